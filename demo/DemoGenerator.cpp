@@ -628,11 +628,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvodemo: cannot create %s: %s\n", folder.c_str(), error.message().c_str());
         return 1;
     }
-    GetProjectDocumentLinks().files = &GetProjectFiles();
+    const CSeam<ProjectCompanionFiles>::CScoped filesInstalled(&GetProjectFiles());
     // The fonts of the pages, numbered as the program numbers them.
     CFontBitmapTables tables;
     tables.AddDefaultFontAndBitmap();
-    GetProjectDocumentLinks().tables = &tables;
+    const CSeam<CFontBitmapTables>::CScoped tablesInstalled(&tables);
 
     CKorvolibDoc doc;
     CProjectContent& content = doc.Content();

@@ -46,13 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     korvo::fuzz::ReplaceFile(g_path, data, size);
     ResetProjectDocumentState();
-    ResetProjectDocumentLinks();
-    GetProjectDocumentLinks().frame = &g_frame;
     {
+        const CSeam<ProjectFrameLink>::CScoped frameInstalled(&g_frame);
         CKorvolibDoc doc;
         (void)doc.OnOpenDocument(SystemPath(g_path));
     }
-    ResetProjectDocumentLinks();
     ResetProjectDocumentState();
     return 0;
 }

@@ -36,7 +36,7 @@ void Setup()
 {
     RegisterScreenClasses();
     static CProjectFiles files;
-    GetProjectDocumentLinks().files = &files;
+    CSeam<ProjectCompanionFiles>::Install(&files);
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
 }
 

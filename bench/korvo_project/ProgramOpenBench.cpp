@@ -63,15 +63,13 @@ std::string SavedProject()
     MakeFolder(BenchFolder() + "/projects");
     RegisterScreenClasses();
     static CProjectFiles files;
-    ProjectDocumentLinks& links = GetProjectDocumentLinks();
-    links.files = &files;
     bool saved = false;
     {
+        const CSeam<ProjectCompanionFiles>::CScoped filesInstalled(&files);
         CKorvolibDoc doc;
         FillLargeProject(doc);
         saved = doc.OnSaveDocument(SystemPath(stem + ".KPR")) != FALSE;
     }
-    ResetProjectDocumentLinks();
     return saved ? stem : std::string();
 }
 

@@ -29,7 +29,7 @@ void Setup()
 {
     RegisterScreenClasses();
     static CProjectFiles files;
-    GetProjectDocumentLinks().files = &files;
+    CSeam<ProjectCompanionFiles>::Install(&files);
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
 }
 
@@ -125,7 +125,7 @@ void BM_BuildVariableIndexes(benchmark::State& state, const char* locale)
     FillLargeProject(doc);
     for (auto _ : state)
     {
-        GetProjectFrameLink().VariableListChanged() = TRUE;
+        CSeam<ProjectFrameLink>::Get()->VariableListChanged() = TRUE;
         doc.UpdatePMakerIndexes();
         benchmark::DoNotOptimize(doc.Content().m_variablesByName.GetData());
     }

@@ -45,7 +45,7 @@ CDbsConfObject* g_entry = nullptr;
 void Prepare()
 {
     static CProjectFiles files;
-    GetProjectDocumentLinks().files = &files;
+    CSeam<ProjectCompanionFiles>::Install(&files);
     // Questions (variables without identifiers) are answered Yes.
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDYES; });
     g_doc = new CKorvolibDoc;

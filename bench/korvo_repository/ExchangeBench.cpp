@@ -217,7 +217,7 @@ Database& Prepare(bool sqlite)
     Database& db = *slot;
     RegisterScreenClasses();
     static CProjectFiles files;
-    GetProjectDocumentLinks().files = &files;
+    CSeam<ProjectCompanionFiles>::Install(&files);
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
 
     const std::string dsn = std::string("KorvoExchangeBench") + (sqlite ? "Lite" : "Pg");

@@ -242,7 +242,7 @@ Database& Prepare(ConfDialect dialect)
     db.dialect = dialect;
     RegisterScreenClasses();
     static CProjectFiles files;
-    GetProjectDocumentLinks().files = &files;
+    CSeam<ProjectCompanionFiles>::Install(&files);
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
 
     const std::string dsn = std::string("KorvoRepositoryBench") + (dialect == ConfDialect::SQLite ? "Lite" : "Pg");

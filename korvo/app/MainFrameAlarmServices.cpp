@@ -27,7 +27,7 @@ void CMainFrameAlarmServices::GetAlarmTexts(CStringArray& texts) const
 
 void CMainFrameAlarmServices::GetEventGroupNames(CStringArray& names) const
 {
-    names.Copy(GetProjectFrameLink().GetEventGroupNames());
+    names.Copy(CSeam<ProjectFrameLink>::Get()->GetEventGroupNames());
     if (names.GetSize() == 0)
         AlarmServices::GetEventGroupNames(names);
 }

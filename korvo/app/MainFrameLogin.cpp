@@ -52,7 +52,7 @@ void CMainFrame::ApplyLogin(const CLoginResult& result)
     {
         if (!m_runFlag && m_accessLevel <= 1 && previous >= 2)
         {
-            ProjectFrameLink& frame = GetProjectFrameLink();
+            ProjectFrameLink& frame = *CSeam<ProjectFrameLink>::Get();
             frame.VariableListChanged() = TRUE;
             project->UpdatePMakerIndexes();
             frame.CheckConfiguration(*project);

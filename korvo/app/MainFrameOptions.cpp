@@ -91,7 +91,7 @@ CMainOptions CMainFrame::GetMainOptions() const
     o.valueChangeComment = GetValueChangeCommentSwitch();
     o.operatorTextLines = GetOperatorTextLinesSwitch();
     o.groupMask = GetGroupFilterMask();
-    const CStringArray& names = GetProjectFrameLink().GetEventGroupNames();
+    const CStringArray& names = CSeam<ProjectFrameLink>::Get()->GetEventGroupNames();
     for (int i = 0; i < CMainOptions::kGroupCount && i < names.GetSize(); ++i)
         o.groupNames[static_cast<size_t>(i)] = names.GetAt(i);
     o.acknowledge = GetAcknowledgementSwitch();
@@ -210,7 +210,7 @@ void CMainFrame::OnProgramOptions()
     }
     if (after.groupNamesChanged)
     {
-        CStringArray& names = GetProjectFrameLink().GetEventGroupNames();
+        CStringArray& names = CSeam<ProjectFrameLink>::Get()->GetEventGroupNames();
         names.SetSize(CMainOptions::kGroupCount);
         for (int i = 0; i < CMainOptions::kGroupCount; ++i)
             names.SetAt(i, after.groupNames[static_cast<size_t>(i)]);

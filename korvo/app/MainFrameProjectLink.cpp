@@ -17,6 +17,7 @@
 namespace
 {
 std::unique_ptr<CMainFrameProjectLink> g_frameLink;
+CFontBitmapTables* g_tables = nullptr;
 } // namespace
 
 void CMainFrameProjectLink::PostCommand(UINT id)
@@ -142,15 +143,19 @@ int& CMainFrameProjectLink::CurrentPageIndex()
 
 void InstallProjectDocumentLinks(CMainFrame& frame, CFontBitmapTables& tables)
 {
-    g_frameLink = std::make_unique<CMainFrameProjectLink>(frame);
-    ProjectDocumentLinks& links = GetProjectDocumentLinks();
-    links.frame = g_frameLink.get();
-    links.files = &GetProjectFiles();
-    links.tables = &tables;
+    auto link = std::make_unique<CMainFrameProjectLink>(frame);
+    CSeam<ProjectFrameLink>::Install(link.get());
+    g_frameLink = std::move(link);
+    CSeam<ProjectCompanionFiles>::Install(&GetProjectFiles());
+    CSeam<CFontBitmapTables>::Install(&tables);
+    g_tables = &tables;
 }
 
 void RemoveProjectDocumentLinks()
 {
-    ResetProjectDocumentLinks();
+    CSeam<ProjectFrameLink>::Remove(g_frameLink.get());
+    CSeam<ProjectCompanionFiles>::Remove(&GetProjectFiles());
+    CSeam<CFontBitmapTables>::Remove(g_tables);
     g_frameLink.reset();
+    g_tables = nullptr;
 }

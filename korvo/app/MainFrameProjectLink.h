@@ -47,7 +47,8 @@ private:
     CMainFrame& m_frame;
 };
 
-// Points the document's links at this main frame, the project's companion files and the
-// tables; RemoveProjectDocumentLinks puts the defaults back before the frame goes away.
+// Installs this main frame's link, the project's companion files and the tables as the
+// document's links; RemoveProjectDocumentLinks takes out those it installed (the defaults
+// answer again) before the frame goes away.
 void InstallProjectDocumentLinks(CMainFrame& frame, CFontBitmapTables& tables);
 void RemoveProjectDocumentLinks();

@@ -126,8 +126,8 @@ void CMainFrame::OnConfigStations()
     document->SetModifiedFlag(TRUE);
     // Every configuration-changed flag, the variable list's among them; the variable list and
     // its indexes point into the old stations and are rebuilt before those go.
-    GetProjectFrameLink().SetChangeFlags();
-    GetProjectFrameLink().VariableListChanged() = TRUE;
+    CSeam<ProjectFrameLink>::Get()->SetChangeFlags();
+    CSeam<ProjectFrameLink>::Get()->VariableListChanged() = TRUE;
     document->RebuildPMakerList();
     document->UpdatePMakerIndexes();
     // Before the old variables go: the dialog's schedules bind to the new ones.

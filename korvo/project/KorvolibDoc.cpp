@@ -29,7 +29,7 @@ CKorvolibDoc::CKorvolibDoc() : m_content(std::make_unique<CProjectContent>())
     SetDefaults();
     m_layoutFileBlocked = FALSE;
     // Every tenth font added drops the fonts nothing uses any more.
-    if (CFontBitmapTables* tables = GetProjectDocumentLinks().tables)
+    if (CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get())
         tables->m_purgeUnusedFonts = [this] { PurgeFontsAndBitmaps(false, true, false, false); };
 }
 
@@ -38,8 +38,8 @@ CKorvolibDoc::~CKorvolibDoc()
     // The windows that show the project (the scheduling dialog points into its variables) go
     // first, and the program's schedules with them.
     if (m_current == this)
-        GetProjectFrameLink().CloseProjectWindows(TRUE);
-    if (CFontBitmapTables* tables = GetProjectDocumentLinks().tables)
+        CSeam<ProjectFrameLink>::Get()->CloseProjectWindows(TRUE);
+    if (CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get())
         tables->m_purgeUnusedFonts = nullptr;
     CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
     if (GetProjectDocumentState().m_pStations == this)
@@ -76,7 +76,7 @@ void CKorvolibDoc::SetDefaults()
         CSeam<CObjectDocumentLink>::Install(this);
         GetProjectDocumentState().m_pStations = this;
         GetProjectDocumentState().m_pVariables = this;
-        GetProjectFrameLink().SetChangeFlags();
+        CSeam<ProjectFrameLink>::Get()->SetChangeFlags();
         m_content.swap(fresh);
         m_settingsChanged = FALSE;
         m_saveInProgress = FALSE;
@@ -85,7 +85,7 @@ void CKorvolibDoc::SetDefaults()
     RebindPageViews();
     fresh.reset();
     PurgeFontsAndBitmaps(true, true, true, false);
-    GetProjectCompanionFiles().SetWorkstationDefaults();
+    CSeam<ProjectCompanionFiles>::Get()->SetWorkstationDefaults();
 }
 
 void CKorvolibDoc::ClearProject(bool /*afterFailure*/)
@@ -97,12 +97,12 @@ void CKorvolibDoc::ClearProject(bool /*afterFailure*/)
     }
     RebindPageViews();
     m_pGateway.reset();
-    GetProjectFrameLink().CloseProjectWindows(FALSE);
+    CSeam<ProjectFrameLink>::Get()->CloseProjectWindows(FALSE);
 }
 
 BOOL CKorvolibDoc::OnNewDocument()
 {
-    GetProjectFrameLink().CloseProjectWindows(TRUE);
+    CSeam<ProjectFrameLink>::Get()->CloseProjectWindows(TRUE);
     if (!CDocument::OnNewDocument())
         return FALSE;
     SetDefaults();
@@ -235,22 +235,22 @@ BOOL CKorvolibDoc::SetArchivePassword(const char* password)
 
 BOOL CKorvolibDoc::SaveWorkLayout(BOOL force)
 {
-    return GetProjectCompanionFiles().SaveWorkLayout(*this, force);
+    return CSeam<ProjectCompanionFiles>::Get()->SaveWorkLayout(*this, force);
 }
 
 void CKorvolibDoc::LoadWorkLayout(BOOL projectOlderThan309)
 {
-    GetProjectCompanionFiles().LoadWorkLayout(*this, projectOlderThan309);
+    CSeam<ProjectCompanionFiles>::Get()->LoadWorkLayout(*this, projectOlderThan309);
 }
 
 BOOL CKorvolibDoc::SaveScheduleFile()
 {
-    return GetProjectCompanionFiles().SaveScheduleFile(*this);
+    return CSeam<ProjectCompanionFiles>::Get()->SaveScheduleFile(*this);
 }
 
 BOOL CKorvolibDoc::LoadScheduleFile()
 {
-    return GetProjectCompanionFiles().LoadScheduleFile(*this);
+    return CSeam<ProjectCompanionFiles>::Get()->LoadScheduleFile(*this);
 }
 
 CString CKorvolibDoc::ReadOldScriptFile() const
@@ -291,7 +291,7 @@ void CKorvolibDoc::ReportError(const CException& error)
     if (dynamic_cast<const CUserException*>(&error))
         return;
     const CString text = error.GetErrorText();
-    GetProjectFrameLink().ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
+    CSeam<ProjectFrameLink>::Get()->ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
     LogLine(text);
 }
 

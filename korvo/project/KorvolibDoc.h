@@ -110,7 +110,7 @@ public:
     BOOL CloseDatabaseWork();
     CConfDatabase* GetGateway() const { return m_pGateway.get(); }
     // The choice of a project version on a connected gateway whose project list is loaded:
-    // the program's chooser, or what the links put in its place. IDOK or IDCANCEL.
+    // the installed database dialogs' chooser (the program's own by default). IDOK or IDCANCEL.
     static int ChooseDatabaseVersion(CConfDatabase& gateway);
     // A gateway whose choice was made (IDOK of the chooser) becomes the document's: its project
     // list goes, its connection closes, and the chosen version's format is the one the next
@@ -219,7 +219,7 @@ public:
     // The registry of a type letter; null for another letter.
     CMapStringToOb* GetRegistry(BYTE type);
 
-    // ---- Companion files (through ProjectDocumentLinks) ----
+    // ---- Companion files (through CSeam<ProjectCompanionFiles>) ----
     BOOL SaveWorkLayout(BOOL force);
     void LoadWorkLayout(BOOL projectOlderThan309);
     BOOL SaveScheduleFile();

@@ -67,7 +67,7 @@ BOOL CKorvolibDoc::DoSave(LPCSTR path, BOOL replace)
 
 BOOL CKorvolibDoc::SaveModified()
 {
-    ProjectFrameLink& frame = GetProjectFrameLink();
+    ProjectFrameLink& frame = *CSeam<ProjectFrameLink>::Get();
     if (!IsModified())
     {
         frame.CollectWorkLayout(*this);
@@ -107,7 +107,7 @@ void CKorvolibDoc::OnFileSave()
         DoSave(m_strPathName);
         return;
     }
-    if (GetProjectFrameLink().IsFileMode())
+    if (CSeam<ProjectFrameLink>::Get()->IsFileMode())
         DoSave(nullptr);
 }
 
@@ -120,7 +120,7 @@ void CKorvolibDoc::SaveProjectFile()
 
 void CKorvolibDoc::OnFileSaveAs()
 {
-    ProjectFrameLink& frame = GetProjectFrameLink();
+    ProjectFrameLink& frame = *CSeam<ProjectFrameLink>::Get();
     if (frame.IsFileMode())
     {
         DoSave(nullptr);
@@ -152,7 +152,7 @@ void CKorvolibDoc::AttachPageView(COnePage* page, CView* view)
 
 void CKorvolibDoc::DetachPageView(CView* view, COnePage* page)
 {
-    GetProjectFrameLink().OnPageViewClosing(view);
+    CSeam<ProjectFrameLink>::Get()->OnPageViewClosing(view);
     if (page)
         page->m_pView = nullptr;
 }
@@ -170,7 +170,7 @@ void CKorvolibDoc::RemovePage(COnePage* page)
             continue;
         const int oldCount = pages.GetSize();
         pages.RemoveAt(i);
-        int& current = GetProjectFrameLink().CurrentPageIndex();
+        int& current = CSeam<ProjectFrameLink>::Get()->CurrentPageIndex();
         if (current == oldCount)
             --current;
         break;
@@ -238,7 +238,7 @@ BOOL CKorvolibDoc::IsProjectChangeAllowed()
 
 void CKorvolibDoc::UpdatePMakerIndexes()
 {
-    BOOL& changed = GetProjectFrameLink().VariableListChanged();
+    BOOL& changed = CSeam<ProjectFrameLink>::Get()->VariableListChanged();
     if (!changed)
         return;
     CProjectContent& c = *m_content;

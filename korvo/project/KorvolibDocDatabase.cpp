@@ -8,9 +8,6 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/project/ProjectDocumentLinks.h"
-#include "korvo/repository/ConfDBNewProject.h"
-#include "korvo/repository/ConfDBNewVersion.h"
-#include "korvo/repository/ConfDatabDialog.h"
 #include "korvo/repository/ConfDatabase.h"
 #include "korvo/tools/Progres2Dlg.h"
 
@@ -103,7 +100,7 @@ void CKorvolibDoc::ReportDatabaseFailure(UINT stringId)
     text.LoadString(stringId);
     if (text.IsEmpty())
         text.Format("The configuration database step %u failed", stringId);
-    GetProjectFrameLink().ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
+    CSeam<ProjectFrameLink>::Get()->ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
     LogLine(text);
 }
 
@@ -191,16 +188,13 @@ BOOL CKorvolibDoc::OnConnectDatabase()
     if (answer != IDOK)
         return FALSE;
     m_loadedFromDatabase = FALSE;
-    GetProjectFrameLink().UpdateFrameTitle();
+    CSeam<ProjectFrameLink>::Get()->UpdateFrameTitle();
     return TRUE;
 }
 
 int CKorvolibDoc::ChooseDatabaseVersion(CConfDatabase& gateway)
 {
-    if (const auto& choose = GetProjectDocumentLinks().chooseDatabaseVersion)
-        return choose(gateway);
-    CConfDatabDialog dialog(&gateway, AfxGetMainWnd());
-    return static_cast<int>(dialog.DoModal());
+    return CSeam<ProjectDatabaseDialogs>::Get()->ChooseVersion(gateway);
 }
 
 void CKorvolibDoc::TakeChoice(CConfDatabase& gateway)
@@ -233,7 +227,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
 {
     EnsureGateway();
     CConfDatabase& gateway = *m_pGateway;
-    ProjectFrameLink& frame = GetProjectFrameLink();
+    ProjectFrameLink& frame = *CSeam<ProjectFrameLink>::Get();
     auto fresh = std::make_unique<CProjectContent>();
     CProjectContent& c = *fresh;
     CProjectContent::DeleteObjects(c.m_pagePositions);
@@ -264,7 +258,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
             return fail(failed);
         // The version's bitmaps and fonts take slots of the program's tables; the pages'
         // objects are renumbered to them.
-        CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+        CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get();
         c.ClearLoadedFontsAndBitmaps();
         for (int i = 0; i < bitmaps.GetSize(); ++i)
         {
@@ -340,7 +334,7 @@ BOOL CKorvolibDoc::SaveToDatabase()
 {
     EnsureGateway();
     CConfDatabase& gateway = *m_pGateway;
-    ProjectFrameLink& frame = GetProjectFrameLink();
+    ProjectFrameLink& frame = *CSeam<ProjectFrameLink>::Get();
     auto fail = [&](UINT stringId) {
         ReportDatabaseFailure(stringId);
         if (gateway.createProject)
@@ -376,7 +370,7 @@ BOOL CKorvolibDoc::SaveToDatabase()
     ConfProjectData data = DatabaseLists(c);
     // The program's bitmaps and fonts by slot; a slot not in use is left out.
     CStringArray bitmaps;
-    if (CFontBitmapTables* tables = GetProjectDocumentLinks().tables)
+    if (CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get())
     {
         for (int i = 0; i < tables->GetBitmapCount(); ++i)
             bitmaps.Add(i > 0 && tables->IsBitmapUsed(i) ? tables->GetBitmapName(i) : CString());
@@ -409,9 +403,7 @@ BOOL CKorvolibDoc::SaveToDatabase()
 BOOL CKorvolibDoc::OnNewDatabaseVersion()
 {
     EnsureGateway();
-    const auto& ask = GetProjectDocumentLinks().askNewDatabaseVersion;
-    CConfDBNewVersion dialog(m_pGateway.get(), AfxGetMainWnd());
-    if ((ask ? ask(*m_pGateway) : static_cast<int>(dialog.DoModal())) != IDOK)
+    if (CSeam<ProjectDatabaseDialogs>::Get()->AskNewVersion(*m_pGateway) != IDOK)
         return FALSE;
     m_pGateway->newVersion = TRUE;
     const BOOL saved = SaveToDatabase();
@@ -422,9 +414,7 @@ BOOL CKorvolibDoc::OnNewDatabaseVersion()
 BOOL CKorvolibDoc::OnNewDatabaseProject()
 {
     EnsureGateway();
-    const auto& ask = GetProjectDocumentLinks().askNewDatabaseProject;
-    CConfDBNewProject dialog(m_pGateway.get(), AfxGetMainWnd());
-    if ((ask ? ask(*m_pGateway) : static_cast<int>(dialog.DoModal())) != IDOK)
+    if (CSeam<ProjectDatabaseDialogs>::Get()->AskNewProject(*m_pGateway) != IDOK)
         return FALSE;
     m_pGateway->createProject = TRUE;
     return SaveToDatabase();

@@ -753,7 +753,7 @@ void StoreEvents(CArchive& ar, CProjectContent& c, BOOL empty)
         c.m_textList.Serialize(ar);
     StoreCollection(ar, c.m_appAssignments, empty);
     StoreCollection(ar, c.m_objectAssignments, empty);
-    GetProjectFrameLink().GetEventGroupNames().Serialize(ar);
+    CSeam<ProjectFrameLink>::Get()->GetEventGroupNames().Serialize(ar);
 }
 
 void LoadEvents(CArchive& ar, int v, CProjectContent& c, CStringArray& groupNames)
@@ -956,7 +956,7 @@ void CKorvolibDoc::StoreProject(CArchive& ar, const char* path)
 {
     CFile* file = ar.GetFile();
     CProjectContent& c = *m_content;
-    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get();
     char header[8];
     std::snprintf(header, sizeof header, c.m_relativePaths ? "kpr%03d" : "KPR%03d", kProjectFileVersion);
     ar.Write(header, 7);
@@ -970,7 +970,7 @@ void CKorvolibDoc::StoreProject(CArchive& ar, const char* path)
     StoreCountBlock(ar, counts);
 
     c.m_oldLayoutValue = 0;
-    GetProjectCompanionFiles().SaveSystemAndDataFiles(*this, path);
+    CSeam<ProjectCompanionFiles>::Get()->SaveSystemAndDataFiles(*this, path);
 
     ar << (c.m_relativePaths ? MakeRelativePath(c.m_reportPath) : c.m_reportPath);
     ar << (c.m_relativePaths ? MakeRelativePath(c.m_systemPath) : c.m_systemPath);
@@ -1011,7 +1011,7 @@ void CKorvolibDoc::LoadProject(CArchive& ar, const char* path)
         c.m_reportPath = MakeAbsolutePath(c.m_reportPath);
         c.m_systemPath = MakeAbsolutePath(c.m_systemPath);
     }
-    GetProjectCompanionFiles().LoadSystemFile(*this, c, c.m_systemPath);
+    CSeam<ProjectCompanionFiles>::Get()->LoadSystemFile(*this, c, c.m_systemPath);
     c.RebuildVariableList();
 
     if (v < 250)
@@ -1026,7 +1026,7 @@ void CKorvolibDoc::LoadProject(CArchive& ar, const char* path)
         m_savedValuesMissing = TRUE;
     LoadEvents(ar, v, c, m_loadedEventGroupNames);
 
-    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get();
     LoadFonts(ar, v, counts.fonts, c, tables);
     LoadBitmaps(ar, *this, v, counts.bitmaps, c, tables);
     if (v < 336)
@@ -1180,8 +1180,8 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
     // The project read takes the place of the open one.
     {
         CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
-        GetProjectFrameLink().CloseProjectWindows(TRUE);
-        GetProjectFrameLink().SetChangeFlags();
+        CSeam<ProjectFrameLink>::Get()->CloseProjectWindows(TRUE);
+        CSeam<ProjectFrameLink>::Get()->SetChangeFlags();
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
         GetProjectDocumentState().m_pVariables = this;
@@ -1197,7 +1197,7 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
     m_saveInProgress = FALSE;
     m_savedState = FALSE;
     m_layoutFileBlocked = FALSE;
-    GetProjectFrameLink().GetEventGroupNames().Copy(m_loadedEventGroupNames);
+    CSeam<ProjectFrameLink>::Get()->GetEventGroupNames().Copy(m_loadedEventGroupNames);
     SetProjectPaths(path);
     FinishProjectRead(m_loadedVersion);
     return TRUE;
@@ -1226,7 +1226,7 @@ void CKorvolibDoc::FinishProjectRead(int version)
     }
 
     // The workstation's tool settings of another project do not carry over.
-    GetProjectCompanionFiles().SetWorkstationDefaults();
+    CSeam<ProjectCompanionFiles>::Get()->SetWorkstationDefaults();
     LoadWorkLayout(version < 309);
     if (c.m_pagePositions.GetSize() != c.m_pages.GetSize())
     {
@@ -1238,12 +1238,12 @@ void CKorvolibDoc::FinishProjectRead(int version)
     }
     // A recipe variant chosen with the project brings its own data file instead of the one
     // the workstation layout names.
-    ProjectFrameLink& frame = GetProjectFrameLink();
+    ProjectFrameLink& frame = *CSeam<ProjectFrameLink>::Get();
     CString variantDataFile;
     if (frame.GetChosenVariantDataFile(variantDataFile) && !variantDataFile.IsEmpty())
         c.m_dataFilePath = variantDataFile;
     // Values the data file did not give make the project differ from its files.
-    const BOOL valuesChanged = GetProjectCompanionFiles().LoadDataFileAfterOpen(*this);
+    const BOOL valuesChanged = CSeam<ProjectCompanionFiles>::Get()->LoadDataFileAfterOpen(*this);
 
     frame.CheckRecipeSelection(c.m_dataFilePath);
     frame.PostCommand(kCmdProjectRead);
@@ -1312,7 +1312,7 @@ BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
     m_saveInProgress = FALSE;
     m_savedState = FALSE;
     SetProjectPaths(path);
-    GetProjectFrameLink().CollectWorkLayout(*this);
+    CSeam<ProjectFrameLink>::Get()->CollectWorkLayout(*this);
     SaveWorkLayout(TRUE);
     SaveScheduleFile();
     SetModifiedFlag(FALSE);
@@ -1333,6 +1333,6 @@ void CKorvolibDoc::TellFilesLeftAlone()
         text = "These files could not be read when the project was opened; the save left them as they were:" +
                names;
     LogLine(text);
-    GetProjectFrameLink().ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
+    CSeam<ProjectFrameLink>::Get()->ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
     m_filesLeftAlone.RemoveAll();
 }

@@ -39,7 +39,7 @@ void ForEachPageObject(const CObArray& pages, const ObjectAction& action)
 void ForEachLibraryObject(const ObjectAction& action)
 {
     std::vector<COneLib*> groups;
-    GetProjectFrameLink().GetOpenLibraryGroups(groups);
+    CSeam<ProjectFrameLink>::Get()->GetOpenLibraryGroups(groups);
     for (COneLib* group : groups)
     {
         for (int i = 0; group && i < group->GetItemCount(); ++i)
@@ -93,7 +93,7 @@ int CKorvolibDoc::AddLoadedFont(const LOGFONT& font)
         if (c.m_loadedFonts[i] && SameFont(*c.m_loadedFonts[i], font))
             return static_cast<int>(i);
     }
-    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get();
     c.m_loadedFonts.push_back(std::make_unique<LOGFONT>(font));
     c.m_fontIndexMap.Add(tables ? static_cast<WORD>(tables->PurgeAndAddFont(font))
                                 : CProjectContent::kAbsentNumber);
@@ -108,7 +108,7 @@ int CKorvolibDoc::AddLoadedBitmap(const char* name)
         if (c.m_loadedBitmapNames[i] == name)
             return i;
     }
-    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get();
     c.m_loadedBitmapNames.Add(name);
     c.m_bitmapIndexMap.Add(tables ? static_cast<WORD>(tables->AddBitmap(name))
                                   : CProjectContent::kAbsentNumber);
@@ -151,14 +151,14 @@ void CKorvolibDoc::RemapLibraryFontsAndBitmaps()
 
 void CKorvolibDoc::MarkPageFontsAndBitmaps(COneItem& group)
 {
-    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get();
     if (tables)
         ForEachObject(group, [&](CKisRect& object) { MarkObject(object, *tables, true, true); });
 }
 
 void CKorvolibDoc::MarkUsedFontsAndBitmaps(bool bitmaps, bool fonts)
 {
-    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get();
     if (!tables || (!bitmaps && !fonts))
         return;
     if (fonts)
@@ -193,7 +193,7 @@ void CKorvolibDoc::PurgeFontsAndBitmaps(bool bitmaps, bool fonts, bool rebind, b
 {
     if (!bitmaps && !fonts && !rebind)
         return;
-    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    CFontBitmapTables* tables = CSeam<CFontBitmapTables>::Get();
     if (tables && (bitmaps || fonts))
     {
         MarkUsedFontsAndBitmaps(bitmaps, fonts);

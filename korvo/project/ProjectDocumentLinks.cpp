@@ -1,18 +1,21 @@
-// The project document's links to the main window, the companion files and the font and
-// bitmap tables, with their do-nothing defaults.
+// The project document's links to the main window, the companion files, the configuration
+// database's dialogs and the font and bitmap tables, with their defaults.
 #include "korvo/project/ProjectDocumentLinks.h"
 
+#include "korvo/repository/ConfDBNewProject.h"
+#include "korvo/repository/ConfDBNewVersion.h"
+#include "korvo/repository/ConfDatabDialog.h"
+
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
 
 namespace
 {
-ProjectDocumentLinks g_links;
-
 class DefaultFrameLink : public ProjectFrameLink
 {
 public:
-    DefaultFrameLink() { Reset(); }
-    void Reset()
+    DefaultFrameLink() { ResetEventGroupNames(); }
+    void ResetEventGroupNames()
     {
         m_eventGroupNames.RemoveAll();
         for (int i = 1; i <= kEventGroupCount; ++i)
@@ -24,36 +27,41 @@ public:
     }
 };
 
-DefaultFrameLink& DefaultFrame()
-{
-    static DefaultFrameLink link;
-    return link;
-}
+DefaultFrameLink g_defaultFrameLink;
+ProjectCompanionFiles g_noCompanionFiles;
+ProjectDatabaseDialogs g_programsDatabaseDialogs;
 } // namespace
+
+template <> CSeam<ProjectFrameLink>::Slot CSeam<ProjectFrameLink>::s_slot{&g_defaultFrameLink};
+template <> CSeam<ProjectCompanionFiles>::Slot CSeam<ProjectCompanionFiles>::s_slot{&g_noCompanionFiles};
+template <>
+CSeam<ProjectDatabaseDialogs>::Slot CSeam<ProjectDatabaseDialogs>::s_slot{&g_programsDatabaseDialogs};
+template <> CSeam<CFontBitmapTables>::Slot CSeam<CFontBitmapTables>::s_slot{};
 
 int ProjectFrameLink::ShowMessage(const char* text, UINT type)
 {
     return AfxMessageBox(text, type);
 }
 
-ProjectDocumentLinks& GetProjectDocumentLinks()
+int ProjectDatabaseDialogs::ChooseVersion(CConfDatabase& gateway)
 {
-    return g_links;
+    CConfDatabDialog dialog(&gateway, AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
 }
 
-void ResetProjectDocumentLinks()
+int ProjectDatabaseDialogs::AskNewVersion(CConfDatabase& gateway)
 {
-    g_links = ProjectDocumentLinks();
-    DefaultFrame().Reset();
+    CConfDBNewVersion dialog(&gateway, AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
 }
 
-ProjectFrameLink& GetProjectFrameLink()
+int ProjectDatabaseDialogs::AskNewProject(CConfDatabase& gateway)
 {
-    return g_links.frame ? *g_links.frame : DefaultFrame();
+    CConfDBNewProject dialog(&gateway, AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
 }
 
-ProjectCompanionFiles& GetProjectCompanionFiles()
+void ResetDefaultEventGroupNames()
 {
-    static ProjectCompanionFiles none;
-    return g_links.files ? *g_links.files : none;
+    g_defaultFrameLink.ResetEventGroupNames();
 }

@@ -1,17 +1,18 @@
-// What the project document asks of the rest of the program: the main window (windows that
-// hang on the project, its change flags, its event group names, the commands posted after a
-// project has been read), the companion files of a project (workstation layout, system
-// description, data and schedule files) and the application's font and bitmap tables. The
-// application shell and the companion files' classes install their implementations; until
-// then the defaults below do nothing, and the event group names are kept here.
+// What the project document asks of the rest of the program, each a seam: the main window
+// (windows that hang on the project, its change flags, its event group names, the commands
+// posted after a project has been read), the companion files of a project (workstation layout,
+// system description, data and schedule files), the configuration database's dialogs and the
+// application's font and bitmap tables. The application installs the main window's link, the
+// companion files and the tables at start; until then the defaults below do nothing, and the
+// event group names are kept here.
 #pragma once
+
+#include "korvo/util/Seam.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
-#include <functional>
-#include <memory>
 #include <vector>
 
 class CFontBitmapTables;
@@ -105,41 +106,31 @@ public:
     virtual void SetWorkstationDefaults() {}
 };
 
-struct ProjectDocumentLinks
-{
-    // The configuration database's dialogs, each answering IDOK or IDCANCEL and, on IDOK,
-    // setting in the gateway what its OK writes: the choice of project and version (project,
-    // version, rights, lockedByOthers; the gateway's project list is loaded), the new version
-    // (its comment) and the new project (its name, the comments, keepIds). None: the program's
-    // own dialogs (the chooser, the new version's and the new project's).
-    std::function<int(CConfDatabase&)> chooseDatabaseVersion;
-    std::function<int(CConfDatabase&)> askNewDatabaseVersion;
-    std::function<int(CConfDatabase&)> askNewDatabaseProject;
-    ProjectFrameLink* frame = nullptr;      // none: the default link
-    ProjectCompanionFiles* files = nullptr; // none: no companion files
-    CFontBitmapTables* tables = nullptr;    // none: fonts and bitmaps are not numbered
-};
-
-// The links of the running program (the program installs them at start; the program's state
-// reset gives the defaults back).
-ProjectDocumentLinks& GetProjectDocumentLinks();
-void ResetProjectDocumentLinks();
-
-// Installs companion files for a scope and puts back the ones that were there.
-class CScopedCompanionFiles
+// The configuration database's dialogs, each answering IDOK or IDCANCEL and, on IDOK, setting
+// in the gateway what its OK writes. By default the program's own dialogs; tests answer in
+// their place.
+class ProjectDatabaseDialogs
 {
 public:
-    explicit CScopedCompanionFiles(ProjectCompanionFiles* files) : m_previous(GetProjectDocumentLinks().files)
-    {
-        GetProjectDocumentLinks().files = files;
-    }
-    ~CScopedCompanionFiles() { GetProjectDocumentLinks().files = m_previous; }
-    CScopedCompanionFiles(const CScopedCompanionFiles&) = delete;
-    CScopedCompanionFiles& operator=(const CScopedCompanionFiles&) = delete;
-
-private:
-    ProjectCompanionFiles* m_previous;
+    virtual ~ProjectDatabaseDialogs() = default;
+    // The choice of project and version, over the gateway's loaded project list: project,
+    // version, rights, lockedByOthers (the chooser, CConfDatabDialog).
+    virtual int ChooseVersion(CConfDatabase& gateway);
+    // The new version: its comment (CConfDBNewVersion).
+    virtual int AskNewVersion(CConfDatabase& gateway);
+    // The new project: its name, the comments, keepIds (CConfDBNewProject).
+    virtual int AskNewProject(CConfDatabase& gateway);
 };
-// The installed frame link, or the default one.
-ProjectFrameLink& GetProjectFrameLink();
-ProjectCompanionFiles& GetProjectCompanionFiles();
+
+// The installed implementations (not owned), else the defaults, never null: a frame link that
+// keeps the event group names ("1" to "16" at start), the page index and the variable-list
+// flag itself; companion files that read and write nothing; the program's own dialogs.
+template <> CSeam<ProjectFrameLink>::Slot CSeam<ProjectFrameLink>::s_slot;
+template <> CSeam<ProjectCompanionFiles>::Slot CSeam<ProjectCompanionFiles>::s_slot;
+template <> CSeam<ProjectDatabaseDialogs>::Slot CSeam<ProjectDatabaseDialogs>::s_slot;
+// The application's tables that the project's fonts and bitmaps take their slots in, or null:
+// fonts and bitmaps are not numbered.
+template <> CSeam<CFontBitmapTables>::Slot CSeam<CFontBitmapTables>::s_slot;
+
+// The default frame link's event group names back to "1" to "16" (the program's state reset).
+void ResetDefaultEventGroupNames();

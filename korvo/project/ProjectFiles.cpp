@@ -45,9 +45,9 @@ public:
     void OnDataFileLoaded() override
     {
         m_loaded = true;
-        GetProjectFrameLink().NoteDataFileTransfer(TRUE);
+        CSeam<ProjectFrameLink>::Get()->NoteDataFileTransfer(TRUE);
     }
-    void OnDataFileSaved() override { GetProjectFrameLink().NoteDataFileTransfer(FALSE); }
+    void OnDataFileSaved() override { CSeam<ProjectFrameLink>::Get()->NoteDataFileTransfer(FALSE); }
     BOOL IsKeptFile(const CString& path) const override { return m_content.IsKeptFile(path); }
     void NoteKeptFile(const CString& path) override
     {
@@ -198,7 +198,7 @@ void CProjectFiles::SaveSystemAndDataFiles(CKorvolibDoc& document, const char* p
     CSystemDescriptionFile::Save(view, path, document.m_saveAs);
     // Saved under a name the user chooses, the data file is named by the user too, starting in
     // the folder the project goes to.
-    if (document.m_saveAs && GetProjectFrameLink().IsFileMode())
+    if (document.m_saveAs && CSeam<ProjectFrameLink>::Get()->IsFileMode())
     {
         CDataFile::SaveWithDialog(view, path, m_keepUnknownValues);
         return;

@@ -1,7 +1,7 @@
 // CProjectFiles: the project document's companion files as this program writes and reads
 // them: the system description file, the data file in use, the workstation layout file and
 // the scheduling-calendar data file, over the document's content and the program's schedules. The program
-// installs one instance as the document's companion files (ProjectDocumentLinks::files).
+// installs one instance as the document's companion files (CSeam<ProjectCompanionFiles>).
 #pragma once
 
 #include "korvo/project/ProjectDocumentLinks.h"

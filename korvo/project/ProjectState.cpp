@@ -12,7 +12,11 @@ void ResetProjectState()
 {
     SetOpcItemDialogLastRect(RECT{0, 0, 0, 0});
     ReconstructInPlace(GetProjectFiles());
-    ResetProjectDocumentLinks();
+    CSeam<ProjectFrameLink>::Install(nullptr);
+    ResetDefaultEventGroupNames();
+    CSeam<ProjectCompanionFiles>::Install(nullptr);
+    CSeam<ProjectDatabaseDialogs>::Install(nullptr);
+    CSeam<CFontBitmapTables>::Install(nullptr);
 }
 
 const CProgramStatePart g_projectState("project", &ResetProjectState);

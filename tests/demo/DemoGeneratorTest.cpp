@@ -47,7 +47,7 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
         return IDOK;
     });
     CProjectFiles files;
-    GetProjectDocumentLinks().files = &files;
+    const CSeam<ProjectCompanionFiles>::CScoped filesInstalled(&files);
 
     {
         CKorvolibDoc doc;
@@ -146,7 +146,7 @@ TEST(DemoGeneratorTest, TheDemoAssignsThePlantToItsTwoComputers)
         std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     CProjectFiles files;
-    GetProjectDocumentLinks().files = &files;
+    const CSeam<ProjectCompanionFiles>::CScoped filesInstalled(&files);
     {
         CKorvolibDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(SystemPath(folder + "/Demo.KPR")));
@@ -167,6 +167,5 @@ TEST(DemoGeneratorTest, TheDemoAssignsThePlantToItsTwoComputers)
         ASSERT_EQ(plant->CompHome.GetSize(), 1);
         EXPECT_EQ(plant->CompHome[0], "KORVOMAIN");
     }
-    GetProjectDocumentLinks().files = nullptr;
     SetMessageBoxHook(nullptr);
 }

@@ -1,7 +1,9 @@
 // The program's embedded project database in a test's own folder: the gateway's connection
 // with nothing cached or stored reaches it (made with its schema on first use), this process
 // is the computer STATION-A, and the test reads the rows the program wrote. The choice of
-// project and version and the two dialogs of a save answer as the test sets them.
+// project and version and the two dialogs of a save answer as the test sets them (installed
+// while the database exists; a test may put another answer or the program's own dialog in
+// their place through dialogs).
 #pragma once
 
 #include "korvo/project/ProjectDocumentLinks.h"
@@ -13,6 +15,7 @@
 #include "platform/db/Statement.h"
 #include "platform/ui/MessageBox.h"
 
+#include "tests/support/DatabaseDialogAnswers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +41,7 @@ public:
     int newVersionAnswer = IDOK;
     int newProjectAnswer = IDOK;
     CString newProjectName = "PLANT";
+    DatabaseDialogAnswers dialogs;
 
     EmbeddedConfDatabase()
     {
@@ -50,8 +54,7 @@ public:
         ConfCachedConnect().Empty();
         ConfPasswordPart().Empty();
         SetComputer("STATION-A");
-        ProjectDocumentLinks& links = GetProjectDocumentLinks();
-        links.chooseDatabaseVersion = [this](CConfDatabase& gateway) {
+        dialogs.chooseVersion = [this](CConfDatabase& gateway) {
             if (choice.answer == IDOK)
             {
                 gateway.projectId = gateway.writeProjectId = choice.projectId;
@@ -62,11 +65,11 @@ public:
             ++choices;
             return choice.answer;
         };
-        links.askNewDatabaseVersion = [this](CConfDatabase& gateway) {
+        dialogs.newVersion = [this](CConfDatabase& gateway) {
             gateway.versionComment = "next";
             return newVersionAnswer;
         };
-        links.askNewDatabaseProject = [this](CConfDatabase& gateway) {
+        dialogs.newProject = [this](CConfDatabase& gateway) {
             gateway.newProjectName = newProjectName;
             gateway.projectComment = "made by a test";
             return newProjectAnswer;
@@ -75,10 +78,6 @@ public:
     ~EmbeddedConfDatabase()
     {
         m_reader.Close();
-        ProjectDocumentLinks& links = GetProjectDocumentLinks();
-        links.chooseDatabaseVersion = nullptr;
-        links.askNewDatabaseVersion = nullptr;
-        links.askNewDatabaseProject = nullptr;
         ConfCachedConnect().Empty();
         ConfPasswordPart().Empty();
         SetEmbeddedConfFolder(CString());
@@ -146,5 +145,6 @@ public:
 private:
     std::string m_folder;
     CDatabase m_reader;
+    CSeam<ProjectDatabaseDialogs>::CScoped m_dialogsInstalled{&dialogs};
 };
 } // namespace korvo::test

@@ -54,8 +54,8 @@ int main(int argc, char** argv)
     }
     RegisterScreenClasses();
     Frame frame;
-    GetProjectDocumentLinks().frame = &frame;
-    GetProjectDocumentLinks().files = &GetProjectFiles();
+    const CSeam<ProjectFrameLink>::CScoped frameInstalled(&frame);
+    const CSeam<ProjectCompanionFiles>::CScoped filesInstalled(&GetProjectFiles());
     SetMessageBoxHook([](const MessageBoxRequest& request) {
         std::fprintf(stderr, "korvo_assign_peer: %s\n", request.text.GetString());
         return (request.type & 0x0F) == MB_YESNO ? IDYES : IDOK;
@@ -81,7 +81,6 @@ int main(int argc, char** argv)
         dialog.DestroyWindow();
     }
     SetMessageBoxHook(nullptr);
-    GetProjectDocumentLinks().frame = nullptr;
     std::printf("%d\n", written);
     return written > 0 ? 0 : 1;
 }

@@ -26,6 +26,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
 
+#include "tests/support/DatabaseDialogAnswers.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -119,15 +121,19 @@ int Save(const char* projectFile, const char* projectName)
         std::printf("%s does not open\n", projectFile);
         return 1;
     }
-    GetProjectDocumentLinks().askNewDatabaseProject = [&](CConfDatabase& gateway) {
+    korvo::test::DatabaseDialogAnswers answers;
+    answers.newProject = [&](CConfDatabase& gateway) {
         gateway.newProjectName = projectName;
         gateway.projectComment = "saved by a peer";
         gateway.versionComment = "first";
         ConfCachedConnect() = Connect();
         return IDOK;
     };
-    const BOOL saved = doc.OnNewDatabaseProject();
-    GetProjectDocumentLinks().askNewDatabaseProject = nullptr;
+    BOOL saved = FALSE;
+    {
+        const CSeam<ProjectDatabaseDialogs>::CScoped answersInstalled(&answers);
+        saved = doc.OnNewDatabaseProject();
+    }
     if (!saved)
     {
         std::printf("not saved\n");
@@ -153,7 +159,8 @@ int Open(const char* projectName, const std::string& letters)
     doc.EnsureGateway();
     ConfCachedConnect() = Connect();
     bool found = false;
-    GetProjectDocumentLinks().chooseDatabaseVersion = [&](CConfDatabase& gateway) {
+    korvo::test::DatabaseDialogAnswers answers;
+    answers.chooseVersion = [&](CConfDatabase& gateway) {
         for (INT_PTR p = 0; p < gateway.projects.GetSize(); ++p)
         {
             CAllProjectProp* project = gateway.projects[p];
@@ -174,8 +181,11 @@ int Open(const char* projectName, const std::string& letters)
         }
         return IDCANCEL;
     };
-    const BOOL chosen = doc.OnConnectDatabase();
-    GetProjectDocumentLinks().chooseDatabaseVersion = nullptr;
+    BOOL chosen = FALSE;
+    {
+        const CSeam<ProjectDatabaseDialogs>::CScoped answersInstalled(&answers);
+        chosen = doc.OnConnectDatabase();
+    }
     if (!chosen || !found)
     {
         std::printf("no such project\n");
@@ -215,8 +225,8 @@ int main(int argc, char** argv)
     }
     RegisterScreenClasses();
     Frame frame;
-    GetProjectDocumentLinks().frame = &frame;
-    GetProjectDocumentLinks().files = &GetProjectFiles();
+    const CSeam<ProjectFrameLink>::CScoped frameInstalled(&frame);
+    const CSeam<ProjectCompanionFiles>::CScoped filesInstalled(&GetProjectFiles());
     SetMessageBoxHook([](const MessageBoxRequest& request) {
         std::printf("message: %s\n", request.text.GetString());
         return (request.type & 0x0F) == MB_YESNO ? IDYES : IDOK;
@@ -224,6 +234,5 @@ int main(int argc, char** argv)
     const int result =
         verb == "save" ? Save(argv[2], argv[3]) : Open(argv[2], argv[3] == std::string("-") ? "" : argv[3]);
     SetMessageBoxHook(nullptr);
-    GetProjectDocumentLinks().frame = nullptr;
     return result;
 }

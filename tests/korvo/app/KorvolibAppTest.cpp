@@ -736,7 +736,7 @@ TEST_F(KorvolibAppTest, TheProgramsDocumentReadsTheCompanionFilesOfAProject)
 {
     const std::string project = ProgramFolder() + "/Plant.KPR";
     {
-        const CScopedCompanionFiles files(&GetProjectFiles());
+        const CSeam<ProjectCompanionFiles>::CScoped files(&GetProjectFiles());
         CKorvolibDoc document;
         ASSERT_TRUE(document.OnNewDocument());
         auto* station = new CStation;
@@ -745,7 +745,7 @@ TEST_F(KorvolibAppTest, TheProgramsDocumentReadsTheCompanionFilesOfAProject)
         ASSERT_TRUE(document.OnSaveDocument(SystemPath(project)));
     }
     ASSERT_TRUE(Start({project.c_str()}));
-    EXPECT_EQ(GetProjectDocumentLinks().files, &GetProjectFiles());
+    EXPECT_EQ(CSeam<ProjectCompanionFiles>::Installed(), &GetProjectFiles());
     auto* document = dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument());
     ASSERT_NE(document, nullptr);
     ASSERT_EQ(document->Content().m_stations.GetSize(), 1);
@@ -754,7 +754,8 @@ TEST_F(KorvolibAppTest, TheProgramsDocumentReadsTheCompanionFilesOfAProject)
     EXPECT_EQ(station->StationName, "TANKFARM");
 
     CMainFrame* frame = app->GetMainFrame();
-    ProjectFrameLink& link = *GetProjectDocumentLinks().frame;
+    ASSERT_NE(CSeam<ProjectFrameLink>::Installed(), nullptr);
+    ProjectFrameLink& link = *CSeam<ProjectFrameLink>::Installed();
     for (const LONG source : {0, 1})
     {
         frame->m_projectSource = source;

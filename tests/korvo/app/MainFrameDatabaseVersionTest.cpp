@@ -5,7 +5,6 @@
 #include "tests/korvo/app/MainFrameFixture.h"
 
 #include "korvo/project/ProjectContent.h"
-#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/repository/ConfDatabase.h"
 #include "korvo/repository/ConfSchema.h"
 #include "korvo/screens/OnePage.h"
@@ -55,7 +54,7 @@ TEST_F(MainFrameDatabaseVersionTest, TheChooserOpensAVersionWithTheLocksChosen)
     StorePlant(database);
     const int storedPages = project->Content().m_pages.GetSize();
     AddPages(1);
-    GetProjectDocumentLinks().chooseDatabaseVersion = nullptr; // the program's own chooser
+    database.dialogs.chooseVersion = nullptr; // the program's own chooser
     const CConfDatabase* before = project->GetGateway();
 
     korvo::test::DialogSteps steps;
@@ -112,9 +111,8 @@ TEST_F(MainFrameDatabaseVersionTest, TheChooserOpensAVersionWithTheLocksChosen)
 TEST_F(MainFrameDatabaseVersionTest, NewProjectAndNewVersionAskThroughTheProgramsDialogs)
 {
     korvo::test::EmbeddedConfDatabase database;
-    ProjectDocumentLinks& links = GetProjectDocumentLinks();
-    links.askNewDatabaseProject = nullptr;
-    links.askNewDatabaseVersion = nullptr;
+    database.dialogs.newProject = nullptr;
+    database.dialogs.newVersion = nullptr;
     AddPages(1);
     // (The database is made by the first command: nothing reads it before.)
     const auto type = [](CWnd& dialog, int id, const char* text) {
@@ -259,7 +257,7 @@ TEST_F(MainFrameDatabaseVersionTest, TheStoredConnectStringIsUsedOnlyWhileItsSwi
 
     // What the chooser is shown; it cancels.
     std::vector<std::string> listed;
-    GetProjectDocumentLinks().chooseDatabaseVersion = [&](CConfDatabase& gateway) {
+    database.dialogs.chooseVersion = [&](CConfDatabase& gateway) {
         for (INT_PTR i = 0; i < gateway.projects.GetSize(); ++i)
             listed.push_back(gateway.projects[i]->projectName.Str());
         return IDCANCEL;

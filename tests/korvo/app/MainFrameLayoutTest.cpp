@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,16 +113,11 @@ protected:
 
     void TearDown() override
     {
-        if (savedFiles)
-            GetProjectDocumentLinks().files = savedFiles;
+        countedFiles.reset();
         MainFrameFixture::TearDown();
     }
 
-    void CountWrites()
-    {
-        savedFiles = GetProjectDocumentLinks().files;
-        GetProjectDocumentLinks().files = &files;
-    }
+    void CountWrites() { countedFiles.emplace(&files); }
 
     std::vector<LONG> SavedPages() const
     {
@@ -156,7 +152,7 @@ protected:
     }
 
     CountingFiles files;
-    ProjectCompanionFiles* savedFiles = nullptr;
+    std::optional<CSeam<ProjectCompanionFiles>::CScoped> countedFiles;
 };
 } // namespace
 

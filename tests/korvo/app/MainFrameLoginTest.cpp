@@ -302,8 +302,7 @@ TEST_F(MainFrameLoginTest, TheCycleTurnsWhileANewPasswordIsConfirmed)
 TEST_F(MainFrameLoginTest, FullRightsFromBelowRunTheConfigurationCheck)
 {
     CheckingFrameLink link;
-    ProjectFrameLink* installed = GetProjectDocumentLinks().frame;
-    GetProjectDocumentLinks().frame = &link;
+    const CSeam<ProjectFrameLink>::CScoped linkInstalled(&link);
     ASSERT_TRUE(MakePasswordSlot("admin-1", frame->m_passwordSlots[1]));
     frame->m_accessLevel = 7;
     korvo::test::DialogSteps steps;
@@ -321,7 +320,6 @@ TEST_F(MainFrameLoginTest, FullRightsFromBelowRunTheConfigurationCheck)
     });
     frame->SendMessage(WM_COMMAND, ID_LOG_IN, 0);
     EXPECT_EQ(link.checks, 1);
-    GetProjectDocumentLinks().frame = installed;
 }
 
 // 1116 is closed while run mode starts, 1165 too and it needs right 24; sent without a menu,

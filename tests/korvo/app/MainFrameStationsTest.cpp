@@ -127,7 +127,7 @@ protected:
             document.Content().m_stations.Add(station);
         }
         document.RebuildPMakerList();
-        GetProjectFrameLink().VariableListChanged() = TRUE;
+        CSeam<ProjectFrameLink>::Get()->VariableListChanged() = TRUE;
         document.UpdatePMakerIndexes();
     }
 

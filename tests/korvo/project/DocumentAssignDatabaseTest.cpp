@@ -19,6 +19,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include "tests/korvo/repository/ConfDatabaseFixture.h"
+#include "tests/support/DatabaseDialogAnswers.h"
 #include "tests/support/EmbeddedConfDatabase.h"
 #include "tests/support/EnglishLanguage.h"
 
@@ -63,13 +64,13 @@ public:
 struct AssignBinsScenario
 {
     Frame frame;
+    CSeam<ProjectFrameLink>::CScoped frameInstalled{&frame};
     std::deque<int> answers;
     std::vector<std::string> boxes;
 
     AssignBinsScenario()
     {
         korvo::test::LoadEnglishLanguageLibrary();
-        GetProjectDocumentLinks().frame = &frame;
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text.GetString());
             if (answers.empty())
@@ -79,11 +80,7 @@ struct AssignBinsScenario
             return answer;
         });
     }
-    virtual ~AssignBinsScenario()
-    {
-        SetMessageBoxHook(nullptr);
-        GetProjectDocumentLinks().frame = nullptr;
-    }
+    virtual ~AssignBinsScenario() { SetMessageBoxHook(nullptr); }
 
     static void Select(CTreeCtrl& tree, CConfAssignDlg& dialog, const char* text)
     {
@@ -124,28 +121,23 @@ struct DocumentAssignDatabaseTest : ::testing::Test, AssignBinsScenario
 // its server): the project is made through the document's own new-project path.
 struct DocumentAssignDriversTest : korvo::test::ConfDatabaseTest, AssignBinsScenario
 {
+    korvo::test::DatabaseDialogAnswers dialogs;
+    CSeam<ProjectDatabaseDialogs>::CScoped dialogsInstalled{&dialogs};
+
     void SetUp() override
     {
         korvo::test::ConfDatabaseTest::SetUp();
-        ProjectDocumentLinks& links = GetProjectDocumentLinks();
-        links.askNewDatabaseProject = [this](CConfDatabase& gateway) {
+        dialogs.newProject = [this](CConfDatabase& gateway) {
             // The document's new gateway forgot the cached connection, as the program's first does.
             ConfCachedConnect() = m_connect.c_str();
             gateway.newProjectName = "PLANT";
             gateway.projectComment = "made by a test";
             return IDOK;
         };
-        links.askNewDatabaseVersion = [](CConfDatabase& gateway) {
+        dialogs.newVersion = [](CConfDatabase& gateway) {
             gateway.versionComment = "next";
             return IDOK;
         };
-    }
-    void TearDown() override
-    {
-        ProjectDocumentLinks& links = GetProjectDocumentLinks();
-        links.askNewDatabaseProject = nullptr;
-        links.askNewDatabaseVersion = nullptr;
-        korvo::test::ConfDatabaseTest::TearDown();
     }
     std::string Query(const std::string& sql) override { return One(sql); }
 };

@@ -58,21 +58,18 @@ struct DocumentAssignProjectTest : ::testing::Test
     std::string folder = korvo::test::NewTestFolder();
     AssignFrame frame;
     CProjectFiles files;
-    CScopedCompanionFiles filesInstalled{&files};
+    CSeam<ProjectCompanionFiles>::CScoped filesInstalled{&files};
     CKorvolibDoc doc;
+    // The document is made and goes with the default link; what the test does reaches frame.
+    CSeam<ProjectFrameLink>::CScoped frameInstalled{&frame};
     CDbsConfObject* entry = nullptr;
 
     DocumentAssignProjectTest()
     {
-        GetProjectDocumentLinks().frame = &frame;
         SetMessageBoxHook(
             [](const MessageBoxRequest& request) { return MessageBoxDefaultResult(request.type); });
     }
-    ~DocumentAssignProjectTest() override
-    {
-        SetMessageBoxHook({});
-        GetProjectDocumentLinks().frame = nullptr;
-    }
+    ~DocumentAssignProjectTest() override { SetMessageBoxHook({}); }
 
     CString PathOf(const std::string& name) const { return SystemPath(folder + "/" + name); }
 

@@ -65,13 +65,13 @@ struct KorvolibDocCommandsTest : ::testing::Test
     std::string folder = korvo::test::NewTestFolder();
     CommandFrame frame;
     LayoutFiles files;
+    CSeam<ProjectFrameLink>::CScoped frameInstalled{&frame};
+    CSeam<ProjectCompanionFiles>::CScoped filesInstalled{&files};
     std::vector<FileDialogRequest> dialogs;
     std::string chosen;
 
     KorvolibDocCommandsTest()
     {
-        GetProjectDocumentLinks().frame = &frame;
-        GetProjectDocumentLinks().files = &files;
         SetFileDialogHook([this](FileDialogRequest& request) {
             dialogs.push_back(request);
             if (chosen.empty())

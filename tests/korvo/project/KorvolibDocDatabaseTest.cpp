@@ -82,21 +82,17 @@ struct KorvolibDocDatabaseTest : ::testing::Test
 {
     EmbeddedConfDatabase database;
     Frame frame;
+    CSeam<ProjectFrameLink>::CScoped frameInstalled{&frame};
     std::vector<std::string> boxes;
 
     KorvolibDocDatabaseTest()
     {
-        GetProjectDocumentLinks().frame = &frame;
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text.GetString());
             return IDOK;
         });
     }
-    ~KorvolibDocDatabaseTest() override
-    {
-        SetMessageBoxHook(nullptr);
-        GetProjectDocumentLinks().frame = nullptr;
-    }
+    ~KorvolibDocDatabaseTest() override { SetMessageBoxHook(nullptr); }
 
     // The text a failed step shows names its string.
     bool Told(UINT id) const

@@ -74,13 +74,10 @@ struct KorvolibDocFileTest : ::testing::Test
 {
     std::string folder = korvo::test::NewTestFolder();
     TestFrame frame;
+    CSeam<ProjectFrameLink>::CScoped frameInstalled{&frame};
     ManualClock clock{0, 1000}; // every seed is 1000
 
-    KorvolibDocFileTest()
-    {
-        GetProjectDocumentLinks().frame = &frame;
-        SetClock(&clock);
-    }
+    KorvolibDocFileTest() { SetClock(&clock); }
     ~KorvolibDocFileTest() override
     {
         SetClock(nullptr);
@@ -795,7 +792,7 @@ void AddFlaggedVariables(CKorvolibDoc& doc, std::initializer_list<const char*> n
 
 TEST_F(KorvolibDocFileTest, SavedValuesFollowTheirVariablesAndMissingOnesAreToldOnce)
 {
-    GetProjectDocumentLinks().files = &GetProjectFiles();
+    const CSeam<ProjectCompanionFiles>::CScoped filesInstalled(&GetProjectFiles());
     {
         CKorvolibDoc first;
         AddFlaggedVariables(first, {"A", "B"});
@@ -1170,13 +1167,10 @@ struct KorvolibDocFileOldFilesTest : ::testing::Test
     std::string folder = korvo::test::NewTestFolder();
     CFontBitmapTables tables;
     OldFrame frame;
+    CSeam<CFontBitmapTables>::CScoped tablesInstalled{&tables};
+    CSeam<ProjectFrameLink>::CScoped frameInstalled{&frame};
 
-    KorvolibDocFileOldFilesTest()
-    {
-        tables.AddDefaultFontAndBitmap();
-        GetProjectDocumentLinks().tables = &tables;
-        GetProjectDocumentLinks().frame = &frame;
-    }
+    KorvolibDocFileOldFilesTest() { tables.AddDefaultFontAndBitmap(); }
 
     bool Open(CKorvolibDoc& doc, const OldProject& project)
     {
@@ -1204,7 +1198,7 @@ TEST_F(KorvolibDocFileOldFilesTest, EveryListedVersionReadsWithItsFields)
         EXPECT_EQ(c.m_pDefaultLines->m_strName, "Line");
         EXPECT_EQ(c.m_alarmTexts.GetSize(), 37);
         EXPECT_EQ(c.m_alarmTexts[0], v >= 235 ? "alarm" : "");
-        const CStringArray& groups = GetProjectFrameLink().GetEventGroupNames();
+        const CStringArray& groups = CSeam<ProjectFrameLink>::Get()->GetEventGroupNames();
         ASSERT_EQ(groups.GetSize(), 16);
         EXPECT_EQ(groups[15], v >= 320 ? "g16" : "16");
 

@@ -122,13 +122,10 @@ struct KorvolibDocFontsTest : ::testing::Test
     std::string folder = korvo::test::NewTestFolder();
     CFontBitmapTables tables;
     LibraryFrame frame;
+    CSeam<CFontBitmapTables>::CScoped tablesInstalled{&tables};
+    CSeam<ProjectFrameLink>::CScoped frameInstalled{&frame};
 
-    KorvolibDocFontsTest()
-    {
-        tables.AddDefaultFontAndBitmap();
-        GetProjectDocumentLinks().tables = &tables;
-        GetProjectDocumentLinks().frame = &frame;
-    }
+    KorvolibDocFontsTest() { tables.AddDefaultFontAndBitmap(); }
     CString PathOf(const std::string& name) const { return SystemPath(folder + "/" + name); }
 };
 
@@ -240,7 +237,7 @@ TEST_F(KorvolibDocFontsTest, FontsAndBitmapsTravelThroughTheProjectFile)
     CFontBitmapTables fresh;
     fresh.AddDefaultFontAndBitmap();
     fresh.AddFont(Font("Other", -30));
-    GetProjectDocumentLinks().tables = &fresh;
+    const CSeam<CFontBitmapTables>::CScoped freshInstalled(&fresh);
     CKorvolibDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path)) << (frame.messages.empty() ? "" : frame.messages[0]);
     auto* shape = static_cast<CTestShape*>(doc.Content().GetPage(0)->GetItem(0)->GetObject(0));
@@ -256,7 +253,6 @@ TEST_F(KorvolibDocFontsTest, FontsAndBitmapsTravelThroughTheProjectFile)
             EXPECT_STRNE(log->lfFaceName, "Other");
         }
     }
-    GetProjectDocumentLinks().tables = &tables;
 }
 // Reading a project lays a group of one object out at that object's design size, at the scale
 // the group was sized to in the editor: the group's rectangle (hit tests, the selection frame)

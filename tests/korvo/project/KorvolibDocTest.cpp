@@ -80,7 +80,7 @@ TEST_F(KorvolibDocTest, AProjectTakesItsPlaceWhileOtherThreadsAreKeptOut)
         }
         std::vector<bool> readerGotIn;
     } link;
-    GetProjectDocumentLinks().frame = &link;
+    const CSeam<ProjectFrameLink>::CScoped linkInstalled(&link);
     CKorvolibDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
     const CString path = SystemPath(korvo::test::NewTestFolder() + "/Locked.KPR");
@@ -88,7 +88,6 @@ TEST_F(KorvolibDocTest, AProjectTakesItsPlaceWhileOtherThreadsAreKeptOut)
     ASSERT_TRUE(doc.OnOpenDocument(path));
     // The constructor's and the new command's defaults steps, and the open.
     EXPECT_EQ(link.readerGotIn, std::vector<bool>(3, false));
-    GetProjectDocumentLinks().frame = nullptr;
 }
 
 TEST_F(KorvolibDocTest, NewCommandClosesTheProjectWindowsAndStartsAfresh)
@@ -99,7 +98,7 @@ TEST_F(KorvolibDocTest, NewCommandClosesTheProjectWindowsAndStartsAfresh)
         void CloseProjectWindows(BOOL emptySchedules) override { closed.push_back(emptySchedules); }
         std::vector<BOOL> closed;
     } frame;
-    GetProjectDocumentLinks().frame = &frame;
+    const CSeam<ProjectFrameLink>::CScoped frameInstalled(&frame);
     CKorvolibDoc doc;
     doc.SetProjectPaths("\\p\\X.KPR");
     doc.Content().m_scriptText = "old";

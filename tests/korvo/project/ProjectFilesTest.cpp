@@ -42,7 +42,6 @@ class ProjectFilesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        GetProjectDocumentLinks().files = &m_files;
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             m_boxes.push_back(std::string(request.text));
             return IDOK;
@@ -77,6 +76,7 @@ protected:
     }
 
     CProjectFiles m_files;
+    CSeam<ProjectCompanionFiles>::CScoped m_filesInstalled{&m_files};
     std::string m_folder;
     std::vector<std::string> m_boxes;
 };

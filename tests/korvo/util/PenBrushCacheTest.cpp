@@ -14,8 +14,15 @@ namespace
 class PenBrushCacheTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { FillSharedCacheKeys(); }
-    void TearDown() override
+    // Each test starts from empty caches: an earlier test of the same program may have drawn
+    // with shared pens and brushes.
+    void SetUp() override
+    {
+        Empty();
+        FillSharedCacheKeys();
+    }
+    void TearDown() override { Empty(); }
+    static void Empty()
     {
         DestroySharedObjects();
         GetSharedBrushCache().RemoveAll();

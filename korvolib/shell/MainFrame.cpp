@@ -13,6 +13,7 @@
 
 #include "lang/KorvoLibResource.h"
 
+#include "platform/ui/Accelerators.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ControlBarIds.h"
 #include "platform/ui/DocTemplate.h"
@@ -177,6 +178,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
 {
     if (CMDIFrameWnd::OnCreate(createStruct) == -1)
         return -1;
+    // The keys the menus show are the language library's table that the start checked; the
+    // frame's own resources hold none, so the frame takes that table before it would look for
+    // its own.
+    if (!m_hAccelTable)
+    {
+        m_hAccelTable = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_LIB_ACCELERATORS));
+        m_bOwnsAccelTable = m_hAccelTable != nullptr;
+    }
     if (!CreateBars())
         return -1;
     for (CToolBar* bar : {&m_wndToolBar, &m_wndObjectBar})

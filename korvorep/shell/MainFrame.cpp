@@ -17,6 +17,7 @@
 #include "korvo/util/LocaleFormats.h"
 #include "korvo/util/Yield.h"
 
+#include "platform/ui/Accelerators.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/MDIChildWnd.h"
@@ -200,6 +201,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
 {
     if (CMDIFrameWnd::OnCreate(createStruct) == -1)
         return -1;
+    // The keys the menus show are the language library's table that the start checked; the
+    // frame's own resources hold none, so the frame takes that table before it would look for
+    // its own.
+    if (!m_hAccelTable)
+    {
+        m_hAccelTable = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_REP_ACCELERATORS));
+        m_bOwnsAccelTable = m_hAccelTable != nullptr;
+    }
     if (!CreateBars())
         return -1;
     if (!m_strProgramFolder.IsEmpty())

@@ -11,6 +11,7 @@
 #include "tests/support/LogCapture.h"
 
 #include "platform/base/TimeZone.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/FileDialog.h"
@@ -242,6 +243,23 @@ TEST_F(LibraryAppTest, NewAndOpenAskAboutAChangedLibraryFirst)
     EXPECT_EQ(Document()->GetPathName(), SystemPath(path));
     EXPECT_EQ(Document()->GetGroupCount(), 2);
     EXPECT_FALSE(Document()->m_bAutoDelete);
+}
+
+TEST_F(LibraryAppTest, TheKeysTheMenusShowReachTheirCommands)
+{
+    UseKorvoCof("level0");
+    ASSERT_TRUE(Start());
+    boxes.clear();
+    CKorvolibDoc* first = Document();
+    first->m_bContentChanged = 1;
+    // Ctrl+N is New: it asks about the changed library first; Cancel keeps it.
+    boxAnswer = IDCANCEL;
+    ASSERT_TRUE(SimulateKey(AfxGetMainWnd()->m_hWnd, 'N', MK_CONTROL));
+    Run(1);
+    EXPECT_EQ(boxes.size(), 1u) << "Ctrl+N reached New";
+    EXPECT_EQ(Document(), first);
+    // Nothing to ask about when the program closes.
+    first->m_bContentChanged = 0;
 }
 
 TEST_F(LibraryAppTest, TheAboutBoxShowsItsText)

@@ -426,3 +426,35 @@ TEST_F(ReportArrangingTest, TheDemoReportIsArrangedInTheRealWindow)
     EXPECT_EQ(Layout(*Document()), edited);
     EXPECT_EQ(Document()->GetReport(1)->m_items.size(), secondEdited);
 }
+
+// The keys the Edit menu shows reach their commands: Ctrl+Z undoes an alignment, as the menu's
+// Undo does, in the real window of the demo's report.
+TEST_F(ReportArrangingTest, TheKeysTheMenusShowReachTheirCommands)
+{
+    UseKorvoCof("level0");
+    const std::string folder = NewTestFolder();
+    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    const std::string report = folder + "/Demo.KRP";
+    ASSERT_TRUE(WriteRepCof(GetDefaultProgramFolder(), RepCofSettings()));
+    ASSERT_TRUE(Start({report.c_str()}));
+    Run(5);
+    ASSERT_NE(Document(), nullptr);
+    Frame()->SetWindowPos(nullptr, 0, 0, 1000, 900, SWP_NOZORDER);
+    Frame()->MDIMaximize(Frame()->ReportWindowsTopmostFirst().at(0));
+    Run(3);
+    view = View();
+    ASSERT_NE(view, nullptr);
+    auto& items = Document()->GetReport(0)->m_items;
+    const int heading1 = At(RECT{140, 506, 220, 526});
+    ASSERT_GE(heading1, 0) << "the demo report's layout changed";
+
+    Drag(58, 503, 372, 528);
+    ASSERT_EQ(view->m_selection.size(), 3u);
+    Frame()->SendMessage(WM_COMMAND, ID_REP_ALIGN_LEFT, 0);
+    EXPECT_EQ(items[static_cast<std::size_t>(heading1)]->GetRect()->left, 60);
+    ASSERT_TRUE(SimulateKey(view->m_hWnd, 'Z', MK_CONTROL));
+    Run(1);
+    EXPECT_EQ(Rect(items[static_cast<std::size_t>(heading1)]), "140,506,220,526") << "Ctrl+Z undid the alignment";
+    EXPECT_FALSE(UndoEnabled());
+}

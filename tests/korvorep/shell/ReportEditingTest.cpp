@@ -220,6 +220,26 @@ protected:
         view->OnCmdMsg(ID_EDIT_UNDO, CN_UPDATE_COMMAND_UI, &state, nullptr);
         return state.enabled;
     }
+    // The demo's report copied to a test folder and opened by the program, its window maximised
+    // in a main window of 1000 x 900; the copy's path.
+    std::string OpenDemoReport()
+    {
+        UseKorvoCof("level0");
+        const std::string folder = NewTestFolder();
+        for (const char* name : {"Demo.KRP", "Demo.KSF"})
+            std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+        const std::string report = folder + "/Demo.KRP";
+        EXPECT_TRUE(WriteRepCof(GetDefaultProgramFolder(), RepCofSettings()));
+        EXPECT_TRUE(Start({report.c_str()}));
+        Run(5);
+        if (!Document())
+            return report;
+        Frame()->SetWindowPos(nullptr, 0, 0, 1000, 900, SWP_NOZORDER);
+        Frame()->MDIMaximize(Frame()->ReportWindowsTopmostFirst().at(0));
+        Run(3);
+        view = View();
+        return report;
+    }
     // The index of the first item of the report at exactly this rectangle.
     int At(const RECT& r)
     {
@@ -243,19 +263,8 @@ protected:
 // field inserted from the item chooser; five undos (the sixth greyed); saved and opened again.
 TEST_F(ReportArrangingTest, TheDemoReportIsArrangedInTheRealWindow)
 {
-    UseKorvoCof("level0");
-    const std::string folder = NewTestFolder();
-    for (const char* name : {"Demo.KRP", "Demo.KSF"})
-        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
-    const std::string report = folder + "/Demo.KRP";
-    ASSERT_TRUE(WriteRepCof(GetDefaultProgramFolder(), RepCofSettings()));
-    ASSERT_TRUE(Start({report.c_str()}));
-    Run(5);
+    const std::string report = OpenDemoReport();
     ASSERT_NE(Document(), nullptr);
-    Frame()->SetWindowPos(nullptr, 0, 0, 1000, 900, SWP_NOZORDER);
-    Frame()->MDIMaximize(Frame()->ReportWindowsTopmostFirst().at(0));
-    Run(3);
-    view = View();
     ASSERT_NE(view, nullptr);
     CMDIChildWnd* firstWindow = Frame()->ReportWindowsTopmostFirst().at(0);
     auto& items = Document()->GetReport(0)->m_items;
@@ -431,19 +440,8 @@ TEST_F(ReportArrangingTest, TheDemoReportIsArrangedInTheRealWindow)
 // Undo does, in the real window of the demo's report.
 TEST_F(ReportArrangingTest, TheKeysTheMenusShowReachTheirCommands)
 {
-    UseKorvoCof("level0");
-    const std::string folder = NewTestFolder();
-    for (const char* name : {"Demo.KRP", "Demo.KSF"})
-        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
-    const std::string report = folder + "/Demo.KRP";
-    ASSERT_TRUE(WriteRepCof(GetDefaultProgramFolder(), RepCofSettings()));
-    ASSERT_TRUE(Start({report.c_str()}));
-    Run(5);
+    OpenDemoReport();
     ASSERT_NE(Document(), nullptr);
-    Frame()->SetWindowPos(nullptr, 0, 0, 1000, 900, SWP_NOZORDER);
-    Frame()->MDIMaximize(Frame()->ReportWindowsTopmostFirst().at(0));
-    Run(3);
-    view = View();
     ASSERT_NE(view, nullptr);
     auto& items = Document()->GetReport(0)->m_items;
     const int heading1 = At(RECT{140, 506, 220, 526});

@@ -28,9 +28,39 @@ struct DayFileDate
     int number = 0;
 };
 
-class CRunCycleMembers
+// What one run counts and steps through, each field at the value a run starts from: run start
+// puts the whole value back at once (once nothing can refuse or cancel the start any more).
+struct RunProgress
+{
+    // The cycle: its number (-1 before the first), its place among the stations and blocks.
+    int m_cycleCounter = -1;
+    int m_cyclesInSecond = 0;
+    int m_stationIndex = 0;
+    int m_blockIndex = 0;
+    // Blink and output flush timers.
+    DWORD m_lastBlinkTick = 0;
+    BOOL m_blinkPhase = FALSE;
+    DWORD m_lastPrintFlushTick = 0;
+    // The disk check: the second of the next one and which thresholds the free space is under.
+    DWORD m_nextDiskCheck = 0;
+    WORD m_diskLow[5] = {};
+    WORD m_disconnectedServers = 0;
+    // The run statistics (the disconnected count among them).
+    WORD m_runStatistics[9] = {};
+    // The day file being written.
+    WORD m_dayFileFailed = 0;
+    BOOL m_dayFileActive = FALSE;
+    DayFileDate m_currentDayFile;
+    // The data-file events the document requests (written, read).
+    BOOL m_dataFileWrittenRequest = FALSE;
+    BOOL m_dataFileReadRequest = FALSE;
+};
+
+class CRunCycleMembers : public RunProgress
 {
 public:
+    void ResetRunProgress() { static_cast<RunProgress&>(*this) = RunProgress{}; }
+
     // ---- The slice
     BOOL m_stopping = FALSE;        // run stop in progress: a slice does nothing
     int m_serverConnectPending = 0; // 1 until the first slice connected the servers
@@ -44,32 +74,20 @@ public:
     LONGLONG m_runMilliseconds = 0;
     int m_runMsPart = 0;
     struct tm m_runTm = {};
-    int m_cyclesInSecond = 0;
     double m_cycleStamp = 0.0;
-    int m_cycleCounter = -1;
     DWORD m_cycleStartTick = 0;
     // Seconds of the scripts' time step (0: no catch-up).
     DWORD m_scriptTimeStep = 0;
 
     // ---- Blink, output flush, disk and data-file timers
-    DWORD m_lastBlinkTick = 0;
     BOOL m_blinkTick = FALSE;
-    BOOL m_blinkPhase = FALSE;
-    DWORD m_lastPrintFlushTick = 0;
-    DWORD m_nextDiskCheck = 0;
     // Megabytes; the option sheet's defaults until it edits them, so that a filling disk is
     // noticed (the third stops the day file, the fourth and fifth the archive writer's values).
     DWORD m_diskThreshold[5] = {5, 1, 1, 1, 1};
-    WORD m_diskLow[5] = {};
     DWORD m_nextDataFileUpdate = 0;
     DWORD m_dataFilePeriod = 0;
-    WORD m_disconnectedServers = 0;
-    // The run statistics that start clears (the disconnected count among them).
-    WORD m_runStatistics[9] = {};
 
     // ---- Progress of the states
-    int m_stationIndex = 0;
-    int m_blockIndex = 0;
     int m_archiveIndex = 0;
     // Per archived variable: it was recorded as invalid.
     std::vector<BYTE> m_archiveInvalid;
@@ -84,18 +102,12 @@ public:
     BOOL m_fullRecord = FALSE;
     BOOL m_groupRecord = FALSE;
     DWORD m_dayEnd = 0xFFFFFFFF;
-    WORD m_dayFileFailed = 0;
     DWORD m_dayFileRetry = 0;
-    BOOL m_dayFileActive = FALSE;
     BOOL m_autoPrintEnabled = FALSE;
     DWORD m_shiftEnd = 0xFFFFFFFF;
     BOOL m_autoPrintPending = FALSE;
     BOOL m_autoPrintDone = FALSE;
-    DayFileDate m_currentDayFile;
     DayFileDate m_printDayFile;
-    // The data-file events the document requests (written, read).
-    BOOL m_dataFileWrittenRequest = FALSE;
-    BOOL m_dataFileReadRequest = FALSE;
 
     // ---- Archive options of the program options and of the run
     BOOL m_dayFileOption = FALSE;

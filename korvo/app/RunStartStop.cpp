@@ -746,16 +746,13 @@ void CMainFrame::BeginRunStart(CKorvolibDoc& document)
     CProjectContent& content = document.Content();
     const LONGLONG wall = GetClock().CalendarMilliseconds();
     SetRunSecond(static_cast<DWORD>(wall / 1000), 0);
-    m_cyclesInSecond = 0;
     m_cycleStamp = m_runSecond * 1000.0;
     AfxBeginWaitCursor();
-    m_nextDiskCheck = 0;
     m_sliceMs = m_idleTime;
     m_sleepMs = static_cast<DWORD>(std::max<LONG>(0, m_sleep));
 
     CString progressText;
     progressText.LoadString(IDS_RUN_STARTING);
-    m_currentDayFile = DayFileDate{};
     m_pagesAtStart = static_cast<int>(content.m_pages.GetSize());
     for (int i = 0; i < content.m_pages.GetSize(); ++i)
     {
@@ -805,11 +802,10 @@ void CMainFrame::ResetForRun(CKorvolibDoc& document)
     CProjectContent& content = document.Content();
     // Fonts and bitmaps no page uses any more go before the run.
     document.PurgeFontsAndBitmaps(true, true, false, false);
-    std::fill(std::begin(m_runStatistics), std::end(m_runStatistics), 0);
+    // What the commands and the system variables show while the operator may still cancel the
+    // start; the rest of the last run's progress goes once the run is armed.
     m_disconnectedServers = 0;
-    m_diskLow[0] = m_diskLow[1] = 0;
     m_diskBelowFirstLimit = m_diskBelowSecondLimit = 0;
-    m_dayFileFailed = 0;
     SetRestorePhase(TRUE);
 
     ResetVariableRunState(TRUE);
@@ -853,13 +849,11 @@ void CMainFrame::RestoreArchivedValues(CKorvolibDoc& document, std::map<CPMaker*
 void CMainFrame::ArmRun(CKorvolibDoc& document, const std::map<CPMaker*, LONGLONG>& restoredTimes)
 {
     CProjectContent& content = document.Content();
+    // Before the data file is read: its read is the run's first data-file event.
+    ResetRunProgress();
     m_serverConnectPending = 1;
     m_runCycleState = kCycleScan;
-    m_blockIndex = m_stationIndex = 0;
-    m_lastPrintFlushTick = m_lastBlinkTick = 0;
-    m_blinkPhase = FALSE;
     ShareDataServerDescriptions();
-    m_dataFileWrittenRequest = m_dataFileReadRequest = FALSE;
     ResetRedrawRegion(-3, -3, -1, -1);
     m_redrawPageIndex = 0;
     m_redrawItemIndex = 0;
@@ -875,16 +869,12 @@ void CMainFrame::ArmRun(CKorvolibDoc& document, const std::map<CPMaker*, LONGLON
     }
     if (m_variantIndex >= 0 && GetVariantFile(m_variantIndex).CompareNoCase(content.m_dataFilePath) != 0)
         SetVariantIndex(-1);
-    m_cycleCounter = -1;
-    SetCycleCounter(-1);
+    SetCycleCounter(m_cycleCounter);
     m_runStartState = 1;
     m_cycleState = 1;
     m_eventCounters = EventCounters{};
-    m_dayFileActive = FALSE;
     PrepareArchiving(document);
 
-    std::fill(std::begin(m_runStatistics), std::end(m_runStatistics), 0);
-    m_diskLow[0] = m_diskLow[1] = 0;
     for (int i = 0; i < content.m_pages.GetSize(); ++i)
     {
         auto* page = static_cast<COnePage*>(content.m_pages.GetAt(i));

@@ -441,12 +441,9 @@ void DrawTransparentBitmap(CDC* destination, int x, int y, int width, int height
                          MAKEROP4(kKeepDestination, SRCCOPY));
 }
 
-UINT ColumnTextAlignment(CListCtrl& list, int column)
+UINT ColumnFormatAlignment(int format)
 {
-    LVCOLUMN info{};
-    info.mask = LVCF_FMT;
-    list.GetColumn(column, &info);
-    switch (info.fmt & LVCFMT_JUSTIFYMASK)
+    switch (format & LVCFMT_JUSTIFYMASK)
     {
     case LVCFMT_RIGHT:
         return DT_RIGHT;
@@ -455,6 +452,14 @@ UINT ColumnTextAlignment(CListCtrl& list, int column)
     default:
         return DT_LEFT;
     }
+}
+
+UINT ColumnTextAlignment(CListCtrl& list, int column)
+{
+    LVCOLUMN info{};
+    info.mask = LVCF_FMT;
+    list.GetColumn(column, &info);
+    return ColumnFormatAlignment(info.fmt);
 }
 
 void DrawSelectionHandle(CDC* dc, int x, int y, SelectionHandleLook look)

@@ -102,8 +102,10 @@ void DrawCross(CDC* dc, LPCRECT rect, COLORREF colour);
 void DrawTextInRect(CDC* dc, const RECT* rect, BOOL singleLine, int hAlign, int vAlign, BOOL transparent,
                     int anchor, const char* text, int length);
 
-// The DrawText alignment (DT_LEFT, DT_RIGHT, DT_CENTER) of a list column's format, for lists
-// whose owner draws the cells.
+// The DrawText alignment (DT_LEFT, DT_RIGHT, DT_CENTER) of a list column's format (LVCFMT_*,
+// its other bits ignored): the owner-drawn lists and the list print align a cell alike.
+UINT ColumnFormatAlignment(int format);
+// The same for a column of a list whose owner draws the cells.
 UINT ColumnTextAlignment(CListCtrl& list, int column);
 
 // The 5 x 5 handle at (x, y) of a selection in the layout editors, in the selected pen (the

@@ -4,6 +4,7 @@
 // texts come from the columns, so rows that are not in the control (own rows) print too.
 #include "korvo/util/ListCtrlSorted.h"
 
+#include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/LocaleTime.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
@@ -27,19 +28,6 @@ constexpr UINT kTitleStringId = 0xE000;
 int Truncate(double value)
 {
     return static_cast<int>(value);
-}
-
-UINT AlignmentOf(int format)
-{
-    switch (format & LVCFMT_JUSTIFYMASK)
-    {
-    case LVCFMT_RIGHT:
-        return DT_RIGHT;
-    case LVCFMT_CENTER:
-        return DT_CENTER;
-    default:
-        return DT_LEFT;
-    }
 }
 } // namespace
 
@@ -300,7 +288,7 @@ void CListCtrlSorted::PrintHeaderRow(CDC* dc, CHeaderCtrl* header)
         else if (text[0])
         {
             CRect rect(start + sp, 0, end - sp, m_nPrintRowHeight);
-            dc->DrawText(text, -1, &rect, format | AlignmentOf(column.fmt));
+            dc->DrawText(text, -1, &rect, format | ColumnFormatAlignment(column.fmt));
         }
         start = end;
     }
@@ -366,7 +354,7 @@ void CListCtrlSorted::PrintRow(CDC* dc, int item)
         {
             CRect rect(start + sp, m_rectPrintBounds.top, end - sp,
                        m_rectPrintBounds.top + m_nPrintRowHeight);
-            dc->DrawText(cell, &rect, format | AlignmentOf(column.fmt));
+            dc->DrawText(cell, &rect, format | ColumnFormatAlignment(column.fmt));
         }
         start = end;
     }

@@ -5,7 +5,6 @@
 
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
-#include "korvo/app/ShellSeams.h"
 #include "korvo/archive/DayFileRecorder.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/ErrorMessage.h"

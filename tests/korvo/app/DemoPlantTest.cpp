@@ -9,7 +9,6 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/MainFrameRetrievalLink.h"
 #include "korvo/app/RunServices.h"
-#include "korvo/app/ShellSeams.h"
 #include "korvo/archive/ArchiveDayFileRecorder.h"
 #include "korvo/archive/DayFile.h"
 #include "korvo/events/ErrorMessModel.h"

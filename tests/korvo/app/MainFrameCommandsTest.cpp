@@ -5,7 +5,6 @@
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
-#include "korvo/app/ShellSeams.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/events/EventSettingDlg.h"
 #include "korvo/events/ShiftTemplateDlg.h"

@@ -8,7 +8,6 @@
 #include "korvo/app/PageListDialogs.h"
 #include "korvo/app/ReportWindowLink.h"
 #include "korvo/app/RunServices.h"
-#include "korvo/app/ShellSeams.h"
 #include "korvo/app/TrendGraphList.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"

@@ -7,7 +7,6 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
-#include "korvo/app/ShellSeams.h"
 #include "korvo/archive/ArchiveDayFileRecorder.h"
 #include "korvo/archive/DayFile.h"
 #include "korvo/model/PMaker.h"

@@ -7,7 +7,6 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
-#include "korvo/app/ShellSeams.h"
 #include "korvo/comm/opc/OpcSHandler.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/MathPM.h"

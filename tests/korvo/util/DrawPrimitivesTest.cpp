@@ -9,6 +9,7 @@
 #include "platform/base/File.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Path.h"
+#include "platform/ui/CommCtrl.h"
 #include "platform/ui/ImageFile.h"
 #include "tests/platform/ui/BmpBytes.h"
 #include "tests/platform/ui/Canvas.h"
@@ -209,10 +210,12 @@ TEST_F(DrawPrimitivesTest, SelectionHandlesByLookAndInvertedAway)
         std::vector<std::string> expected; // the handle at (1, 1)
     };
     const Case cases[] = {
-        {SelectionHandleLook::Fixed, {".......", ".#...#.", "..#.#..", "...#...", "..#.#..", ".#...#.", "......."}},
+        {SelectionHandleLook::Fixed,
+         {".......", ".#...#.", "..#.#..", "...#...", "..#.#..", ".#...#.", "......."}},
         {SelectionHandleLook::Resizable,
          {".......", ".#####.", ".#####.", ".#####.", ".#####.", ".#####.", "......."}},
-        {SelectionHandleLook::Plain, {".......", ".#####.", ".#...#.", ".#...#.", ".#...#.", ".#####.", "......."}},
+        {SelectionHandleLook::Plain,
+         {".......", ".#####.", ".#...#.", ".#...#.", ".#...#.", ".#####.", "......."}},
     };
     for (const Case& k : cases)
     {
@@ -727,4 +730,26 @@ TEST_F(DrawPrimitivesTest, PictureOfThePrimitives)
     EXPECT_EQ(canvas.At(40, 100), RGB(255, 255, 0));  // inside the sunken ellipse
     EXPECT_EQ(canvas.At(10, 30), RGB(0, 0, 0));       // the frame's left edge
     EXPECT_EQ(canvas.At(90, 30), RGB(192, 192, 192)); // not its right edge
+}
+
+TEST(ColumnFormatAlignmentTest, EachJustificationWhateverTheOtherBits)
+{
+    const struct
+    {
+        int format;
+        UINT alignment;
+    } cases[] = {
+        {LVCFMT_LEFT, DT_LEFT},
+        {LVCFMT_RIGHT, DT_RIGHT},
+        {LVCFMT_CENTER, DT_CENTER},
+        {LVCFMT_RIGHT | 0x0800, DT_RIGHT},
+        {LVCFMT_CENTER | 0x1000, DT_CENTER},
+        {0x0800, DT_LEFT},
+        {LVCFMT_JUSTIFYMASK, DT_LEFT}, // both bits: no justification of its own
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(ColumnFormatAlignment(c.format), c.alignment);
+    }
 }

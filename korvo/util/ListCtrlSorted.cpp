@@ -3,6 +3,7 @@
 // live in their own sources.
 #include "korvo/util/ListCtrlSorted.h"
 
+#include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PenBrushCache.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
@@ -810,14 +811,21 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     const bool highlighted = (lv.state & LVIS_DROPHILITED) ||
                              ((lv.state & LVIS_SELECTED) && (hasFocus || (GetStyle() & LVS_SHOWSELALWAYS)));
 
-    // 3: rectangles and the first column's text.
+    // 3: rectangles and the first column's text. What lies outside the paint's clip is left
+    // undrawn: a refresh repaints only the cells whose texts changed.
     CRect bounds;
     CRect label;
-    CRect icon;
     GetItemRect(row, &bounds, LVIR_BOUNDS);
     GetItemRect(row, &label, LVIR_LABEL);
-    GetItemRect(row, &icon, LVIR_ICON);
-    const CString firstText = GetItemText(row, 0);
+    CRect shown;
+    dc->GetClipBox(&shown);
+    const auto cellShown = [&shown](const CRect& cell) {
+        return cell.left < shown.right && cell.right > shown.left;
+    };
+    CRect first = bounds;
+    first.right = first.left + GetColumnWidth(0);
+    const bool firstShown = cellShown(first);
+    const CString firstText = firstShown || m_nHighlight == HIGHLIGHT_LABEL ? GetItemText(row, 0) : CString();
 
     // 4, 5: the highlight's extent.
     const int offset = 2 * dc->GetTextExtent(CString(" ")).cx;
@@ -854,22 +862,25 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
         dc->FillRect(&highlightRect, &windowBrush);
 
     // 7: first column with its images.
-    CRect first = bounds;
-    first.right = first.left + GetColumnWidth(0);
     dc->SaveDC();
     dc->IntersectClipRect(&first);
-    if ((lv.state & LVIS_STATEIMAGEMASK) != 0)
+    if (firstShown && (lv.state & LVIS_STATEIMAGEMASK) != 0)
         if (HIMAGELIST states = GetImageList(LVSIL_STATE))
             ImageList_Draw(states, static_cast<int>(((lv.state & LVIS_STATEIMAGEMASK) >> 12) - 1),
                            drawItem->hDC, first.left, first.top, ILD_TRANSPARENT);
-    if (HIMAGELIST images = GetImageList(LVSIL_SMALL))
+    if (HIMAGELIST images = GetImageList(LVSIL_SMALL); images && firstShown)
+    {
+        CRect icon;
+        GetItemRect(row, &icon, LVIR_ICON);
         ImageList_Draw(images, lv.iImage, drawItem->hDC, icon.left, icon.top,
                        ILD_TRANSPARENT | (lv.state & LVIS_OVERLAYMASK) | (highlighted ? ILD_BLEND50 : 0));
+    }
     CRect text = label;
     text.left += offset / 2;
     text.right -= offset;
-    dc->DrawText(firstText, &text,
-                 DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS);
+    if (firstShown)
+        dc->DrawText(firstText, &text,
+                     DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS);
     dc->RestoreDC(-1);
 
     // 8.
@@ -898,24 +909,17 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
             break;
         CRect cell(left, bounds.top, left + column.cx, bounds.bottom);
         left = cell.right;
+        if (cell.left >= shown.right)
+            break;
+        if (!cellShown(cell))
+            continue;
         if (m_nHighlight == HIGHLIGHT_LABEL)
             dc->FillRect(&cell, &windowBrush);
         const CString cellText = GetItemText(row, i);
         if (cellText.IsEmpty())
             continue;
-        UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-        switch (column.fmt & LVCFMT_JUSTIFYMASK)
-        {
-        case LVCFMT_RIGHT:
-            format |= DT_RIGHT;
-            break;
-        case LVCFMT_CENTER:
-            format |= DT_CENTER;
-            break;
-        default:
-            format |= DT_LEFT;
-            break;
-        }
+        const UINT format =
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | ColumnFormatAlignment(column.fmt);
         CellStyle style;
         style.rowObject = object;
         style.flags = 0;

@@ -1,9 +1,11 @@
 // Inside the list and tree controls: the toolkit's tree widget, except that gaining the focus
 // makes no item current (the toolkit's item views do; the controls keep their caret as the
 // program or the user left it). A list whose owner draws the rows sets ownerDrawRow, which
-// paints a whole row in place of the toolkit. Only the user-interface layer includes this header.
+// paints a whole row in place of the toolkit, and may ask what the paint covers: the owner then
+// draws only that. Only the user-interface layer includes this header.
 #pragma once
 
+#include <QPaintEvent>
 #include <QTreeWidget>
 
 #include <functional>
@@ -18,7 +20,17 @@ public:
     // Paints the row and answers true, or false to leave it to the toolkit.
     std::function<bool(QPainter*, const QStyleOptionViewItem&, const QModelIndex&)> ownerDrawRow;
 
+    // What the paint under way covers (viewport coordinates); none outside a paint.
+    const QRegion* PaintRegion() const { return m_paintRegion; }
+
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        m_paintRegion = &event->region();
+        QTreeWidget::paintEvent(event);
+        m_paintRegion = nullptr;
+    }
+
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override
     {
@@ -41,5 +53,6 @@ protected:
 
 private:
     bool m_focusing = false;
+    const QRegion* m_paintRegion = nullptr;
 };
 } // namespace korvo::ui

@@ -11,9 +11,10 @@
 // HDF_OWNERDRAW are drawn by the list's window (WM_DRAWITEM, reflected to the header object),
 // and it tells the list HDN_ITEMCHANGED, HDN_ENDTRACK and HDN_DIVIDERDBLCLICK. A list with
 // LVS_OWNERDRAWFIXED has every shown row drawn by its parent (WM_DRAWITEM, reflected to the list
-// object). WM_SETREDRAW FALSE stops painting until WM_SETREDRAW TRUE, which repaints once: only
-// the rows whose texts changed meanwhile when nothing else did (a list refreshed many times a
-// second repaints what changed, not its header, bars and every row), else the whole list.
+// object), with the device clip of the paint: the owner may leave the rest undrawn. WM_SETREDRAW
+// FALSE stops painting until WM_SETREDRAW TRUE, which repaints once: only the cells whose texts
+// changed meanwhile when nothing else did (a list refreshed many times a second repaints what
+// changed, not its header, bars and every cell), else the whole list.
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/ScrollBar.h"
@@ -33,7 +34,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -91,15 +94,18 @@ QImage DrawByOwner(HWND to, DRAWITEMSTRUCT& drawItem, const QSize& size, const Q
                    const QColor& background);
 
 // The same into the given image, which is made the wanted size only when it is not: rows drawn
-// one after another reuse one image.
-void DrawByOwnerInto(QImage& image, HWND to, DRAWITEMSTRUCT& drawItem, const QSize& size, const QPoint& origin,
-                     HFONT font, const QColor& background)
+// one after another reuse one image. A clip (image pixels) is the owner's device clip: what lies
+// outside it is not shown, so the owner may leave it undrawn.
+void DrawByOwnerInto(QImage& image, HWND to, DRAWITEMSTRUCT& drawItem, const QSize& size,
+                     const QPoint& origin, HFONT font, const QColor& background,
+                     const std::optional<QRegion>& clip = std::nullopt)
 {
     if (image.size() != size || image.format() != QImage::Format_RGB32)
         image = QImage(size, QImage::Format_RGB32);
     image.fill(background);
     auto context = std::make_shared<OwnerImageContext>(image);
     context->state.viewportOrg = POINT{-origin.x(), -origin.y()};
+    context->state.clip = clip;
     // A control without a font of its own draws in the system's control font, as it shows.
     if (!font)
         font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
@@ -523,7 +529,7 @@ public:
         const QSignalBlocker quiet(m_held.on ? m_tree->model() : nullptr);
         item->setData(0, kCallbackRole, callbacks & ~(1u << std::min(column, 31)));
         item->setText(column, shown);
-        HeldChangeOfRow(index);
+        HeldChangeOfCell(index, column);
         if (column < ColumnCount())
             item->setTextAlignment(
                 column,
@@ -1005,10 +1011,18 @@ public:
         QTreeWidgetItem* item = Item(row);
         if (!parent || !item || index.parent().isValid())
             return false;
-        // The owner may paint to the window's right edge (a highlight reaching it).
-        const QRect area(0, option.rect.top(), m_tree->viewport()->width(), option.rect.height());
-        if (area.isEmpty())
+        // The owner may paint to the window's right edge (a highlight reaching it); it draws only
+        // what the paint covers (a refresh that changed one column repaints that column).
+        const QRect rowArea(0, option.rect.top(), m_tree->viewport()->width(), option.rect.height());
+        QRegion shown(rowArea);
+        if (const QRegion* painted = m_tree->PaintRegion())
+            shown &= *painted;
+        if (shown.isEmpty())
             return true;
+        const QRect area = shown.boundingRect();
+        std::optional<QRegion> clip;
+        if (shown.rectCount() > 1)
+            clip = shown.translated(-area.topLeft());
         RECT bounds{};
         ItemRect(row, 0, LVIR_BOUNDS, bounds);
         const UINT state = LiveState(row);
@@ -1027,7 +1041,7 @@ public:
         // Taken out while the owner draws: a row painted inside that drawing gets an image of its own.
         QImage image = std::move(m_rowImage);
         DrawByOwnerInto(image, parent, drawItem, area.size(), ToClient(area.topLeft()), m_font,
-                        m_tree->palette().color(QPalette::Base));
+                        m_tree->palette().color(QPalette::Base), clip);
         ++m_ownerDrawnRows;
         painter->drawImage(area.topLeft(), image);
         m_rowImage = std::move(image);
@@ -1102,7 +1116,8 @@ public:
     {
         if (bar != SB_HORZ && bar != SB_VERT)
             return false;
-        const QScrollBar* scroll = bar == SB_HORZ ? m_tree->horizontalScrollBar() : m_tree->verticalScrollBar();
+        const QScrollBar* scroll =
+            bar == SB_HORZ ? m_tree->horizontalScrollBar() : m_tree->verticalScrollBar();
         const int page = std::max(0, scroll->pageStep());
         info.nMin = scroll->minimum();
         info.nMax = scroll->maximum() + std::max(page - 1, 0);
@@ -1115,14 +1130,19 @@ public:
     // ---- Painting held back ----
 
     // While painting is held back the widget drops its own repaint requests, so the list keeps
-    // what it has to repaint: the rows whose texts changed, or everything.
-    void HeldChangeOfRow(int row)
+    // what it has to repaint: the rows and columns whose texts changed, or everything.
+    void HeldChangeOfCell(int row, int column)
     {
         if (!m_held.on)
             return;
         m_held.first = std::min(m_held.first, row);
         m_held.last = std::max(m_held.last, row);
+        if (column >= 0 && column < 64)
+            m_held.changedColumns |= std::uint64_t{1} << column;
+        else
+            m_held.everyColumn = true;
     }
+
     void HeldChangeOfAll()
     {
         if (m_held.on)
@@ -1174,12 +1194,35 @@ public:
         bool all = false;
         int first = 0;
         int last = -1;
+        std::uint64_t changedColumns = 0; // bit per column whose text changed
+        bool everyColumn = false;
         int count = 0;
         int columns = 0;
         bool focus = false;
         QSize size;
         QPoint offset;
     };
+
+    // The changed columns' parts of the rows from top to bottom (viewport coordinates); none when
+    // the whole rows are to be repainted. A column's cells are where the header shows it, which
+    // is where the owner draws them only while the columns stand in their own order.
+    std::optional<QRegion> ChangedColumnsOfRows(const HeldView& held, int top, int bottom) const
+    {
+        const int columns = ColumnCount();
+        if (held.everyColumn || columns > 64 || (held.changedColumns >> columns) != 0)
+            return std::nullopt;
+        QHeaderView* header = m_tree->header();
+        QRegion region;
+        for (int column = 0; column < columns; ++column)
+        {
+            if (header->visualIndex(column) != column)
+                return std::nullopt;
+            if (held.changedColumns & (std::uint64_t{1} << column))
+                region += QRect(header->sectionViewportPosition(column), top, header->sectionSize(column),
+                                bottom - top + 1);
+        }
+        return region;
+    }
 
     HeldView ViewNow() const
     {
@@ -1239,7 +1282,8 @@ public:
         const int top = std::min(first.top(), last.top());
         const int bottom = std::max(first.bottom(), last.bottom());
         QWidget* viewport = m_tree->viewport();
-        QRegion rows(QRect(0, top, viewport->width(), bottom - top + 1));
+        QRegion rows = ChangedColumnsOfRows(held, top, bottom)
+                           .value_or(QRegion(QRect(0, top, viewport->width(), bottom - top + 1)));
         // The list's child windows (a scroll bar of its own) lie over the rows: what they cover
         // is not repainted, which would repaint them too.
         if (QWidget* host = Host())

@@ -41,7 +41,8 @@ void Scroll(ListFixture& f, UINT code, int position = 0)
 }
 
 // Rows whose texts change while painting is held are drawn again when it is let go, though
-// the list's own scroll bar lies over their right ends; nothing else is.
+// the list's own scroll bar lies over their right ends; nothing else is, not even the other
+// cells of those rows.
 TEST(ListCtrlSortedOwnRowsTest, RowsChangedWhileRedrawIsOffAreDrawnAgainBesideTheScrollBar)
 {
     ListFixture f(100, kOwn);
@@ -49,6 +50,7 @@ TEST(ListCtrlSortedOwnRowsTest, RowsChangedWhileRedrawIsOffAreDrawnAgainBesideTh
     ASSERT_GE(f.list.m_nRowsPerPage, 5);
     f.Pump();
     f.list.drawnRows.clear();
+    f.text.stylesAsked = 0;
     f.list.SendMessage(WM_SETREDRAW, FALSE, 0);
     f.list.SetItemText(1, 2, "changed");
     f.Pump();
@@ -58,6 +60,10 @@ TEST(ListCtrlSortedOwnRowsTest, RowsChangedWhileRedrawIsOffAreDrawnAgainBesideTh
     f.Pump();
     std::set<UINT> drawn(f.list.drawnRows.begin(), f.list.drawnRows.end());
     EXPECT_EQ(drawn, (std::set<UINT>{1, 2, 3}));
+    EXPECT_EQ(f.text.stylesAsked, 0);
+    // A whole picture draws the text column's cells.
+    Picture(f.list.m_hWnd, "own-rows-whole.png");
+    EXPECT_GE(f.text.stylesAsked, f.list.m_nRowsPerPage);
 }
 
 TEST(ListCtrlSortedOwnRowsTest, SetTopRowBuildsAFullPage)

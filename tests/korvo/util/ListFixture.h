@@ -104,6 +104,7 @@ public:
     void GetCellText(DWORD_PTR object, CString& text) override { text = RowOf(object)->text.c_str(); }
     BOOL GetCellStyle(DWORD_PTR object, CellStyle* style) override
     {
+        ++stylesAsked;
         const Row* row = RowOf(object);
         if (!row->colour && !row->bold)
             return FALSE;
@@ -120,6 +121,7 @@ public:
         return TRUE;
     }
     CFont* boldFont = nullptr;
+    int stylesAsked = 0; // once per cell drawn
 
 private:
     bool m_sortable;

@@ -2,7 +2,8 @@
 // captions and formats and tells the list of width changes and divider double-clicks; items
 // with HDF_OWNERDRAW and the rows of an LVS_OWNERDRAWFIXED list are drawn by their objects;
 // WM_SETREDRAW FALSE holds painting back until TRUE repaints: the rows whose texts changed
-// meanwhile when nothing else did, else the whole list.
+// meanwhile when nothing else did (of them only the cells whose texts changed), else the whole
+// list.
 #include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/ListCtrl.h"
 
@@ -16,11 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -259,10 +263,13 @@ TEST(HeaderCtrlTest, SetRedrawRepaintsWhatChangedMeanwhile)
              list.SetItemText(1, 1, "7");
              list.SetItemText(3, 1, "8");
          },
-         {1, 2, 3}, false},
+         {1, 2, 3},
+         false},
         {"a text set to what it was", [](CPaintedList& list) { list.SetItemText(2, 1, "1"); }, {}, false},
         {"nothing", [](CPaintedList&) {}, {}, false},
-        {"a row selected", [](CPaintedList& list) { list.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED); }, {},
+        {"a row selected",
+         [](CPaintedList& list) { list.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED); },
+         {},
          true},
         {"a row deleted", [](CPaintedList& list) { list.DeleteItem(0); }, {}, true},
         {"a column widened", [](CPaintedList& list) { list.SetColumnWidth(1, 120); }, {}, true},
@@ -274,7 +281,8 @@ TEST(HeaderCtrlTest, SetRedrawRepaintsWhatChangedMeanwhile)
              item.pszText = text;
              list.GetHeaderCtrl()->SetItem(1, &item);
          },
-         {}, true},
+         {},
+         true},
     };
     for (const Case& c : cases)
     {
@@ -299,6 +307,115 @@ TEST(HeaderCtrlTest, SetRedrawRepaintsWhatChangedMeanwhile)
         }
         else
             EXPECT_EQ(drawn, c.drawn);
+    }
+}
+
+// Draws a row cell by cell as an owner that leaves out what the paint's clip does not show:
+// each cell a colour of its text, and the cells it drew kept per row.
+class CCellList : public CListCtrl
+{
+public:
+    std::map<UINT, std::set<int>> drawnCells;
+    void DrawItem(LPDRAWITEMSTRUCT drawItem) override
+    {
+        CDC* dc = CDC::FromHandle(drawItem->hDC);
+        const int row = static_cast<int>(drawItem->itemID);
+        std::set<int>& drawn = drawnCells[drawItem->itemID];
+        int left = drawItem->rcItem.left;
+        for (int column = 0; column < GetHeaderCtrl()->GetItemCount(); ++column)
+        {
+            const CRect cell(left, drawItem->rcItem.top, left + GetColumnWidth(column),
+                             drawItem->rcItem.bottom);
+            left = cell.right;
+            if (!dc->RectVisible(&cell))
+                continue;
+            drawn.insert(column);
+            const CString text = GetItemText(row, column);
+            CBrush brush(RGB(40 * text.GetLength(), 255 - 30 * column, text.IsEmpty() ? 0 : text[0]));
+            dc->FillRect(&cell, &brush);
+            CRect inner = cell;
+            dc->DrawText(text, &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        }
+    }
+};
+
+// The window's pixels as the screen holds them, not painted anew.
+QImage OnScreen(HWND hwnd)
+{
+    QWidget* widget = InnerOf(hwnd);
+    QWidget* top = widget->window();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+    const QPoint at = widget->mapTo(top, QPoint(0, 0));
+    return screen.copy(QRect(at, widget->size())).convertToFormat(QImage::Format_RGB32);
+}
+
+// A refresh that changed some columns' texts repaints those cells only: the owner is asked for
+// the changed rows with a clip that leaves the other columns out, and what the screen shows is
+// what a whole repaint shows. Columns the user moved out of their order repaint whole rows.
+TEST(HeaderCtrlTest, SetRedrawRepaintsOnlyTheCellsWhoseTextsChanged)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CCellList&)> change;
+        std::map<UINT, std::set<int>> drawn;
+        bool moveColumns;
+    };
+    const Case cases[] = {
+        {"one column of two rows",
+         [](CCellList& list) {
+             list.SetItemText(1, 1, "7");
+             list.SetItemText(3, 1, "88");
+         },
+         {{1, {1}}, {2, {1}}, {3, {1}}},
+         false},
+        {"the first and last column of a row",
+         [](CCellList& list) {
+             list.SetItemText(2, 0, "first");
+             list.SetItemText(2, 2, "last");
+         },
+         {{2, {0, 2}}},
+         false},
+        {"one column, the columns moved",
+         [](CCellList& list) { list.SetItemText(1, 1, "7"); },
+         {{1, {0, 1, 2}}},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CNotifyLog parent;
+        ASSERT_TRUE(parent.Make());
+        CCellList list;
+        ASSERT_TRUE(list.Create(LVS_REPORT | LVS_OWNERDRAWFIXED | WS_VISIBLE | WS_BORDER,
+                                CRect(5, 5, 395, 295), &parent, 82));
+        list.SetExtendedStyle(LVS_EX_HEADERDRAGDROP);
+        list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+        list.InsertColumn(1, "Value", LVCFMT_RIGHT, 80);
+        list.InsertColumn(2, "Unit", LVCFMT_LEFT, 100);
+        for (int i = 0; i < 5; ++i)
+        {
+            list.InsertItem(LVIF_TEXT, i, "row", 0, 0, 0, 0);
+            list.SetItemText(i, 1, "1");
+            list.SetItemText(i, 2, "bar");
+        }
+        auto* tree = static_cast<QTreeWidget*>(InnerOf(list.m_hWnd));
+        if (c.moveColumns)
+            tree->header()->moveSection(2, 0);
+        tree->viewport()->repaint();
+        tree->header()->viewport()->repaint();
+        AfxPumpWaitingMessages();
+        QApplication::processEvents();
+        list.drawnCells.clear();
+        list.SendMessage(WM_SETREDRAW, FALSE, 0);
+        c.change(list);
+        list.SendMessage(WM_SETREDRAW, TRUE, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(list.drawnCells, c.drawn);
+        const QImage refreshed = OnScreen(list.m_hWnd);
+        tree->viewport()->repaint();
+        QApplication::processEvents();
+        EXPECT_TRUE(refreshed == OnScreen(list.m_hWnd));
     }
 }
 

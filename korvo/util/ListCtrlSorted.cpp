@@ -828,7 +828,14 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     const CString firstText = firstShown || m_nHighlight == HIGHLIGHT_LABEL ? GetItemText(row, 0) : CString();
 
     // 4, 5: the highlight's extent.
-    const int offset = 2 * dc->GetTextExtent(CString(" ")).cx;
+    CFont* rowFont = dc->GetCurrentFont();
+    const HFONT marginFont = rowFont ? static_cast<HFONT>(rowFont->GetSafeHandle()) : nullptr;
+    if (!marginFont || marginFont != m_hMarginFont)
+    {
+        m_nCellMargin = 2 * dc->GetTextExtent(CString(" ")).cx;
+        m_hMarginFont = marginFont;
+    }
+    const int offset = m_nCellMargin;
     CRect highlightRect = label;
     switch (m_nHighlight)
     {

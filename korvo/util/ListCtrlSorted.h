@@ -247,4 +247,9 @@ private:
     void OwnRowScroll(UINT code, WPARAM wParam, LPARAM lParam);
     int ControlColumnCount() const;
     static int CompareRows(LPARAM a, LPARAM b, LPARAM self);
+
+    // The cells' text margin (two spaces) in the font it was measured in: a refresh draws rows
+    // many times a second, all in one font. Font handles are never reused.
+    HFONT m_hMarginFont = nullptr;
+    int m_nCellMargin = 0;
 };

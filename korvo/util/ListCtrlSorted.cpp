@@ -813,9 +813,8 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
 
     // 3: rectangles and the first column's text. What lies outside the paint's clip is left
     // undrawn: a refresh repaints only the cells whose texts changed.
-    CRect bounds;
+    const CRect bounds(drawItem->rcItem);
     CRect label;
-    GetItemRect(row, &bounds, LVIR_BOUNDS);
     GetItemRect(row, &label, LVIR_LABEL);
     CRect shown;
     dc->GetClipBox(&shown);

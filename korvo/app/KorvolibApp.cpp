@@ -543,8 +543,8 @@ void CKorvolibApp::AddTemplates()
                               RUNTIME_CLASS(CKorvolibView), m_languageLibrary.GetLanguageIndex());
     m_pProjectTemplate->LoadRunModeMenu(IDR_RUNMODE);
     AddDocTemplate(m_pProjectTemplate);
-    m_pEditorTemplate = new CMultiDocTemplate(IDR_SCRIPTTYPE, RUNTIME_CLASS(CEditorDoc), RUNTIME_CLASS(CEditorFrame),
-                                              RUNTIME_CLASS(CEditorView));
+    m_pEditorTemplate = new CMultiDocTemplate(IDR_SCRIPTTYPE, RUNTIME_CLASS(CEditorDoc),
+                                              RUNTIME_CLASS(CEditorFrame), RUNTIME_CLASS(CEditorView));
     AddDocTemplate(m_pEditorTemplate);
 }
 

@@ -6,8 +6,8 @@
 // point), its shut-down, the idle-time driver of run mode, and the application's commands.
 #pragma once
 
-#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/app/InstanceRequest.h"
+#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/util/LanguageLibrary.h"
 
 #include "platform/base/String.h"

@@ -10,12 +10,12 @@
 #include "korvo/app/FrameCommandRules.h"
 #include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/MainFrameDdeLink.h"
-#include "korvo/app/MainFramePageNavigator.h"
 #include "korvo/app/MainFrameEventLink.h"
+#include "korvo/app/MainFramePageNavigator.h"
 #include "korvo/app/MainFrameRetrievalLink.h"
 #include "korvo/app/MainFrameScriptLink.h"
-#include "korvo/app/MainFrameTrendGraphHost.h"
 #include "korvo/app/MainFrameStationLink.h"
+#include "korvo/app/MainFrameTrendGraphHost.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/app/ReportWindowLink.h"
 #include "korvo/app/RunCycleMembers.h"
@@ -613,6 +613,7 @@ protected:
     void OnScriptModules();
     // The dialog commands, and the effects of their OK.
     void OnDialogCommand(UINT id);
+
 public:
     // The graphic library (MainFrameLibrary.cpp). LoadLibraryFile reads the file of
     // m_graphicLibraryPath into m_libraryList (silently at start); with ask a file dialog

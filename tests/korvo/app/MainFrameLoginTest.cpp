@@ -7,9 +7,9 @@
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
-#include "korvo/model/MainFrameState.h"
 #include "korvo/engineering/EditorFrame.h"
 #include "korvo/engineering/EditorView.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <functional>
 
 namespace korvo::ui
@@ -22,11 +23,14 @@ public:
 
     // What the paint under way covers (viewport coordinates); none outside a paint.
     const QRegion* PaintRegion() const { return m_paintRegion; }
+    // The number of the paint under way or last made (from 1).
+    std::uint64_t PaintNumber() const { return m_paintNumber; }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         m_paintRegion = &event->region();
+        ++m_paintNumber;
         QTreeWidget::paintEvent(event);
         m_paintRegion = nullptr;
     }
@@ -54,5 +58,6 @@ protected:
 private:
     bool m_focusing = false;
     const QRegion* m_paintRegion = nullptr;
+    std::uint64_t m_paintNumber = 0;
 };
 } // namespace korvo::ui

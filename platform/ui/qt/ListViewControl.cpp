@@ -826,14 +826,28 @@ public:
         QTreeWidgetItem* item = Item(index);
         if (!item)
             return false;
-        QRect rect = m_tree->visualItemRect(item);
+        QRect rect;
         if (subItem > 0 || code == LVIR_LABEL || code == LVIR_ICON)
         {
+            // A cell spans its row's height: the row itself is measured only for a cell the
+            // widget does not show.
             const int column = std::max(0, subItem);
             const QRect cell = m_tree->visualRect(m_tree->indexFromItem(item, column));
-            rect = QRect(cell.left(), rect.top(), cell.width(), rect.height());
+            if (cell.isValid())
+            {
+                rect = cell;
+            }
+            else
+            {
+                const QRect row = m_tree->visualItemRect(item);
+                rect = QRect(cell.left(), row.top(), cell.width(), row.height());
+            }
             if (code == LVIR_ICON)
                 rect.setWidth(0);
+        }
+        else
+        {
+            rect = m_tree->visualItemRect(item);
         }
         const QPoint topLeft = ToClient(rect.topLeft());
         out = RECT{topLeft.x(), topLeft.y(), topLeft.x() + rect.width(), topLeft.y() + rect.height()};
@@ -1023,8 +1037,20 @@ public:
         std::optional<QRegion> clip;
         if (shown.rectCount() > 1)
             clip = shown.translated(-area.topLeft());
+        // The rows of one paint share their left and right ends and lie where the widget paints
+        // them: the first row's rectangle gives the others'.
         RECT bounds{};
-        ItemRect(row, 0, LVIR_BOUNDS, bounds);
+        if (m_paintedRows.paint == m_tree->PaintNumber())
+        {
+            const LONG top = option.rect.top() + m_paintedRows.down;
+            bounds = RECT{m_paintedRows.left, top, m_paintedRows.right, top + option.rect.height()};
+        }
+        else
+        {
+            ItemRect(row, 0, LVIR_BOUNDS, bounds);
+            m_paintedRows =
+                PaintedRows{m_tree->PaintNumber(), bounds.left, bounds.right, bounds.top - option.rect.top()};
+        }
         const UINT state = LiveState(row);
         DRAWITEMSTRUCT drawItem{};
         drawItem.CtlType = ODT_LISTVIEW;
@@ -1786,6 +1812,15 @@ public:
 
 private:
     ItemViewWidget* m_tree = nullptr;
+    // The owner-drawn rows' ends in the paint under way (PaintOwnerRow).
+    struct PaintedRows
+    {
+        std::uint64_t paint = 0;
+        LONG left = 0;
+        LONG right = 0;
+        LONG down = 0; // from the widget's row to the client rectangle's
+    };
+    PaintedRows m_paintedRows;
     OwnerDrawHeader* m_header = nullptr;
     HWND m_headerWnd = nullptr;
     bool m_columnsChanging = false;

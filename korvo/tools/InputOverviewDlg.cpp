@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -277,7 +278,8 @@ void CInputOverviewDlg::Refresh(BOOL redrawAll)
     m_list.SendMessage(WM_SETREDRAW, FALSE, 0);
     const int top = m_list.m_nTopRow;
     const int count = m_list.GetItemCount();
-    CString text;
+    CString cell;
+    std::string texts[4];
     for (int item = top; item < top + m_list.m_nRowsPerPage && item < count; ++item)
     {
         PumpWaitingMessages();
@@ -290,11 +292,20 @@ void CInputOverviewDlg::Refresh(BOOL redrawAll)
         const int row = m_list.ItemToRow(item);
         if (row < 0)
             continue;
+        // A row's cells are read under one hold of the value mutex, so that they show one write
+        // of the variable; the list is asked and set after it is let go.
+        {
+            CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
+            for (int i = 0; i < liveCount; ++i)
+            {
+                texts[i].clear();
+                live[i]->AppendVariableText(variable, texts[i], cell);
+            }
+        }
         for (int i = 0; i < liveCount; ++i)
         {
-            live[i]->GetVariableText(variable, text);
-            if (m_list.GetItemText(row, live[i]->m_nPosition) != text)
-                m_list.SetItemText(row, live[i]->m_nPosition, text);
+            if (m_list.GetItemText(row, live[i]->m_nPosition) != texts[i].c_str())
+                m_list.SetItemText(row, live[i]->m_nPosition, texts[i].c_str());
         }
     }
     if (m_hWnd)

@@ -14,6 +14,7 @@
 #include "platform/ui/WindowMessage.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -797,8 +798,13 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
     const COLORREF window = ::GetSysColor(COLOR_WINDOW);
     const COLORREF windowText = ::GetSysColor(COLOR_WINDOWTEXT);
-    CShareBrush highlightBrush(highlight);
-    CShareBrush windowBrush(window);
+    // Made when first used: a row needs one of them, and each is a brush made and deleted.
+    std::optional<CShareBrush> highlightBrushMade;
+    std::optional<CShareBrush> windowBrushMade;
+    const auto highlightBrush = [&] { return &highlightBrushMade.emplace(highlight); };
+    const auto windowBrush = [&] {
+        return windowBrushMade ? &*windowBrushMade : &windowBrushMade.emplace(window);
+    };
     const int saved = dc->SaveDC();
 
     // 2: image and state.
@@ -862,10 +868,10 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     {
         dc->SetTextColor(highlightText);
         dc->SetBkColor(highlight);
-        dc->FillRect(&highlightRect, &highlightBrush);
+        dc->FillRect(&highlightRect, highlightBrush());
     }
     else
-        dc->FillRect(&highlightRect, &windowBrush);
+        dc->FillRect(&highlightRect, windowBrush());
 
     // 7: first column with its images.
     dc->SaveDC();
@@ -920,7 +926,7 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
         if (!cellShown(cell))
             continue;
         if (m_nHighlight == HIGHLIGHT_LABEL)
-            dc->FillRect(&cell, &windowBrush);
+            dc->FillRect(&cell, windowBrush());
         const CString cellText = GetItemText(row, i);
         if (cellText.IsEmpty())
             continue;

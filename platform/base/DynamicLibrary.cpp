@@ -4,6 +4,7 @@
 
 #include "platform/base/Path.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -40,6 +41,7 @@ struct ModuleRecord
 };
 
 std::recursive_mutex g_mutex;
+std::atomic<std::uint64_t> g_codeUnloads{0};
 std::map<HMODULE, ModuleRecord> g_modules;
 std::map<std::string, std::shared_ptr<ModuleProvider>> g_providers;
 
@@ -334,7 +336,13 @@ BOOL FreeLibrary(HMODULE module)
         }
     }
     ::dlclose(toClose);
+    g_codeUnloads.fetch_add(1, std::memory_order_release);
     return TRUE;
+}
+
+std::uint64_t CodeUnloadCount()
+{
+    return g_codeUnloads.load(std::memory_order_acquire);
 }
 
 int FileDefinesEntryPoint(const char* fileName, const char* procName)

@@ -14,6 +14,7 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include <cstdint>
 #include <memory>
 
 // Entry points are cast to their real type by the caller; a pointer to a function without
@@ -48,6 +49,10 @@ DWORD GetModuleFileName(HMODULE module, char* fileName, DWORD size);
 // code of a library that is not wanted runs. 1 defined, 0 not defined, -1 the file is no
 // library this platform can read that way (the caller decides by loading it).
 int FileDefinesEntryPoint(const char* fileName, const char* procName);
+
+// How many times code was unloaded so far: what a caller keeps about a library's constant
+// data (a table's address) holds while this count stays.
+std::uint64_t CodeUnloadCount();
 
 // The system path of the library file that a module name stands for, by the rules above
 // (for a name a provider serves, the name as given).

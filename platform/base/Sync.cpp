@@ -340,8 +340,27 @@ DWORD WaitForHandles(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
     }
     // The references keep the objects alive for the whole wait, also when their handles close.
     std::vector<std::shared_ptr<KernelObject>> objects;
+    DWORD first = 0;
+    if (count == 1 && !queue)
+    {
+        // Most waits are a lock of a free or already owned mutex: decided at once, without the
+        // wait block a blocking wait needs (values are locked thousands of times a second).
+        auto object = LookupHandle(handles[0]);
+        if (!object)
+            return WAIT_FAILED;
+        ThreadState& thread = CurrentThreadState();
+        {
+            std::lock_guard lock(KernelLock());
+            if (object->IsSignalled(thread))
+                return object->Acquire(thread) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+        }
+        if (milliseconds == 0)
+            return WAIT_TIMEOUT;
+        objects.push_back(std::move(object));
+        first = 1;
+    }
     objects.reserve(count);
-    for (DWORD i = 0; i < count; ++i)
+    for (DWORD i = first; i < count; ++i)
     {
         auto object = LookupHandle(handles[i]);
         if (!object)

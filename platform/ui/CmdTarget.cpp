@@ -2,6 +2,12 @@
 #include "platform/ui/CmdTarget.h"
 
 #include "platform/ui/Cursor.h"
+#include "platform/ui/qt/UiLoop.h"
+
+#include "platform/base/DynamicLibrary.h"
+
+#include <cstddef>
+#include <cstdint>
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
@@ -21,7 +27,9 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
     return GetThisMessageMap();
 }
 
-const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* entries, UINT message)
+namespace
+{
+const AFX_MSGMAP_ENTRY* SearchMessageEntry(const AFX_MSGMAP_ENTRY* entries, UINT message)
 {
     for (const AFX_MSGMAP_ENTRY* entry = entries; entry->pfn; ++entry)
     {
@@ -37,6 +45,50 @@ const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* entries, UIN
         }
     }
     return nullptr;
+}
+
+// Every message a window gets is looked for in each map of its class and its bases, and a list
+// or a page gets thousands a second: the user interface's thread keeps the answers of its
+// recent searches. A map is constant data of its library, so an answer holds while no library
+// was unloaded.
+struct EntryCache
+{
+    static constexpr std::size_t kSlots = 128;
+    struct Slot
+    {
+        const AFX_MSGMAP_ENTRY* entries = nullptr;
+        UINT message = 0;
+        const AFX_MSGMAP_ENTRY* found = nullptr;
+    };
+    Slot table[kSlots];
+    std::uint64_t unloads = 0;
+};
+EntryCache g_entryCache;
+} // namespace
+
+const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* entries, UINT message)
+{
+    // Registered numbers start at MAXINTATOM and may be registered after a search; an entry of
+    // one never answers a number below it.
+    if (message >= MAXINTATOM || !korvo::ui::IsUiThread())
+        return SearchMessageEntry(entries, message);
+    EntryCache& cache = g_entryCache;
+    const std::uint64_t unloads = CodeUnloadCount();
+    if (cache.unloads != unloads)
+    {
+        cache = EntryCache{};
+        cache.unloads = unloads;
+    }
+    const std::size_t index =
+        ((reinterpret_cast<std::uintptr_t>(entries) >> 4) ^ (message * 0x9E3779B1u)) % EntryCache::kSlots;
+    EntryCache::Slot& slot = cache.table[index];
+    if (slot.entries != entries || slot.message != message)
+    {
+        slot.entries = entries;
+        slot.message = message;
+        slot.found = SearchMessageEntry(entries, message);
+    }
+    return slot.found;
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo)

@@ -165,7 +165,12 @@ int CListCtrl::GetItemText(int index, int subItem, LPSTR text, int length) const
 CString CListCtrl::GetItemText(int index, int subItem) const
 {
     // Item texts are short; a long one is read in a larger buffer.
-    for (int size = 256;; size *= 4)
+    char shortText[256];
+    shortText[0] = '\0'; // what a list that cannot answer leaves
+    const int shortLength = GetItemText(index, subItem, shortText, static_cast<int>(sizeof shortText));
+    if (shortLength < static_cast<int>(sizeof shortText) - 8)
+        return CString(shortText);
+    for (int size = 1024;; size *= 4)
     {
         std::string buffer(static_cast<std::size_t>(size), '\0');
         const int length = GetItemText(index, subItem, buffer.data(), size);

@@ -37,6 +37,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +48,9 @@ namespace
 // ---- State of the user-interface thread (touched on that thread only, unless atomic) ----
 std::atomic<bool> g_ready{false};
 DWORD g_uiThread = 0;
+// The same thread as the toolkit sees it: asked on every message, and free of the thread-local
+// look-up a shared library's own thread data costs.
+pthread_t g_uiPthread{};
 int g_argc = 0;
 int g_depth = 0;
 std::uint64_t g_deliveries = 0;
@@ -250,7 +254,7 @@ void PeekHook(UINT removeFlags)
 
 bool IsUiThread()
 {
-    return g_ready && ::GetCurrentThreadId() == g_uiThread;
+    return g_ready.load(std::memory_order_acquire) && ::pthread_equal(::pthread_self(), g_uiPthread);
 }
 
 DWORD UiThreadId()
@@ -533,6 +537,7 @@ bool CreateUiApplication(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     g_uiThread = ::GetCurrentThreadId();
+    g_uiPthread = ::pthread_self();
     g_serviceEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
     {
         std::lock_guard lock(g_serviceMutex);

@@ -4,10 +4,12 @@
 
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/NonClient.h"
+#include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowSurface.h"
 #include "platform/ui/qt/WindowWidget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <strings.h>
@@ -22,6 +24,20 @@ std::mutex g_tableMutex;
 std::unordered_map<HWND, std::unique_ptr<WindowRecord>> g_windows;
 std::uintptr_t g_nextHandle = 0x20000;
 std::uint64_t g_nextSerial = 1;
+// Counts the windows removed: a thread's recent finds stay good while it stands still.
+std::atomic<std::uint64_t> g_removals{0};
+
+// A message passes through several layers that each look its window up (dozens of finds per
+// message), nearly always of the same few windows. The user interface's thread keeps them.
+struct RecentFinds
+{
+    static constexpr int kSize = 4;
+    HWND hwnd[kSize] = {};
+    WindowRecord* record[kSize] = {};
+    std::uint64_t removals = 0;
+    int next = 0;
+};
+RecentFinds g_recent;
 } // namespace
 
 WindowRecord::WindowRecord() = default;
@@ -31,9 +47,31 @@ WindowRecord* FindWindowRecord(HWND hwnd)
 {
     if (!hwnd)
         return nullptr;
+    const bool uiThread = IsUiThread();
+    RecentFinds& recent = g_recent;
+    if (uiThread && recent.removals == g_removals.load(std::memory_order_acquire))
+    {
+        for (int i = 0; i < RecentFinds::kSize; ++i)
+            if (recent.hwnd[i] == hwnd)
+                return recent.record[i];
+    }
     std::lock_guard lock(g_tableMutex);
     auto it = g_windows.find(hwnd);
-    return it == g_windows.end() ? nullptr : it->second.get();
+    if (it == g_windows.end())
+        return nullptr;
+    if (!uiThread)
+        return it->second.get();
+    // Removals count under the table's lock, so the count read here belongs to this find.
+    const std::uint64_t removals = g_removals.load(std::memory_order_relaxed);
+    if (recent.removals != removals)
+    {
+        recent = RecentFinds{};
+        recent.removals = removals;
+    }
+    recent.hwnd[recent.next] = hwnd;
+    recent.record[recent.next] = it->second.get();
+    recent.next = (recent.next + 1) % RecentFinds::kSize;
+    return it->second.get();
 }
 
 bool WindowHandleIsLive(HWND hwnd)
@@ -63,6 +101,7 @@ void RemoveWindowRecord(HWND hwnd)
             return;
         record = std::move(it->second);
         g_windows.erase(it);
+        g_removals.fetch_add(1, std::memory_order_release);
     }
     // Destroyed outside the lock: the temporary window object and the surface may call back.
     if (record->temporary)

@@ -148,6 +148,20 @@ ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
+// A registered message's variable that is filled only after the window got the number once.
+UINT g_registeredLate = 0;
+
+class CLateFrame : public CWnd
+{
+protected:
+    LRESULT OnLate(WPARAM wParam, LPARAM) { return static_cast<LRESULT>(wParam) * 2; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CLateFrame, CWnd)
+ON_REGISTERED_MESSAGE(g_registeredLate, OnLate)
+END_MESSAGE_MAP()
+
 class CmdTargetTest : public testing::Test
 {
 protected:
@@ -302,6 +316,24 @@ TEST_F(CmdTargetTest, RegisteredMessagesAreFoundByTheirNumber)
     EXPECT_EQ(::RegisterWindowMessage(""), 0u);
     EXPECT_EQ(frame.SendMessage(g_registered, 3, 41), 42);
     EXPECT_EQ(log, (std::vector<std::string>{"registered 3"}));
+}
+
+TEST_F(CmdTargetTest, AnswersStayRightWhenAMessageComesAgainOrItsNumberIsRegisteredLater)
+{
+    // The same message twice: the derived entry both times.
+    frame.MoveWindow(0, 0, 250, 200);
+    frame.MoveWindow(0, 0, 260, 200);
+    EXPECT_EQ(log, (std::vector<std::string>{"frame size 250", "base size 250", "frame size 260",
+                                             "base size 260"}));
+    CLateFrame late;
+    ASSERT_TRUE(late.CreateEx(0, nullptr, "late", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    const UINT number = ::RegisterWindowMessage("Korvo late test message");
+    ASSERT_GE(number, MAXINTATOM);
+    EXPECT_EQ(late.SendMessage(number, 5, 0), 0); // the variable holds no number yet
+    g_registeredLate = number;
+    EXPECT_EQ(late.SendMessage(number, 5, 0), 10);
+    g_registeredLate = 0;
+    late.DestroyWindow();
 }
 
 TEST_F(CmdTargetTest, PostedCommandsAreRoutedWhenTheLoopTakesThem)

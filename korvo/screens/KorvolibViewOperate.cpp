@@ -799,8 +799,17 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
     instance->m_bOwnRun = 1;
     instance->m_tOwnTime = now;
     const int firstParameter = switchObject.HasEnableVar();
-    // The first parameter of a name wins, as the parameter list is read in order.
-    std::unordered_map<std::string_view, int> parameterIndex;
+    // The first parameter of a name wins, as the parameter list is read in order. Its own hasher
+    // has the table hash even a few names: with the standard one a small table compares every
+    // name, and each of the page's slots asks it.
+    struct NameHash
+    {
+        std::size_t operator()(std::string_view name) const noexcept
+        {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string_view, int, NameHash> parameterIndex;
     for (int p = 0; p < templatePage.m_params.GetSize(); ++p)
         parameterIndex.emplace(templatePage.m_params.ElementAt(p).View(), p);
     CObArray graphs;

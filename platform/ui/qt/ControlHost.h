@@ -19,6 +19,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 class QFont;
 class QLineEdit;
@@ -145,7 +147,19 @@ inline QString ToQString(const char* text)
 }
 inline CString FromQString(const QString& text)
 {
-    return CString(text.toUtf8().toStdString());
+    // Nearly every control text is plain ASCII: narrowed straight into the result, where the
+    // UTF-8 conversion goes through two buffers of its own (lists ask a text per cell shown).
+    const qsizetype size = text.size();
+    const QChar* chars = text.constData();
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    for (qsizetype i = 0; i < size; ++i)
+    {
+        const char16_t unit = chars[i].unicode();
+        if (unit >= 0x80)
+            return CString(text.toUtf8().toStdString());
+        narrow[static_cast<std::size_t>(i)] = static_cast<char>(unit);
+    }
+    return CString(std::move(narrow));
 }
 // A text into a WM_GETTEXT-style buffer of `size` bytes: the bytes copied (cut at a whole
 // character, always terminated).

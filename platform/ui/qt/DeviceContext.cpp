@@ -289,14 +289,35 @@ QRegion DeviceContext::EffectiveClip()
         m_clipCache->imageRect == imageRect && m_clipCache->visible == visible &&
         m_clipCache->clip == state.clip)
         return m_clipCache->result;
-    QRegion region(area);
-    if (image)
-        region &= imageRect;
     const QPoint origin = area.topLeft();
-    if (visible)
-        region &= visible->translated(origin);
-    if (state.clip)
-        region &= state.clip->translated(origin);
+    QRegion region;
+    // Clips are nearly always one rectangle each (a cell, an item): met as rectangles, the
+    // result is made once instead of through a region for every step.
+    const bool rectangles =
+        (!visible || visible->rectCount() <= 1) && (!state.clip || state.clip->rectCount() <= 1);
+    if (rectangles)
+    {
+        // An inverted area is empty, as a region made of it is (a rectangle's intersection
+        // would turn it round).
+        QRect rect = area.isEmpty() ? QRect() : area;
+        if (image)
+            rect &= imageRect;
+        if (visible)
+            rect &= visible->boundingRect().translated(origin);
+        if (state.clip)
+            rect &= state.clip->boundingRect().translated(origin);
+        region = QRegion(rect);
+    }
+    else
+    {
+        region = QRegion(area);
+        if (image)
+            region &= imageRect;
+        if (visible)
+            region &= visible->translated(origin);
+        if (state.clip)
+            region &= state.clip->translated(origin);
+    }
     m_clipCache = ClipCache{area, imageRect, image != nullptr, visible, state.clip, region};
     return region;
 }
@@ -1193,8 +1214,8 @@ const QList<QGlyphRun>* LaidOutRuns(QPainter& painter, const QString& text, cons
 
 // The text's glyphs with the pen at (dx, baseline) of the painter's origin, as they are drawn
 // without advances of their own: the kept runs, else the string.
-void PaintGlyphs(QPainter& painter, const QString& text, const QFont& face, const RealizedFont& font, double dx,
-                 double baseline)
+void PaintGlyphs(QPainter& painter, const QString& text, const QFont& face, const RealizedFont& font,
+                 double dx, double baseline)
 {
     if (const QList<QGlyphRun>* runs = font.rotation == 0 ? LaidOutRuns(painter, text, face, font) : nullptr)
     {
@@ -1391,7 +1412,8 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
                     for (int y = r.top(); y <= r.bottom(); ++y)
                     {
                         const auto* from =
-                            reinterpret_cast<const QRgb*>(cell->pixels.constScanLine(y - at.y())) + (r.left() - at.x());
+                            reinterpret_cast<const QRgb*>(cell->pixels.constScanLine(y - at.y())) +
+                            (r.left() - at.x());
                         auto* to = reinterpret_cast<QRgb*>(image->scanLine(y)) + r.left();
                         std::copy(from, from + r.width(), to);
                     }

@@ -279,6 +279,18 @@ TEST(DCTest, ClippingLimitsDrawingAndReportsItsShape)
     EXPECT_FALSE(c.dc.PtVisible(9, 5));
     RECT inside{9, 3, 12, 4};
     EXPECT_TRUE(c.dc.RectVisible(&inside));
+    // Cut down to one side of the hole the clip is one rectangle again.
+    EXPECT_EQ(c.dc.IntersectClipRect(10, 0, 30, 20), SIMPLEREGION);
+    c.Clear(kWhite);
+    c.dc.FillSolidRect(0, 0, 20, 10, kRed);
+    EXPECT_EQ(c.Row(5, 0, 19), "..........rrrrr.....");
+    // A clip reaching past the image draws up to its edge.
+    EXPECT_EQ(c.dc.SelectClipRgn(nullptr), SIMPLEREGION);
+    EXPECT_EQ(c.dc.IntersectClipRect(16, -5, 40, 3), SIMPLEREGION);
+    c.Clear(kWhite);
+    c.dc.FillSolidRect(0, 0, 30, 10, kRed);
+    EXPECT_EQ(c.Row(0, 14, 19), "..rrrr");
+    EXPECT_EQ(c.Column(17, 0, 4), "rrr..");
 
     // Regions are in device units: the window origin does not move them.
     EXPECT_EQ(c.dc.SelectClipRgn(nullptr), SIMPLEREGION);

@@ -64,7 +64,57 @@ struct EntryCache
     std::uint64_t unloads = 0;
 };
 EntryCache g_entryCache;
+
+// The same for whole chains of maps: most messages a control gets have no entry in any map of
+// its class and go straight on to the control's own handling.
+struct ChainCache
+{
+    static constexpr std::size_t kSlots = 128;
+    struct Slot
+    {
+        const AFX_MSGMAP* map = nullptr;
+        UINT message = 0;
+        bool any = false;
+    };
+    Slot table[kSlots];
+    std::uint64_t unloads = 0;
+};
+ChainCache g_chainCache;
+
+bool SearchChain(const AFX_MSGMAP* map, UINT message)
+{
+    for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+        if (SearchMessageEntry(map->lpEntries, message))
+            return true;
+    return false;
+}
+
+std::size_t SlotOf(const void* key, UINT message, std::size_t count)
+{
+    return ((reinterpret_cast<std::uintptr_t>(key) >> 4) ^ (message * 0x9E3779B1u)) % count;
+}
 } // namespace
+
+BOOL AfxMessageMapsHaveEntry(const AFX_MSGMAP* map, UINT message)
+{
+    if (message >= MAXINTATOM || !korvo::ui::IsUiThread())
+        return SearchChain(map, message) ? TRUE : FALSE;
+    ChainCache& cache = g_chainCache;
+    const std::uint64_t unloads = CodeUnloadCount();
+    if (cache.unloads != unloads)
+    {
+        cache = ChainCache{};
+        cache.unloads = unloads;
+    }
+    ChainCache::Slot& slot = cache.table[SlotOf(map, message, ChainCache::kSlots)];
+    if (slot.map != map || slot.message != message)
+    {
+        slot.map = map;
+        slot.message = message;
+        slot.any = SearchChain(map, message);
+    }
+    return slot.any ? TRUE : FALSE;
+}
 
 const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* entries, UINT message)
 {
@@ -79,9 +129,7 @@ const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* entries, UIN
         cache = EntryCache{};
         cache.unloads = unloads;
     }
-    const std::size_t index =
-        ((reinterpret_cast<std::uintptr_t>(entries) >> 4) ^ (message * 0x9E3779B1u)) % EntryCache::kSlots;
-    EntryCache::Slot& slot = cache.table[index];
+    EntryCache::Slot& slot = cache.table[SlotOf(entries, message, EntryCache::kSlots)];
     if (slot.entries != entries || slot.message != message)
     {
         slot.entries = entries;

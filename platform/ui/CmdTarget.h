@@ -56,6 +56,8 @@ struct AFX_MSGMAP
 
 // The first entry of one map for a window message (not WM_COMMAND), or null.
 const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* entries, UINT message);
+// Whether the map or one of its bases has an entry for the window message.
+BOOL AfxMessageMapsHaveEntry(const AFX_MSGMAP* map, UINT message);
 
 class CCmdTarget : public CObject
 {

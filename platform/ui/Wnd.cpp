@@ -382,7 +382,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     else
     {
         bool handled = false;
-        for (const AFX_MSGMAP* map = GetMessageMap(); map && !handled;
+        const AFX_MSGMAP* first = GetMessageMap();
+        if (!AfxMessageMapsHaveEntry(first, message))
+            first = nullptr;
+        for (const AFX_MSGMAP* map = first; map && !handled;
              map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
         {
             const AFX_MSGMAP_ENTRY* entry = AfxFindMessageEntry(map->lpEntries, message);

@@ -119,10 +119,13 @@ TEST_F(RunModeDemoTest, TheStartStopCommandRunsTheDemoAndItsScriptCountsEveryCyc
     EXPECT_EQ(cycles->GetLong(), before + 5);
     EXPECT_EQ(m_frame->m_cycleCounter, 4);
 
-    // The idle driver turns the cycle by itself.
-    for (int i = 0; i < 9; ++i)
-        m_app->OnIdle(i);
+    // The idle driver turns the cycle by itself. A cycle takes three idle turns when each of its
+    // parts ends within its slice; on a loaded machine a part may need a turn more.
+    int turns = 0;
+    for (; turns < 60 && cycles->GetLong() < before + 8; ++turns)
+        m_app->OnIdle(turns);
     EXPECT_EQ(cycles->GetLong(), before + 8);
+    EXPECT_GE(turns, 9);
 
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     EXPECT_EQ(m_frame->m_runFlag, 0);

@@ -6,8 +6,10 @@
 
 #include "platform/base/DynamicLibrary.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
@@ -49,37 +51,44 @@ const AFX_MSGMAP_ENTRY* SearchMessageEntry(const AFX_MSGMAP_ENTRY* entries, UINT
 
 // Every message a window gets is looked for in each map of its class and its bases, and a list
 // or a page gets thousands a second: the user interface's thread keeps the answers of its
-// recent searches. A map is constant data of its library, so an answer holds while no library
-// was unloaded.
-struct EntryCache
+// recent searches, of one map and of a whole chain of maps (most messages a control gets have
+// no entry in any map of its class and go straight on to the control's own handling). A map is
+// constant data of its library, so an answer holds while no library was unloaded. Registered
+// numbers start at MAXINTATOM and may be registered after a search; an entry of one never
+// answers a number below it, and numbers from there on are searched every time.
+template <class Key, class Answer> class AnswerCache
 {
-    static constexpr std::size_t kSlots = 128;
-    struct Slot
+public:
+    template <class Search> Answer Find(const Key* key, UINT message, Search search)
     {
-        const AFX_MSGMAP_ENTRY* entries = nullptr;
-        UINT message = 0;
-        const AFX_MSGMAP_ENTRY* found = nullptr;
-    };
-    Slot table[kSlots];
-    std::uint64_t unloads = 0;
-};
-EntryCache g_entryCache;
+        if (message >= MAXINTATOM || !korvo::ui::IsUiThread())
+            return search();
+        const std::uint64_t unloads = CodeUnloadCount();
+        if (m_unloads != unloads)
+        {
+            std::fill(std::begin(m_table), std::end(m_table), Slot{});
+            m_unloads = unloads;
+        }
+        Slot& slot =
+            m_table[((reinterpret_cast<std::uintptr_t>(key) >> 4) ^ (message * 0x9E3779B1u)) % kSlots];
+        if (slot.key != key || slot.message != message)
+            slot = Slot{key, message, search()};
+        return slot.answer;
+    }
 
-// The same for whole chains of maps: most messages a control gets have no entry in any map of
-// its class and go straight on to the control's own handling.
-struct ChainCache
-{
+private:
     static constexpr std::size_t kSlots = 128;
     struct Slot
     {
-        const AFX_MSGMAP* map = nullptr;
+        const Key* key = nullptr;
         UINT message = 0;
-        bool any = false;
+        Answer answer{};
     };
-    Slot table[kSlots];
-    std::uint64_t unloads = 0;
+    Slot m_table[kSlots];
+    std::uint64_t m_unloads = 0;
 };
-ChainCache g_chainCache;
+AnswerCache<AFX_MSGMAP_ENTRY, const AFX_MSGMAP_ENTRY*> g_entryAnswers;
+AnswerCache<AFX_MSGMAP, bool> g_chainAnswers;
 
 bool SearchChain(const AFX_MSGMAP* map, UINT message)
 {
@@ -88,55 +97,16 @@ bool SearchChain(const AFX_MSGMAP* map, UINT message)
             return true;
     return false;
 }
-
-std::size_t SlotOf(const void* key, UINT message, std::size_t count)
-{
-    return ((reinterpret_cast<std::uintptr_t>(key) >> 4) ^ (message * 0x9E3779B1u)) % count;
-}
 } // namespace
 
 BOOL AfxMessageMapsHaveEntry(const AFX_MSGMAP* map, UINT message)
 {
-    if (message >= MAXINTATOM || !korvo::ui::IsUiThread())
-        return SearchChain(map, message) ? TRUE : FALSE;
-    ChainCache& cache = g_chainCache;
-    const std::uint64_t unloads = CodeUnloadCount();
-    if (cache.unloads != unloads)
-    {
-        cache = ChainCache{};
-        cache.unloads = unloads;
-    }
-    ChainCache::Slot& slot = cache.table[SlotOf(map, message, ChainCache::kSlots)];
-    if (slot.map != map || slot.message != message)
-    {
-        slot.map = map;
-        slot.message = message;
-        slot.any = SearchChain(map, message);
-    }
-    return slot.any ? TRUE : FALSE;
+    return g_chainAnswers.Find(map, message, [&] { return SearchChain(map, message); }) ? TRUE : FALSE;
 }
 
 const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* entries, UINT message)
 {
-    // Registered numbers start at MAXINTATOM and may be registered after a search; an entry of
-    // one never answers a number below it.
-    if (message >= MAXINTATOM || !korvo::ui::IsUiThread())
-        return SearchMessageEntry(entries, message);
-    EntryCache& cache = g_entryCache;
-    const std::uint64_t unloads = CodeUnloadCount();
-    if (cache.unloads != unloads)
-    {
-        cache = EntryCache{};
-        cache.unloads = unloads;
-    }
-    EntryCache::Slot& slot = cache.table[SlotOf(entries, message, EntryCache::kSlots)];
-    if (slot.entries != entries || slot.message != message)
-    {
-        slot.entries = entries;
-        slot.message = message;
-        slot.found = SearchMessageEntry(entries, message);
-    }
-    return slot.found;
+    return g_entryAnswers.Find(entries, message, [&] { return SearchMessageEntry(entries, message); });
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo)

@@ -24,7 +24,7 @@ std::mutex g_tableMutex;
 std::unordered_map<HWND, std::unique_ptr<WindowRecord>> g_windows;
 std::uintptr_t g_nextHandle = 0x20000;
 std::uint64_t g_nextSerial = 1;
-// Counts the windows removed: a thread's recent finds stay good while it stands still.
+// Counts the windows removed: the interface thread's recent finds stay good while it stands still.
 std::atomic<std::uint64_t> g_removals{0};
 
 // A message passes through several layers that each look its window up (dozens of finds per

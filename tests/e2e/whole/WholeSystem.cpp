@@ -1,0 +1,148 @@
+// The shared part of the whole-system test: the program in this process, its pictures and the
+// step guard.
+#include "tests/e2e/whole/WholeSystem.h"
+
+#include "korvo/app/ShellSeams.h"
+
+#include "engine/evalcore/MathDLLs.h"
+
+#include "platform/base/Path.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+
+#include "tests/support/FreshInstallation.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TestSupport.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace korvo::e2e
+{
+namespace
+{
+// The program's own start, with the two script packages of the program folder only: the test
+// build's folder also holds test packages that the program would otherwise load as its own.
+class ScriptPackagesOfTheProgram : public ShellServices
+{
+public:
+    void StartScriptEngine() override
+    {
+        for (const char* name : {"/libnumset.so", "/libtransp.so"})
+            CKorvolibApp::GetMathDLLs().ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
+    }
+    void StopScriptEngine() override { CKorvolibApp::GetMathDLLs().ExitMathInstance(); }
+};
+
+std::string PictureFolderOfTheBuild()
+{
+    return std::string(KORVO_BUILD_DIR) + "/e2e-pictures";
+}
+} // namespace
+
+struct WholeSystem::Installed
+{
+    explicit Installed(ShellServices* shell) : shell(shell) {}
+    CSeam<ShellServices>::CScoped shell;
+};
+
+WholeSystem::WholeSystem()
+    : m_scratch(test::NewTestFolder() + "/plant"), m_pictures(PictureFolderOfTheBuild())
+{
+    std::filesystem::create_directories(m_scratch);
+    // The pictures of an earlier run would pass for this run's.
+    std::filesystem::remove_all(m_pictures);
+    std::filesystem::create_directories(m_pictures);
+    m_shell = std::make_unique<ScriptPackagesOfTheProgram>();
+    SetMessageBoxHook([this](const MessageBoxRequest& request) {
+        m_boxes.emplace_back(request.text.GetString());
+        std::printf("[box] %s\n", request.text.GetString());
+        switch (request.type & MB_TYPEMASK)
+        {
+        case MB_YESNO:
+        case MB_YESNOCANCEL:
+            return IDYES;
+        default:
+            return IDOK;
+        }
+    });
+}
+
+WholeSystem::~WholeSystem()
+{
+    CloseProgram();
+    SetMessageBoxHook({});
+}
+
+void WholeSystem::StartProgram(bool fresh)
+{
+    ASSERT_FALSE(m_app) << "the program runs already";
+    if (fresh)
+        test::StartFromFreshInstallation();
+    std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
+    m_installed = std::make_unique<Installed>(m_shell.get());
+    m_app = std::make_unique<CKorvolibApp>();
+    ASSERT_TRUE(m_app->InitInstance()) << "the program did not start";
+    Settle();
+    ASSERT_NE(Frame(), nullptr);
+}
+
+void WholeSystem::CloseProgram()
+{
+    if (!m_app)
+        return;
+    test::CloseProgram(m_app, m_app->GetMainFrame());
+    m_installed.reset();
+}
+
+CMainFrame* WholeSystem::Frame() const
+{
+    return m_app ? m_app->GetMainFrame() : nullptr;
+}
+
+CKorvolibDoc* WholeSystem::Project() const
+{
+    return m_app ? dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument()) : nullptr;
+}
+
+void WholeSystem::Command(UINT id) const
+{
+    Frame()->SendMessage(WM_COMMAND, id, 0);
+    Settle();
+}
+
+void WholeSystem::Settle() const
+{
+    test::RunWaiting(m_app, 2, 50);
+}
+
+void WholeSystem::Picture(HWND window, const std::string& name, const std::string& shows)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d-", m_nextPicture++);
+    const std::string file = number + name + ".png";
+    // Whatever waits to be painted is painted first.
+    ::UpdateWindow(window);
+    AfxPumpWaitingMessages();
+    EXPECT_TRUE(SaveWindowToPng(window, SystemPath(m_pictures + "/" + file))) << file;
+    m_pictureNames.push_back(file);
+    std::printf("[picture] %s: %s\n", file.c_str(), shows.c_str());
+    std::fflush(stdout);
+}
+
+std::vector<std::string> WholeSystem::TakeBoxes()
+{
+    std::vector<std::string> boxes;
+    boxes.swap(m_boxes);
+    return boxes;
+}
+
+Step::Step(const char* name) : m_trace(__FILE__, __LINE__, std::string("step: ") + name)
+{
+    std::printf("[step] %s\n", name);
+    std::fflush(stdout);
+}
+} // namespace korvo::e2e

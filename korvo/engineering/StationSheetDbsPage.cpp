@@ -84,6 +84,9 @@ void CDbsPage::Refresh()
     EnableItem(IDC_DBS_OPC_BROWSE, opc);
 
     ShowLong(IDC_DBS_PERIOD, static_cast<LONG>(dbs->Period));
+    // Only block servers and OPC groups are read at a period; the other kinds keep none, and a
+    // number typed there would only go back to 0.
+    EnableItem(IDC_DBS_PERIOD, blocks || opc);
 
     const BOOL internal = kind == SysDescription::kProcessMemory || kind == SysDescription::kSystemValues;
     for (int id = IDC_DBS_EXPIRE_NEVER; id <= IDC_DBS_EXPIRE_VALUE; ++id)

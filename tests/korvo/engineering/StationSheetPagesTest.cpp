@@ -202,6 +202,9 @@ TEST_F(StationSheetPagesTest, DataBlockFieldsByStationKind)
     CDbs* group = MakeDbs(opc, "G1", 0);
     group->Hysterezis = 0.25f;
     m_document.stations.Add(opc);
+    CStation* dde = MakeStation("Peer", SysDescription::kDdeServer, "DDE1");
+    MakeDbs(dde, "T1", 0);
+    m_document.stations.Add(dde);
     WithSheet([&](ScriptedSheet& sheet) {
         CDbsPage& page = sheet.m_dbsPage;
         // Block server: size, attributes, period, expiry and the sort.
@@ -219,6 +222,7 @@ TEST_F(StationSheetPagesTest, DataBlockFieldsByStationKind)
         EXPECT_EQ(Text(&page, IDC_DBS_ATTR1), "0");
         Type(&page, IDC_DBS_PERIOD, "250");
         EXPECT_EQ(db1->Period, 250u);
+        EXPECT_TRUE(Enabled(&page, IDC_DBS_PERIOD));
         // Expiry: "time" on a block that never expires starts at 1.
         Click(&page, IDC_DBS_EXPIRE_TIME);
         EXPECT_EQ(db1->ExpireTime, 1);
@@ -255,10 +259,19 @@ TEST_F(StationSheetPagesTest, DataBlockFieldsByStationKind)
         EXPECT_TRUE(g1->BlockFlags & CDbs::kConvert_VT_BOOL);
         Click(&page, IDC_DBS_CONVERT_BOOL);
         EXPECT_FALSE(g1->BlockFlags & CDbs::kConvert_VT_BOOL);
+        // The group's update rate.
+        Type(&page, IDC_DBS_PERIOD, "1000");
+        EXPECT_EQ(g1->Period, 1000u);
+
+        // DDE server: items are advised, not read at a period; the values still expire.
+        Select(sheet, sheet.Station("Peer")->GetDbs(0));
+        EXPECT_FALSE(Enabled(&page, IDC_DBS_PERIOD));
+        EXPECT_EQ(Text(&page, IDC_DBS_PERIOD), "0");
+        EXPECT_TRUE(Enabled(&page, IDC_DBS_EXPIRE_TIME));
 
         // Process memory: no size, no expiry, nothing checked.
         Select(sheet, sheet.Station("Memory")->GetDbs(0));
-        for (int id : {IDC_DBS_SIZE, IDC_DBS_ATTR1, IDC_DBS_EXPIRE_NEVER, IDC_DBS_EXPIRE_NOW,
+        for (int id : {IDC_DBS_SIZE, IDC_DBS_ATTR1, IDC_DBS_PERIOD, IDC_DBS_EXPIRE_NEVER, IDC_DBS_EXPIRE_NOW,
                        IDC_DBS_EXPIRE_TIME, IDC_DBS_EXPIRE_VALUE})
             EXPECT_FALSE(Enabled(&page, id)) << id;
         for (int id : {IDC_DBS_EXPIRE_NEVER, IDC_DBS_EXPIRE_NOW, IDC_DBS_EXPIRE_TIME})

@@ -1,22 +1,945 @@
 // The first step: from an empty project the engineer describes the second installation's DDE and
-// OPC servers, builds a station on each with a data block and variables of every value kind in
-// the station sheet, saves the project, and a fresh start of the program reads it all back.
+// OPC servers in the data server list, builds a station on each in the station sheet with a data
+// block and variables of every value kind, sets their ranges, limits, messages, archiving and
+// access on the variable pages, saves the project under a name, and a fresh start of the program
+// that opens the saved project reads it all back.
 #include "tests/e2e/whole/WholeSystem.h"
 
+#include "korvo/comm/ServerSetupDlg.h"
+#include "korvo/engineering/StationSheet.h"
+#include "korvo/engineering/SystemSettings.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RawDataType.h"
+#include "korvo/model/Root.h"
+#include "korvo/model/ServerList.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+#include "korvo/project/ProjectContent.h"
+#include "korvo/util/EnterString.h"
+
+#include "lang/Resource.h"
+#include "lang/ids/Comm.h"
+#include "lang/ids/Engineering.h"
+
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Path.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/InputSimulation.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/StandardIds.h"
+#include "platform/ui/TabCtrl.h"
+#include "platform/ui/TreeCtrl.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+
+#include "tests/korvo/engineering/StationSheetPageInput.h"
+#include "tests/support/DialogSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace korvo::e2e
 {
+namespace
+{
+using test::DialogSteps;
+
+// The steps of a dialog after a failed one do nothing: the dialog is cancelled when they run out,
+// and the test stops at the step that failed.
+void Add(DialogSteps& steps, std::function<void()> step)
+{
+    steps.Add([step = std::move(step)] {
+        if (!testing::Test::HasFailure())
+            step();
+    });
+}
+void AddUntil(DialogSteps& steps, std::function<bool()> step)
+{
+    steps.AddUntil([step = std::move(step)] { return testing::Test::HasFailure() || step(); });
+}
+
+// The variable pages by their place in the full set of nine; a text variable has four of them
+// (type, value, validity, access).
+enum PagePosition : int
+{
+    kTypePage = 0,
+    kValuePage = 1,
+    kValidityPage = 2,
+    kPhysicalPage = 3,
+    kLimitsPage = 4,
+    kAccessPage = 5,
+    kArchivePage = 6,
+    kArchiveLimitsPage = 7,
+    kMessagesPage = 8,
+};
+constexpr int kTextAccessPage = 3;
+constexpr const char* kOpcGroupPeriod = "1000";
+
+// One variable as the engineer enters it; an empty text leaves the field as the program sets it.
+struct VariableEntry
+{
+    const char* station;
+    const char* name;
+    int valueType; // kValueLong, kValueFloat, kValueText
+    const char* item;
+    const char* comment;
+    const char* unit = "";
+    const char* maximum = "";
+    const char* hihi = "";
+    const char* hi = "";
+    const char* lo = "";
+    const char* lolo = "";
+    bool warnHi = false;
+    bool warnLo = false;
+    bool critHi = false;
+    bool critLo = false;
+    int warningLevel = 0; // 1..3, 0: left alone
+    const char* archiveInterval = "";
+    bool confirm = false;
+    bool readOnly = false;
+    int accessLevel = -1; // the one level allowed to change the value, -1: left alone
+};
+
+// The plant: the second installation's tank read over DDE and over OPC, with the values a later
+// step's pages show and write.
+const VariableEntry kVariables[] = {
+    {plant::kDdeStation,
+     "DDE_LEVEL",
+     kValueFloat,
+     "LEVEL",
+     "Peer tank level (DDE)",
+     "m",
+     "10",
+     "9.5",
+     "8",
+     "1",
+     "0.5",
+     true,
+     true,
+     true,
+     true,
+     2,
+     "10",
+     false,
+     false,
+     -1},
+    {plant::kDdeStation, "DDE_FLOW", kValueFloat, "FLOW", "Peer outflow (DDE)", "m3/h", "50", "", "45", "5",
+     "", true, true, false, false, 1, "60"},
+    {plant::kDdeStation, "DDE_INFLOW", kValueFloat, "INFLOW", "Peer inflow (DDE)", "m3/h", "50", "", "", "",
+     "", false, false, false, false, 0, "30"},
+    {plant::kDdeStation,
+     "DDE_SETPOINT",
+     kValueFloat,
+     "SP_INFLOW",
+     "Peer inflow set point (DDE)",
+     "m3/h",
+     "40",
+     "",
+     "",
+     "",
+     "",
+     false,
+     false,
+     false,
+     false,
+     0,
+     "",
+     true,
+     false,
+     0},
+    {plant::kDdeStation,
+     "DDE_PUMP",
+     kValueLong,
+     "PUMP",
+     "Peer pump on (1) or off (0) (DDE)",
+     "",
+     "1",
+     "",
+     "",
+     "",
+     "",
+     false,
+     false,
+     false,
+     false,
+     0,
+     "10",
+     true,
+     false,
+     1},
+    {plant::kDdeStation, "DDE_VALVE", kValueLong, "VALVE", "Peer valve open (1) or shut (0) (DDE)", "", "1"},
+    {plant::kDdeStation,
+     "DDE_ACK",
+     kValueLong,
+     "REMOTE_ACK",
+     "Written into the peer's REMOTE_ACK",
+     "",
+     "",
+     "",
+     "",
+     "",
+     "",
+     false,
+     false,
+     false,
+     false,
+     0,
+     "",
+     false,
+     false,
+     2},
+    {plant::kDdeStation, "DDE_CYCLES", kValueLong, "RUN_CYCLES", "Run cycles of the peer (DDE)", "",
+     "1000000", "", "", "", "", false, false, false, false, 0, "", false, true},
+    {plant::kDdeStation, "DDE_RECIPE", kValueText, "RECIPE", "Peer recipe name (DDE)", "", "", "", "", "", "",
+     false, false, false, false, 0, "", false, true},
+    {plant::kDdeStation,
+     "DDE_OPERATOR",
+     kValueText,
+     "OPERATOR",
+     "Peer operator's note (DDE)",
+     "",
+     "",
+     "",
+     "",
+     "",
+     "",
+     false,
+     false,
+     false,
+     false,
+     0,
+     "",
+     true,
+     false,
+     1},
+    {plant::kOpcStation, "OPC_LEVEL", kValueFloat, "LEVEL", "Peer tank level (OPC)", "m", "10", "9.5", "8",
+     "1", "0.5", true, true, true, true, 3, "10"},
+    {plant::kOpcStation, "OPC_FLOW", kValueFloat, "FLOW", "Peer outflow (OPC)", "m3/h", "50", "", "45", "5",
+     "", true, true, false, false, 1, "60"},
+    {plant::kOpcStation, "OPC_INFLOW", kValueFloat, "INFLOW", "Peer inflow (OPC)", "m3/h", "50", "48", "", "",
+     "", false, false, true, false, 0, "30"},
+    {plant::kOpcStation,
+     "OPC_SETPOINT",
+     kValueFloat,
+     "SP_INFLOW",
+     "Peer inflow set point (OPC)",
+     "m3/h",
+     "40",
+     "",
+     "",
+     "",
+     "",
+     false,
+     false,
+     false,
+     false,
+     0,
+     "",
+     true,
+     false,
+     0},
+    {plant::kOpcStation, "OPC_PUMP", kValueLong, "PUMP", "Peer pump on (1) or off (0) (OPC)", "", "1", "", "",
+     "", "", false, false, false, false, 0, "10"},
+    {plant::kOpcStation,
+     "OPC_VALVE",
+     kValueLong,
+     "VALVE",
+     "Peer valve open (1) or shut (0) (OPC)",
+     "",
+     "1",
+     "",
+     "",
+     "",
+     "",
+     false,
+     false,
+     false,
+     false,
+     0,
+     "10",
+     true,
+     false,
+     1},
+    {plant::kOpcStation, "OPC_CYCLES", kValueLong, "RUN_CYCLES", "Run cycles of the peer (OPC)", "",
+     "1000000", "", "900000", "", "", true, false, false, false, 1, "", false, true},
+    {plant::kOpcStation, "OPC_ALARMS", kValueLong, "ALARM_COUNT", "Alarms raised at the peer (OPC)", "",
+     "100", "", "", "", "", false, false, false, false, 0, "3600"},
+    {plant::kOpcStation, "OPC_RECIPE", kValueText, "RECIPE", "Peer recipe name (OPC)", "", "", "", "", "", "",
+     false, false, false, false, 0, "", false, true},
+    {plant::kOpcStation,
+     "OPC_SHIFT",
+     kValueText,
+     "SHIFT",
+     "Peer shift (OPC)",
+     "",
+     "",
+     "",
+     "",
+     "",
+     "",
+     false,
+     false,
+     false,
+     false,
+     0,
+     "",
+     true,
+     false,
+     2},
+};
+
+CWnd* ActiveWindow()
+{
+    const HWND active = ::GetActiveWindow();
+    return active ? CWnd::FromHandlePermanent(active) : nullptr;
+}
+
+POINT Middle(const RECT& rect)
+{
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// A click in the middle of an enabled control of a dialog or page.
+void Click(CWnd* dialog, int id)
+{
+    ASSERT_NE(dialog, nullptr);
+    CWnd* control = dialog->GetDlgItem(id);
+    ASSERT_NE(control, nullptr) << id;
+    ASSERT_TRUE(control->IsWindowEnabled()) << id;
+    CRect rect;
+    control->GetClientRect(&rect);
+    ASSERT_TRUE(SimulateClick(control->m_hWnd, Middle(rect))) << id;
+    AfxPumpWaitingMessages();
+}
+
+// A click on a button that opens a modal dialog: given once the step has ended, so that the
+// dialog's own loop runs the steps that answer it.
+void ClickLater(CWnd* dialog, int id)
+{
+    ASSERT_NE(dialog, nullptr);
+    CWnd* control = dialog->GetDlgItem(id);
+    ASSERT_NE(control, nullptr) << id;
+    ASSERT_TRUE(control->IsWindowEnabled()) << id;
+    const HWND button = control->m_hWnd;
+    ::PostThreadCall(::GetCurrentThreadId(), [button] {
+        RECT rect{};
+        ::GetClientRect(button, &rect);
+        SimulateClick(button, Middle(rect));
+    });
+}
+
+// Types into an edit of a dialog and moves on to another control, as the user leaves it.
+void Type(CWnd* dialog, int id, const char* text, int next)
+{
+    CWnd* edit = dialog->GetDlgItem(id);
+    ASSERT_NE(edit, nullptr) << id;
+    ASSERT_TRUE(edit->IsWindowEnabled()) << id;
+    edit->SetFocus();
+    edit->SetWindowText(text);
+    dialog->GetDlgItem(next)->SetFocus();
+    AfxPumpWaitingMessages();
+}
+
+// The name dialog that a button opened: the name typed, the dialog pictured when asked, OK.
+void AnswerName(DialogSteps& steps, WholeSystem& system, std::string name, std::string picture = {},
+                std::string shows = {})
+{
+    AddUntil(steps, [] { return dynamic_cast<CEnterString*>(ActiveWindow()) != nullptr; });
+    Add(steps, [&system, name, picture, shows] {
+        auto* dialog = dynamic_cast<CEnterString*>(ActiveWindow());
+        ASSERT_NE(dialog, nullptr) << name;
+        Type(dialog, CEnterString::kTextId, name.c_str(), IDOK);
+        if (!picture.empty())
+            system.Picture(dialog->m_hWnd, picture, shows);
+        Click(dialog, IDOK);
+    });
+}
+
+// ---- The data server list ----
+
+void DescribeThePeerServers(WholeSystem& system)
+{
+    CServerSetupDlg* dialog = nullptr;
+    DialogSteps steps;
+    AddUntil(steps, [&] { return (dialog = dynamic_cast<CServerSetupDlg*>(ActiveWindow())) != nullptr; });
+    Add(steps, [&] { ClickLater(dialog, IDC_SERVER_ADD); });
+    AnswerName(steps, system, plant::kDdeServerName);
+    Add(steps, [&] {
+        Click(dialog, IDC_SERVER_KIND_DDE);
+        Type(dialog, IDC_SERVER_VARIANT_NAME, "Peer installation", IDC_SERVER_SETUP_LIST);
+        Type(dialog, IDC_SERVER_SHARE, plant::kDdeShare, IDC_SERVER_SETUP_LIST);
+        // Over the network only: the peer's share, not a local server program.
+        Click(dialog, IDC_SERVER_NETWORK_ONLY);
+        system.Picture(dialog->m_hWnd, "data-servers-dde",
+                       "the data server list with the peer's DDE server: network only, share KorvoParameter");
+        ClickLater(dialog, IDC_SERVER_ADD);
+    });
+    AnswerName(steps, system, plant::kOpcServerName);
+    Add(steps, [&] {
+        Click(dialog, IDC_SERVER_KIND_OPC);
+        Type(dialog, IDC_SERVER_VARIANT_NAME, "Peer installation", IDC_SERVER_SETUP_LIST);
+        Type(dialog, IDC_SERVER_SERVER, plant::kOpcProgId, IDC_SERVER_SETUP_LIST);
+        Click(dialog, IDC_SERVER_NETWORK_ONLY);
+        system.Picture(dialog->m_hWnd, "data-servers-opc",
+                       std::string("the data server list with the peer's OPC server ") + plant::kOpcProgId +
+                           ", network only");
+        Click(dialog, IDOK);
+    });
+    system.Command(CMainFrame::kCmdDataServers);
+    ASSERT_TRUE(steps.Done()) << "the data server list did not take its steps";
+    const CServerList& known = system.Frame()->m_serverList;
+    const SysDescription* dde = known.Find(plant::kDdeServerName);
+    const SysDescription* opc = known.Find(plant::kOpcServerName);
+    ASSERT_NE(dde, nullptr);
+    ASSERT_NE(opc, nullptr);
+    EXPECT_EQ(dde->GetKind(), SysDescription::kDdeServer);
+    EXPECT_EQ(dde->GetVariantText(SysDescription::kVariantShare, 0), plant::kDdeShare);
+    EXPECT_TRUE(dde->GetVariantNet(0));
+    EXPECT_EQ(opc->GetKind(), SysDescription::kOpcServer);
+    EXPECT_EQ(opc->GetVariantText(SysDescription::kVariantServer, 0), plant::kOpcProgId);
+    EXPECT_TRUE(opc->GetVariantNet(0));
+}
+
+// ---- The station sheet ----
+
+CStationSheet* Sheet()
+{
+    return dynamic_cast<CStationSheet*>(ActiveWindow());
+}
+
+CStation* StationNamed(CStationSheet& sheet, const char* name)
+{
+    for (int i = 1; i <= sheet.GetStationCount(); ++i)
+        if (sheet.GetStation(i)->StationName == name)
+            return sheet.GetStation(i);
+    return nullptr;
+}
+
+CPMakerConf* VariableNamed(CStationSheet& sheet, const char* name)
+{
+    for (int s = 1; s <= sheet.GetStationCount(); ++s)
+        for (int b = 0; b < sheet.GetStation(s)->GetDbsCount(); ++b)
+        {
+            CDbs* dbs = sheet.GetStation(s)->GetDbs(b);
+            for (int v = 0; v < dbs->GetVariableCount(); ++v)
+                if (std::string(dbs->GetVariable(v)->GetNameText()) == name)
+                    return dbs->GetVariable(v);
+        }
+    return nullptr;
+}
+
+// A click on the object's node in the sheet's tree.
+void ClickInTree(CStationSheet& sheet, CComStaDbsPmk* object)
+{
+    ASSERT_NE(object, nullptr);
+    CTreePage* tree = sheet.m_pPanel->GetTree().GetTreePage();
+    const HTREEITEM item = tree->FindItem(reinterpret_cast<DWORD_PTR>(object));
+    ASSERT_NE(item, nullptr) << object->GetNameText();
+    tree->EnsureVisible(item);
+    CRect rect;
+    ASSERT_TRUE(tree->GetItemRect(item, &rect, TRUE)) << object->GetNameText();
+    ASSERT_TRUE(SimulateClick(tree->m_hWnd, Middle(rect)));
+    AfxPumpWaitingMessages();
+    ASSERT_EQ(sheet.m_pSelected, object) << "a click on " << object->GetNameText() << " did not select it";
+}
+
+// A click on the tab of the page at `index` of the set shown; the page that is then active. The
+// tabs of a variable's nine pages do not all fit: the user scrolls them with the arrows at the
+// right end of the row first.
+CStationSheetPage* ClickTab(CStationSheet& sheet, int index)
+{
+    constexpr int kArrowWidth = 14;
+    CTabCtrl* tabs = sheet.GetTabControl();
+    EXPECT_NE(tabs, nullptr);
+    if (!tabs)
+        return nullptr;
+    CRect shown;
+    tabs->GetClientRect(&shown);
+    const int visibleRight = shown.right - 2 * kArrowWidth;
+    bool clicked = false;
+    for (int scroll = 0; scroll < 12 && !clicked; ++scroll)
+    {
+        CRect rect;
+        EXPECT_TRUE(tabs->GetItemRect(index, &rect)) << index;
+        const int row = (rect.top + rect.bottom) / 2;
+        if (rect.left >= shown.left && rect.right <= visibleRight)
+        {
+            EXPECT_TRUE(SimulateClick(tabs->m_hWnd, Middle(rect)));
+            clicked = true;
+        }
+        else if (rect.right > visibleRight)
+        {
+            EXPECT_TRUE(SimulateClick(tabs->m_hWnd, POINT{shown.right - kArrowWidth / 2, row}));
+        }
+        else
+        {
+            EXPECT_TRUE(SimulateClick(tabs->m_hWnd, POINT{shown.right - kArrowWidth * 3 / 2, row}));
+        }
+        AfxPumpWaitingMessages();
+    }
+    EXPECT_TRUE(clicked) << "tab " << index << " never came into sight";
+    EXPECT_EQ(sheet.GetActiveIndex(), index) << "a click on tab " << index << " did not show its page";
+    return sheet.GetCurrentPage();
+}
+
+void ChooseInCombo(CWnd* page, int id, const char* text)
+{
+    auto* combo = static_cast<CComboBox*>(page->GetDlgItem(id));
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->FindStringExact(-1, text);
+    ASSERT_GE(index, 0) << text;
+    combo->SetCurSel(index);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+    AfxPumpWaitingMessages();
+}
+
+// A click on one entry of a list box.
+void ClickListEntry(CWnd* page, int id, int index)
+{
+    auto* list = static_cast<CListBox*>(page->GetDlgItem(id));
+    ASSERT_NE(list, nullptr);
+    CRect rect;
+    ASSERT_NE(list->GetItemRect(index, &rect), LB_ERR);
+    ASSERT_TRUE(SimulateClick(list->m_hWnd, Middle(rect)));
+    AfxPumpWaitingMessages();
+}
+
+void TypeOnPage(CWnd* page, int id, const char* text)
+{
+    if (*text)
+        test::TypeIntoPage(page, id, text, true);
+}
+
+// The pages of one variable, filled as the entry says; the first variable of each kind is
+// pictured on the pages it fills.
+void FillVariablePages(WholeSystem& system, CStationSheet& sheet, const VariableEntry& entry, bool pictured)
+{
+    CPMakerConf* variable = VariableNamed(sheet, entry.name);
+    ASSERT_NE(variable, nullptr) << entry.name;
+    ASSERT_NO_FATAL_FAILURE(ClickInTree(sheet, variable));
+    CWnd* page = ClickTab(sheet, kTypePage);
+    ASSERT_NE(page, nullptr);
+    const int valueButton = entry.valueType == kValueText    ? IDC_PM_VALUE_TEXT
+                            : entry.valueType == kValueFloat ? IDC_PM_VALUE_FLOAT
+                                                             : IDC_PM_VALUE_LONG;
+    if (page->IsDlgButtonChecked(valueButton) != BST_CHECKED)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click(page, valueButton));
+    }
+    // Choosing text changes the set of pages; the type page is shown again.
+    page = sheet.GetCurrentPage();
+    TypeOnPage(page, IDC_PM_ITEM_NAME, entry.item);
+    TypeOnPage(page, IDC_PM_COMMENT, entry.comment);
+    const std::string kind = entry.valueType == kValueText    ? "text"
+                             : entry.valueType == kValueFloat ? "float"
+                                                              : "long";
+    if (pictured)
+        system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-type",
+                       std::string("the station sheet's type page of ") + entry.name + " (" + kind +
+                           " value, item " + entry.item + ")");
+    if (entry.valueType != kValueText)
+    {
+        if (*entry.unit || *entry.maximum)
+        {
+            page = ClickTab(sheet, kPhysicalPage);
+            TypeOnPage(page, IDC_PM_MAX_ENGINEER, entry.maximum);
+            TypeOnPage(page, IDC_PM_PHYSICAL_UNIT, entry.unit);
+            if (pictured)
+                system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-range",
+                               std::string("the physical range page of ") + entry.name + ": 0 to " +
+                                   entry.maximum + " " + entry.unit);
+        }
+        if (*entry.hihi || *entry.hi || *entry.lo || *entry.lolo)
+        {
+            page = ClickTab(sheet, kLimitsPage);
+            TypeOnPage(page, IDC_HIHI, entry.hihi);
+            TypeOnPage(page, IDC_HI, entry.hi);
+            TypeOnPage(page, IDC_LO, entry.lo);
+            TypeOnPage(page, IDC_LOLO, entry.lolo);
+            if (pictured)
+                system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-limits",
+                               std::string("the limits page of ") + entry.name + " with its limits typed");
+        }
+        if (entry.warnHi || entry.warnLo || entry.critHi || entry.critLo)
+        {
+            page = ClickTab(sheet, kMessagesPage);
+            if (entry.warnHi)
+            {
+                ASSERT_NO_FATAL_FAILURE(Click(page, IDC_MESS_WARN_HI));
+            }
+            if (entry.warnLo)
+            {
+                ASSERT_NO_FATAL_FAILURE(Click(page, IDC_MESS_WARN_LO));
+            }
+            if (entry.critHi)
+            {
+                ASSERT_NO_FATAL_FAILURE(Click(page, IDC_MESS_CRIT_HI));
+            }
+            if (entry.critLo)
+            {
+                ASSERT_NO_FATAL_FAILURE(Click(page, IDC_MESS_CRIT_LO));
+            }
+            if (entry.warningLevel > 0)
+            {
+                ASSERT_NO_FATAL_FAILURE(Click(page, IDC_MESS_WARN_LEVEL1 + entry.warningLevel - 1));
+            }
+            if (pictured)
+                system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-messages",
+                               std::string("the messages page of ") + entry.name +
+                                   " with its warning and critical messages checked");
+        }
+        if (*entry.archiveInterval)
+        {
+            page = ClickTab(sheet, kArchivePage);
+            if (page->IsDlgButtonChecked(IDC_ARC_STORE) != BST_CHECKED)
+            {
+                ASSERT_NO_FATAL_FAILURE(Click(page, IDC_ARC_STORE));
+            }
+            TypeOnPage(page, IDC_ARC_INTERVAL, entry.archiveInterval);
+            if (pictured)
+                system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-archive",
+                               std::string("the archive page of ") + entry.name + ": archived every " +
+                                   entry.archiveInterval + " s");
+        }
+    }
+    if (entry.confirm || entry.readOnly || entry.accessLevel >= 0)
+    {
+        page = ClickTab(sheet, entry.valueType == kValueText ? kTextAccessPage : kAccessPage);
+        if (entry.readOnly)
+        {
+            ASSERT_NO_FATAL_FAILURE(Click(page, IDC_ACCESS_READONLY));
+        }
+        if (entry.confirm)
+        {
+            ASSERT_NO_FATAL_FAILURE(Click(page, IDC_ACCESS_CONFIRM));
+        }
+        if (entry.accessLevel >= 0)
+        {
+            ASSERT_NO_FATAL_FAILURE(ClickListEntry(page, IDC_ACCESS_LEVELS, entry.accessLevel));
+        }
+        if (pictured)
+            system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-access",
+                           std::string("the access page of ") + entry.name);
+    }
+}
+
+// A station of the known description, with its computer and one data block.
+void AddStation(DialogSteps& steps, WholeSystem& system, const char* description, const char* station,
+                const char* block, bool pictured)
+{
+    Add(steps, [&system, description, pictured] {
+        CStationSheet* sheet = Sheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, sheet->GetRoot()));
+        CWnd* page = sheet->GetCurrentPage();
+        ASSERT_EQ(page, &sheet->m_stEditPage);
+        ASSERT_NO_FATAL_FAILURE(ChooseInCombo(page, IDC_STATION_SYSTEMS, description));
+        if (pictured)
+            system.Picture(sheet->m_hWnd, "sheet-station-list",
+                           std::string("the station sheet's station list with the new station's server ") +
+                               description + " chosen");
+        ClickLater(page, IDC_STATION_INSERT);
+    });
+    AnswerName(steps, system, station, pictured ? "name-dialog-station" : "",
+               std::string("the name dialog with the new station's name ") + station);
+    Add(steps, [&system, station, pictured] {
+        CStationSheet* sheet = Sheet();
+        ASSERT_NE(sheet, nullptr);
+        CStation* made = StationNamed(*sheet, station);
+        ASSERT_NE(made, nullptr) << station;
+        ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, made));
+        CWnd* page = ClickTab(*sheet, 0);
+        ASSERT_EQ(page, &sheet->m_stationPage);
+        TypeOnPage(page, IDC_STATION_COMPUTER, plant::kPeerComputer);
+        system.Picture(sheet->m_hWnd, std::string("sheet-station-") + station,
+                       std::string("the station page of ") + station + " on the peer computer " +
+                           plant::kPeerComputer);
+        (void)pictured;
+        ClickLater(page, IDC_STATION_NEW_DBS);
+    });
+    AnswerName(steps, system, block);
+    Add(steps, [&system, station, block] {
+        CStationSheet* sheet = Sheet();
+        ASSERT_NE(sheet, nullptr);
+        CStation* made = StationNamed(*sheet, station);
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(made->GetDbsCount(), 1);
+        ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, made->GetDbs(0)));
+        CWnd* page = sheet->GetCurrentPage();
+        ASSERT_EQ(page, &sheet->m_dbsPage);
+        // The OPC group is updated once a second; DDE items come when they change.
+        const bool opc = made->GetDescription()->GetKind() == SysDescription::kOpcServer;
+        if (opc)
+            TypeOnPage(page, IDC_DBS_PERIOD, kOpcGroupPeriod);
+        else
+            EXPECT_FALSE(page->GetDlgItem(IDC_DBS_PERIOD)->IsWindowEnabled());
+        system.Picture(sheet->m_hWnd, std::string("sheet-block-") + block,
+                       std::string("the data block page of ") + block + " in " + station +
+                           (opc ? ", updated every 1000 ms" : ", no period (DDE items are advised)"));
+    });
+}
+
+void AddVariables(DialogSteps& steps, WholeSystem& system, const char* station)
+{
+    bool pictured[4] = {false, false, false, false}; // by value type
+    for (const VariableEntry& entry : kVariables)
+    {
+        if (std::string(entry.station) != station)
+            continue;
+        const bool picture = !pictured[entry.valueType] && std::string(station) == plant::kDdeStation;
+        pictured[entry.valueType] = true;
+        Add(steps, [station] {
+            CStationSheet* sheet = Sheet();
+            ASSERT_NE(sheet, nullptr);
+            CStation* made = StationNamed(*sheet, station);
+            ASSERT_NE(made, nullptr);
+            ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, made->GetDbs(0)));
+            ClickLater(sheet->GetCurrentPage(), IDC_DBS_NEW_VARIABLE);
+        });
+        AnswerName(steps, system, entry.name);
+        Add(steps, [&system, &entry, picture] {
+            CStationSheet* sheet = Sheet();
+            ASSERT_NE(sheet, nullptr);
+            FillVariablePages(system, *sheet, entry, picture);
+        });
+    }
+}
+
+void BuildTheStationsInTheSheet(WholeSystem& system)
+{
+    DialogSteps steps;
+    AddUntil(steps, [] { return Sheet() != nullptr; });
+    Add(steps, [&] {
+        CStationSheet* sheet = Sheet();
+        EXPECT_EQ(sheet->GetStationCount(), 0);
+        system.Picture(sheet->m_hWnd, "sheet-empty", "the station sheet of the new project: no station yet");
+    });
+    AddStation(steps, system, plant::kDdeServerName, plant::kDdeStation, plant::kDdeBlock, true);
+    AddVariables(steps, system, plant::kDdeStation);
+    AddStation(steps, system, plant::kOpcServerName, plant::kOpcStation, plant::kOpcBlock, false);
+    AddVariables(steps, system, plant::kOpcStation);
+    Add(steps, [&] {
+        CStationSheet* sheet = Sheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, sheet->GetRoot()));
+        system.Picture(sheet->m_hWnd, "sheet-done",
+                       "the station sheet with both stations, their blocks and variables");
+        Click(sheet->m_pPanel, IDOK);
+    });
+    system.Command(ID_CONFIG_STATIONS);
+    ASSERT_TRUE(steps.Done()) << "the station sheet did not take all its steps";
+    ASSERT_EQ(Sheet(), nullptr) << "the station sheet is still open";
+}
+
+// ---- Saving and the read-back ----
+
+void SaveTheProjectAs(WholeSystem& system)
+{
+    std::vector<std::string> asked;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        asked.push_back(request.initialFolder + "/" + request.initialName);
+        // The project under its name in the scratch folder; its companion files beside it.
+        if (asked.size() == 1)
+            request.chosen = {system.ProjectPath()};
+        else
+            request.chosen = {system.Scratch() + "/" + request.initialName};
+        return TRUE;
+    });
+    system.Command(ID_FILE_SAVE_AS);
+    SetFileDialogHook({});
+    EXPECT_GE(asked.size(), 1u);
+    EXPECT_EQ(system.Project()->GetPathName(), SystemPath(system.ProjectPath()));
+    EXPECT_FALSE(system.Project()->IsModified());
+    ASSERT_TRUE(std::filesystem::exists(system.ProjectPath())) << system.ProjectPath();
+    std::string files;
+    for (const auto& file : std::filesystem::directory_iterator(system.Scratch()))
+        files += " " + file.path().filename().string();
+    std::printf("[files] saved:%s\n", files.c_str());
+}
+
+void OpenTheSavedProject(WholeSystem& system)
+{
+    int dialogs = 0;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        ++dialogs;
+        request.chosen = {system.ProjectPath()};
+        return TRUE;
+    });
+    system.Command(ID_FILE_OPEN);
+    SetFileDialogHook({});
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_NE(system.Project(), nullptr);
+    ASSERT_EQ(system.Project()->GetPathName(), SystemPath(system.ProjectPath()));
+}
+
+const CStation* ReadStation(const CProjectContent& content, const char* name)
+{
+    for (int i = 0; i < content.m_stations.GetSize(); ++i)
+    {
+        const auto* station = static_cast<const CStation*>(content.m_stations.GetAt(i));
+        if (station->StationName == name)
+            return station;
+    }
+    return nullptr;
+}
+
+float ValueOf(const CPMakerConf& variable, const LongOrFloat& value)
+{
+    return variable.IsFloatType() ? value.Float() : static_cast<float>(value.Long());
+}
+
+void CheckLimit(const CPMakerConf& variable, const char* typed, const LongOrFloat& stored, const char* what)
+{
+    if (*typed)
+    {
+        EXPECT_NEAR(ValueOf(variable, stored), std::stof(typed), 1e-4)
+            << variable.GetNameText() << " " << what;
+    }
+}
+
+void CheckStation(const CProjectContent& content, const char* name, const char* server, int kind,
+                  const char* block)
+{
+    SCOPED_TRACE(name);
+    const CStation* station = ReadStation(content, name);
+    ASSERT_NE(station, nullptr);
+    const SysDescription* description = station->GetDescription();
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->GetName(), server);
+    EXPECT_EQ(description->GetKind(), kind);
+    EXPECT_TRUE(description->GetVariantNet(0));
+    EXPECT_EQ(description->GetVariantText(SysDescription::kVariantComputer, 0), plant::kPeerComputer);
+    ASSERT_EQ(station->GetDbsCount(), 1);
+    const CDbs* dbs = station->GetDbs(0);
+    EXPECT_EQ(dbs->BufferName, block);
+    EXPECT_EQ(dbs->Period, kind == SysDescription::kOpcServer ? std::stoul(kOpcGroupPeriod) : 0u);
+    std::vector<std::string> names;
+    for (int v = 0; v < dbs->GetVariableCount(); ++v)
+        names.emplace_back(dbs->GetVariable(v)->GetNameText());
+    std::vector<std::string> expected;
+    for (const VariableEntry& entry : kVariables)
+        if (std::string(entry.station) == name)
+            expected.emplace_back(entry.name);
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+void CheckVariable(CKorvolibDoc& project, const VariableEntry& entry)
+{
+    SCOPED_TRACE(entry.name);
+    const CPMaker* variable = project.FindPMakerByName(entry.name);
+    ASSERT_NE(variable, nullptr);
+    EXPECT_EQ(variable->GetOwner()->GetOwner()->StationName, entry.station);
+    EXPECT_EQ(variable->GetValueType(), entry.valueType);
+    EXPECT_EQ(variable->PMakerType,
+              std::string(entry.station) == plant::kDdeStation ? kTypeDdeItem : kTypeOpcItem);
+    EXPECT_STREQ(variable->GetText(kDDEItemName), entry.item);
+    EXPECT_STREQ(variable->GetText(kTextComment), entry.comment);
+    if (entry.valueType != kValueText)
+    {
+        EXPECT_STREQ(variable->GetText(kPhysicalUnit), entry.unit);
+        CheckLimit(*variable, entry.maximum, variable->MaxEngineer, "maximum");
+        CheckLimit(*variable, entry.hihi, variable->HiHi, "HiHi");
+        CheckLimit(*variable, entry.hi, variable->Hi, "Hi");
+        CheckLimit(*variable, entry.lo, variable->Lo, "Lo");
+        CheckLimit(*variable, entry.lolo, variable->LoLo, "LoLo");
+        EXPECT_EQ(variable->Flags.WarnMessHi != 0, entry.warnHi);
+        EXPECT_EQ(variable->Flags.WarnMessLo != 0, entry.warnLo);
+        EXPECT_EQ(variable->Flags.CritMessHi != 0, entry.critHi);
+        EXPECT_EQ(variable->Flags.CritMessLo != 0, entry.critLo);
+        if (entry.warningLevel > 0)
+        {
+            EXPECT_EQ(variable->Flags.WarningLevel, entry.warningLevel);
+        }
+        EXPECT_EQ(variable->Flags.Store != 0, *entry.archiveInterval != '\0');
+        if (*entry.archiveInterval)
+        {
+            ASSERT_NE(variable->GetArchive(), nullptr);
+            EXPECT_EQ(variable->GetArchive()->Interval, std::stol(entry.archiveInterval));
+        }
+    }
+    EXPECT_EQ(variable->Flags.Confirm != 0, entry.confirm);
+    EXPECT_EQ(variable->Flags.Readonly != 0, entry.readOnly);
+    if (entry.accessLevel >= 0)
+    {
+        EXPECT_EQ(variable->PassLevel, 1u << entry.accessLevel);
+    }
+}
+
+void ReadTheStationsBack(WholeSystem& system)
+{
+    CKorvolibDoc* project = system.Project();
+    ASSERT_NE(project, nullptr);
+    const CProjectContent& content = project->Content();
+    EXPECT_EQ(content.m_stations.GetSize(), 2);
+    CheckStation(content, plant::kDdeStation, plant::kDdeServerName, SysDescription::kDdeServer,
+                 plant::kDdeBlock);
+    CheckStation(content, plant::kOpcStation, plant::kOpcServerName, SysDescription::kOpcServer,
+                 plant::kOpcBlock);
+    const CStation* dde = ReadStation(content, plant::kDdeStation);
+    ASSERT_NE(dde, nullptr);
+    EXPECT_EQ(dde->GetDescription()->GetVariantText(SysDescription::kVariantShare, 0), plant::kDdeShare);
+    const CStation* opc = ReadStation(content, plant::kOpcStation);
+    ASSERT_NE(opc, nullptr);
+    EXPECT_EQ(opc->GetDescription()->GetVariantText(SysDescription::kVariantServer, 0), plant::kOpcProgId);
+    for (const VariableEntry& entry : kVariables)
+        CheckVariable(*project, entry);
+}
+
+// The reopened project in the station sheet once more, pictured and cancelled.
+void PictureTheReopenedSheet(WholeSystem& system)
+{
+    DialogSteps steps;
+    AddUntil(steps, [] { return Sheet() != nullptr; });
+    Add(steps, [&] {
+        CStationSheet* sheet = Sheet();
+        CPMakerConf* level = VariableNamed(*sheet, "DDE_LEVEL");
+        ASSERT_NE(level, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, level));
+        ClickTab(*sheet, kLimitsPage);
+        system.Picture(sheet->m_hWnd, "reopened-sheet-limits",
+                       "the reopened project's station sheet: DDE_LEVEL's limits as saved");
+        Click(sheet->m_pPanel, IDCANCEL);
+    });
+    system.Command(ID_CONFIG_STATIONS);
+    EXPECT_TRUE(steps.Done());
+}
+} // namespace
+
 void BuildStations(WholeSystem& system)
 {
     Step step("an engineer builds the plant's stations from an empty project");
     ASSERT_NO_FATAL_FAILURE(system.StartProgram(true));
+    // The engineer's rights: a first start has no user levels yet.
     system.Frame()->m_accessLevel = 0;
     system.Command(ID_FILE_NEW);
     ASSERT_NE(system.Project(), nullptr);
     EXPECT_EQ(system.Project()->Content().m_stations.GetSize(), 0);
+    EXPECT_TRUE(system.Project()->GetPathName().IsEmpty());
     system.Picture(system.Frame()->m_hWnd, "main-window-new-project",
-                   "the main window after New: an empty project");
+                   "the main window after New: an empty project with its first page");
+
+    ASSERT_NO_FATAL_FAILURE(DescribeThePeerServers(system));
+    ASSERT_NO_FATAL_FAILURE(BuildTheStationsInTheSheet(system));
+    ASSERT_NO_FATAL_FAILURE(SaveTheProjectAs(system));
     system.CloseProgram();
+
+    ASSERT_NO_FATAL_FAILURE(system.StartProgram(false));
+    system.Frame()->m_accessLevel = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSavedProject(system));
+    system.Picture(system.Frame()->m_hWnd, "main-window-reopened",
+                   "the main window of a fresh start with the saved project opened");
+    ASSERT_NO_FATAL_FAILURE(ReadTheStationsBack(system));
+    ASSERT_NO_FATAL_FAILURE(PictureTheReopenedSheet(system));
 }
 } // namespace korvo::e2e

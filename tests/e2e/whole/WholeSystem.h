@@ -27,11 +27,10 @@ namespace plant
 {
 inline constexpr const char* kProjectName = "Plant.KPR";
 // The communication servers of the second Korvo installation (the one the two-instance test
-// runs beside this one): its DDE share and its OPC server on the computer both name.
+// runs beside this one): its DDE share (of service "Korvo", topic "Parameter" there) and its OPC
+// server, on the computer both stations name.
 inline constexpr const char* kPeerComputer = "KORVOPEER";
 inline constexpr const char* kDdeServerName = "KORVO_PEER_DDE";
-inline constexpr const char* kDdeService = "Korvo";
-inline constexpr const char* kDdeTopic = "Parameter";
 inline constexpr const char* kDdeShare = "KorvoParameter";
 inline constexpr const char* kOpcServerName = "KORVO_PEER_OPC";
 inline constexpr const char* kOpcProgId = "HALM.OPC_Korvo.1";

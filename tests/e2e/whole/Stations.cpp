@@ -556,7 +556,7 @@ void FillVariablePages(WholeSystem& system, CStationSheet& sheet, const Variable
             if (pictured)
                 system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-range",
                                std::string("the physical range page of ") + entry.name + ": 0 to " +
-                                   entry.maximum + " " + entry.unit);
+                                   entry.maximum + (*entry.unit ? " " : "") + entry.unit);
         }
         if (*entry.hihi || *entry.hi || *entry.lo || *entry.lolo)
         {
@@ -627,8 +627,24 @@ void FillVariablePages(WholeSystem& system, CStationSheet& sheet, const Variable
             ASSERT_NO_FATAL_FAILURE(ClickListEntry(page, IDC_ACCESS_LEVELS, entry.accessLevel));
         }
         if (pictured)
-            system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-access",
-                           std::string("the access page of ") + entry.name);
+        {
+            std::vector<std::string> settings;
+            if (entry.readOnly)
+                settings.emplace_back("read only");
+            if (entry.confirm)
+                settings.emplace_back("changes confirmed");
+            if (entry.accessLevel >= 0)
+            {
+                CString level;
+                static_cast<CListBox*>(page->GetDlgItem(IDC_ACCESS_LEVELS))
+                    ->GetText(entry.accessLevel, level);
+                settings.push_back(std::string("only \"") + level.GetString() + "\" may change it");
+            }
+            std::string shows = std::string("the access page of ") + entry.name + ":";
+            for (size_t i = 0; i < settings.size(); ++i)
+                shows += (i ? ", " : " ") + settings[i];
+            system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-access", shows);
+        }
     }
 }
 
@@ -927,7 +943,8 @@ void BuildStations(WholeSystem& system)
     EXPECT_EQ(system.Project()->Content().m_stations.GetSize(), 0);
     EXPECT_TRUE(system.Project()->GetPathName().IsEmpty());
     system.Picture(system.Frame()->m_hWnd, "main-window-new-project",
-                   "the main window after New: an empty project with its first page");
+                   "the main window after New (\"" + system.MainWindowTitle() +
+                       "\"): an empty project with its first page");
 
     ASSERT_NO_FATAL_FAILURE(DescribeThePeerServers(system));
     ASSERT_NO_FATAL_FAILURE(BuildTheStationsInTheSheet(system));
@@ -937,8 +954,11 @@ void BuildStations(WholeSystem& system)
     ASSERT_NO_FATAL_FAILURE(system.StartProgram(false));
     system.Frame()->m_accessLevel = 0;
     ASSERT_NO_FATAL_FAILURE(OpenTheSavedProject(system));
+    // The title names the project without its extension.
+    EXPECT_EQ(system.MainWindowTitle().rfind("Plant - ", 0), 0u) << system.MainWindowTitle();
     system.Picture(system.Frame()->m_hWnd, "main-window-reopened",
-                   "the main window of a fresh start with the saved project opened");
+                   "the main window of a fresh start with the saved project opened (\"" +
+                       system.MainWindowTitle() + "\"), its page window maximised");
     ASSERT_NO_FATAL_FAILURE(ReadTheStationsBack(system));
     ASSERT_NO_FATAL_FAILURE(PictureTheReopenedSheet(system));
 }

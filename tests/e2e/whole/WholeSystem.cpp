@@ -108,6 +108,14 @@ CKorvolibDoc* WholeSystem::Project() const
     return m_app ? dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument()) : nullptr;
 }
 
+std::string WholeSystem::MainWindowTitle() const
+{
+    CString title;
+    if (CMainFrame* frame = Frame())
+        frame->GetWindowText(title);
+    return title.GetString();
+}
+
 void WholeSystem::Command(UINT id) const
 {
     Frame()->SendMessage(WM_COMMAND, id, 0);

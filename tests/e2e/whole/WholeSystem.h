@@ -63,6 +63,8 @@ public:
     CKorvolibApp& App() const { return *m_app; }
     CMainFrame* Frame() const;
     CKorvolibDoc* Project() const;
+    // The main window's title bar text.
+    std::string MainWindowTitle() const;
     // A command of the main window's menu or tool bar.
     void Command(UINT id) const;
     // Delivers what waits and gives the program its idle time.

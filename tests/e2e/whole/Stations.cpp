@@ -936,8 +936,7 @@ void BuildStations(WholeSystem& system)
 {
     Step step("an engineer builds the plant's stations from an empty project");
     ASSERT_NO_FATAL_FAILURE(system.StartProgram(true));
-    // The engineer's rights: a first start has no user levels yet.
-    system.Frame()->m_accessLevel = 0;
+    ASSERT_NO_FATAL_FAILURE(system.LogIn(0, plant::kEngineerPassword));
     system.Command(ID_FILE_NEW);
     ASSERT_NE(system.Project(), nullptr);
     EXPECT_EQ(system.Project()->Content().m_stations.GetSize(), 0);
@@ -952,7 +951,7 @@ void BuildStations(WholeSystem& system)
     system.CloseProgram();
 
     ASSERT_NO_FATAL_FAILURE(system.StartProgram(false));
-    system.Frame()->m_accessLevel = 0;
+    ASSERT_NO_FATAL_FAILURE(system.LogIn(0, plant::kEngineerPassword));
     ASSERT_NO_FATAL_FAILURE(OpenTheSavedProject(system));
     // The title names the project without its extension.
     EXPECT_EQ(system.MainWindowTitle().rfind("Plant - ", 0), 0u) << system.MainWindowTitle();

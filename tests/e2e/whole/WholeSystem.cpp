@@ -6,19 +6,27 @@
 
 #include "engine/evalcore/MathDLLs.h"
 
+#include "lang/Resource.h"
+#include "lang/ids/Events.h"
+
 #include "platform/base/Path.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/DialogBox.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/support/DialogSteps.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <stdio.h>
 
 namespace korvo::e2e
 {
@@ -36,6 +44,17 @@ public:
     }
     void StopScriptEngine() override { CKorvolibApp::GetMathDLLs().ExitMathInstance(); }
 };
+
+// The installation's set-up tool, as the installer runs it: the password of level 0 on its
+// input, every other level locked until the engineer gives it one.
+void SeedInitialPasswords()
+{
+    const std::string command = std::string(KORVO_BIN_DIR) + "/korvosetpw >/dev/null";
+    FILE* tool = ::popen(command.c_str(), "w");
+    ASSERT_NE(tool, nullptr);
+    std::fprintf(tool, "%s\n", plant::kEngineerPassword);
+    ASSERT_EQ(::pclose(tool), 0) << "korvosetpw failed";
+}
 
 std::string PictureFolderOfTheBuild()
 {
@@ -81,7 +100,10 @@ void WholeSystem::StartProgram(bool fresh)
 {
     ASSERT_FALSE(m_app) << "the program runs already";
     if (fresh)
+    {
         test::StartFromFreshInstallation();
+        ASSERT_NO_FATAL_FAILURE(SeedInitialPasswords());
+    }
     std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
     m_installed = std::make_unique<Installed>(m_shell.get());
     m_app = std::make_unique<CKorvolibApp>();
@@ -96,6 +118,43 @@ void WholeSystem::CloseProgram()
         return;
     test::CloseProgram(m_app, m_app->GetMainFrame());
     m_installed.reset();
+}
+
+void WholeSystem::LogIn(int level, const char* password)
+{
+    const int entry = level == 0 ? IDC_PASSWORD_ENTER0 : IDC_PASSWORD_ENTER1;
+    auto dialog = [this]() -> HWND {
+        const HWND active = ::GetActiveWindow();
+        return active && active != Frame()->m_hWnd ? active : nullptr;
+    };
+    test::DialogSteps steps;
+    steps.AddUntil([&] { return dialog() && ::GetDlgItem(dialog(), entry); });
+    steps.Add([&] {
+        const HWND window = dialog();
+        ::SetFocus(::GetDlgItem(window, entry));
+        ::SetWindowText(::GetDlgItem(window, entry), password);
+        // Leaving the field checks the password (the entry is read-only while it is checked).
+        ::SetFocus(::GetDlgItem(window, IDC_PASSWORD_LEVEL19));
+    });
+    steps.AddUntil([&] {
+        const HWND window = dialog();
+        return window && (::GetWindowLong(::GetDlgItem(window, entry), GWL_STYLE) & ES_READONLY) == 0;
+    });
+    steps.Add([&] {
+        const HWND window = dialog();
+        // An accepted password chooses its level and leaves the field empty again.
+        EXPECT_EQ(::IsDlgButtonChecked(window, IDC_PASSWORD_LEVEL0 + level), BST_CHECKED)
+            << "the password of level " << level << " was not accepted";
+        Picture(window, "log-in-level-" + std::to_string(level),
+                "the log-in dialog after the password of level " + std::to_string(level) +
+                    " was typed and accepted: its level chosen, the field emptied again");
+        RECT rect{};
+        ::GetClientRect(::GetDlgItem(window, IDOK), &rect);
+        SimulateClick(::GetDlgItem(window, IDOK), POINT{rect.right / 2, rect.bottom / 2});
+    });
+    Command(ID_LOG_IN);
+    EXPECT_TRUE(steps.Done()) << "the log-in dialog did not take its steps";
+    EXPECT_EQ(Frame()->m_accessLevel, level) << "the log-in at level " << level << " failed";
 }
 
 CMainFrame* WholeSystem::Frame() const

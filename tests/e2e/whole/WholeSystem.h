@@ -26,6 +26,8 @@ namespace korvo::e2e
 namespace plant
 {
 inline constexpr const char* kProjectName = "Plant.KPR";
+// The engineer's password of access level 0, given to the installation's set-up tool.
+inline constexpr const char* kEngineerPassword = "Plant-engineer-0";
 // The communication servers of the second Korvo installation (the one the two-instance test
 // runs beside this one): its DDE share (of service "Korvo", topic "Parameter" there) and its OPC
 // server, on the computer both stations name.
@@ -52,10 +54,12 @@ public:
     const std::string& Scratch() const { return m_scratch; }
     std::string ProjectPath() const { return m_scratch + "/" + plant::kProjectName; }
 
-    // Starts the main program in this process; `fresh` empties the installation first (a
-    // first start on the machine). Every message box is recorded and answered as a user who
-    // agrees would answer it.
+    // Starts the main program in this process; `fresh` installs it anew first (an empty
+    // installation whose set-up tool gave level 0 the engineer's password). Every message box is
+    // recorded and answered as a user who agrees would answer it.
     void StartProgram(bool fresh);
+    // Logs in at the level through the main window's log-in dialog with the password typed.
+    void LogIn(int level, const char* password);
     // Closes the main window as the user does and ends the program.
     void CloseProgram();
     bool IsRunning() const { return m_app != nullptr; }

@@ -5,37 +5,21 @@
 // wrong class pastes nothing, and the process-wide version is put back in every case.
 #include "korvo/engineering/StationSheet.h"
 
+#include "korvo/engineering/StationClipboardItem.h"
+
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
-#include "korvo/util/FileVersions.h"
 
-#include "platform/base/Archive.h"
-#include "platform/base/Exception.h"
 #include "platform/base/GlobalMemory.h"
-#include "platform/base/MemFile.h"
 #include "platform/ui/Clipboard.h"
 
+#include <cstring>
 #include <memory>
-
-static_assert(CStationSheet::kClipboardVersion == kSystemFileVersion,
-              "clipboard items carry the stored form of the system description's version");
+#include <vector>
 
 namespace
 {
-// Restores the process-wide version of the system description when the paste ends.
-class SystemVersionScope
-{
-public:
-    SystemVersionScope() : m_saved(GetSystemFileVersion()) {}
-    ~SystemVersionScope() { SetSystemFileVersion(m_saved); }
-    SystemVersionScope(const SystemVersionScope&) = delete;
-    SystemVersionScope& operator=(const SystemVersionScope&) = delete;
-
-private:
-    int m_saved;
-};
-
 // Keeps the clipboard open for the scope.
 class OpenClipboardScope
 {
@@ -76,19 +60,17 @@ BOOL CStationSheet::CopyToClipboard(UINT format, CObject& object, int state)
     if (!clipboard.IsOpen())
         return FALSE;
     ::EmptyClipboard();
-    HGLOBAL block = nullptr;
-    {
-        CSharedFile file(GMEM_MOVEABLE | GMEM_SHARE, 4096);
-        {
-            CArchive ar(&file, CArchive::store);
-            ar << static_cast<DWORD>(kClipboardVersion);
-            object.Serialize(ar);
-            ar.Close();
-        }
-        block = file.Detach();
-    }
-    if (!block || !::SetClipboardData(format, block))
+    const std::vector<BYTE> item = WriteStationClipboardItem(object);
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, item.size());
+    if (!block)
         return FALSE;
+    std::memcpy(::GlobalLock(block), item.data(), item.size());
+    ::GlobalUnlock(block);
+    if (!::SetClipboardData(format, block))
+    {
+        ::GlobalFree(block);
+        return FALSE;
+    }
     m_nClipboardState = state;
     return TRUE;
 }
@@ -96,27 +78,11 @@ BOOL CStationSheet::CopyToClipboard(UINT format, CObject& object, int state)
 template <class T> T* CStationSheet::ReadClipboardObject(UINT format)
 {
     HANDLE block = ::GetClipboardData(format);
-    if (!block || ::GlobalSize(block) < sizeof(DWORD))
+    if (!block)
         return nullptr;
-    SystemVersionScope version;
-    std::unique_ptr<T> object;
-    try
-    {
-        CSharedFile file;
-        file.SetHandle(block, FALSE);
-        CArchive ar(&file, CArchive::load);
-        DWORD word = 0;
-        ar >> word;
-        if (word > kClipboardVersion)
-            return nullptr;
-        SetSystemFileVersion(static_cast<int>(word));
-        object = std::make_unique<T>();
-        object->Serialize(ar);
-    }
-    catch (const CException&)
-    {
-        return nullptr;
-    }
+    const BYTE* data = static_cast<const BYTE*>(::GlobalLock(block));
+    std::unique_ptr<T> object = ReadStationClipboardItem<T>(data, ::GlobalSize(block));
+    ::GlobalUnlock(block);
     return object.release();
 }
 

@@ -45,7 +45,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvo::e2e
@@ -924,12 +926,20 @@ void PictureTheReopenedSheet(WholeSystem& system)
     AddUntil(steps, [] { return Sheet() != nullptr; });
     Add(steps, [&] {
         CStationSheet* sheet = Sheet();
-        CPMakerConf* level = VariableNamed(*sheet, "DDE_LEVEL");
+        // The root, two stations, their blocks and every variable.
+        EXPECT_EQ(sheet->m_pPanel->GetTree().GetTreePage()->GetCount(), 5u + std::size(kVariables));
+        const VariableEntry& entry = kVariables[0];
+        CPMakerConf* level = VariableNamed(*sheet, entry.name);
         ASSERT_NE(level, nullptr);
         ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, level));
-        ClickTab(*sheet, kLimitsPage);
+        CWnd* page = ClickTab(*sheet, kLimitsPage);
+        ASSERT_NE(page, nullptr);
+        for (const auto& [id, typed] : {std::pair{IDC_HIHI, entry.hihi}, std::pair{IDC_HI, entry.hi},
+                                        std::pair{IDC_LO, entry.lo}, std::pair{IDC_LOLO, entry.lolo}})
+            EXPECT_EQ(test::PageText(page, id), typed) << id;
         system.Picture(sheet->m_hWnd, "reopened-sheet-limits",
-                       "the reopened project's station sheet: DDE_LEVEL's limits as saved");
+                       std::string("the reopened project's station sheet: the limits of ") + entry.name +
+                           " as they were typed");
         Click(sheet->m_pPanel, IDCANCEL);
     });
     system.Command(ID_CONFIG_STATIONS);

@@ -670,7 +670,7 @@ void AddStation(DialogSteps& steps, WholeSystem& system, const char* description
     });
     AnswerName(steps, system, station, pictured ? "name-dialog-station" : "",
                std::string("the name dialog with the new station's name ") + station);
-    Add(steps, [&system, station, pictured] {
+    Add(steps, [&system, station] {
         CStationSheet* sheet = Sheet();
         ASSERT_NE(sheet, nullptr);
         CStation* made = StationNamed(*sheet, station);
@@ -682,7 +682,6 @@ void AddStation(DialogSteps& steps, WholeSystem& system, const char* description
         system.Picture(sheet->m_hWnd, std::string("sheet-station-") + station,
                        std::string("the station page of ") + station + " on the peer computer " +
                            plant::kPeerComputer);
-        (void)pictured;
         ClickLater(page, IDC_STATION_NEW_DBS);
     });
     AnswerName(steps, system, block);

@@ -1,4 +1,4 @@
-// The shared part of the whole-system test: the program in this process, its pictures and the
+// What the steps of the whole-system test share: the program in this process, its pictures and the
 // step guard.
 #include "tests/e2e/whole/WholeSystem.h"
 

@@ -81,6 +81,7 @@ struct TextLine
 {
     QString text;
     std::vector<int> underline; // indexes into text
+    int width = -1;             // measured once, as measuring shapes the text
 };
 
 struct Layout
@@ -172,10 +173,11 @@ std::vector<std::pair<int, int>> BreakWords(const QString& paragraph, int width,
     return lines;
 }
 
-// Cuts a line so that it and "..." fit in width, never inside a surrogate pair.
-QString WithEllipsis(const QString& line, int width, const Layout& layout)
+// Cuts a line so that it and "..." fit in width, never inside a surrogate pair; `measured` is
+// the line's width.
+QString WithEllipsis(const QString& line, int width, int measured, const Layout& layout)
 {
-    if (layout.Width(line) <= width)
+    if (measured <= width)
         return line;
     const QString dots = QStringLiteral("...");
     qsizetype keep = line.size();
@@ -315,13 +317,21 @@ int CDC::DrawText(LPCTSTR text, int length, LPRECT rect, UINT format)
     if (flags & DT_SINGLELINE)
     {
         TextLine line;
-        for (qsizetype i = 0; i < shown.size(); ++i)
+        if (!shown.contains(QLatin1Char('\r')) && !shown.contains(QLatin1Char('\n')))
         {
-            if (shown[i] == QLatin1Char('\r') || shown[i] == QLatin1Char('\n'))
-                continue;
-            if (std::find(underline.begin(), underline.end(), static_cast<int>(i)) != underline.end())
-                line.underline.push_back(static_cast<int>(line.text.size()));
-            line.text += shown[i];
+            line.text = shown;
+            line.underline = underline;
+        }
+        else
+        {
+            for (qsizetype i = 0; i < shown.size(); ++i)
+            {
+                if (shown[i] == QLatin1Char('\r') || shown[i] == QLatin1Char('\n'))
+                    continue;
+                if (std::find(underline.begin(), underline.end(), static_cast<int>(i)) != underline.end())
+                    line.underline.push_back(static_cast<int>(line.text.size()));
+                line.text += shown[i];
+            }
         }
         lines.push_back(std::move(line));
     }
@@ -347,15 +357,22 @@ int CDC::DrawText(LPCTSTR text, int length, LPRECT rect, UINT format)
             start = i + 1;
         }
     }
+    for (auto& line : lines)
+        line.width = layout.Width(line.text);
     if (flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
     {
         for (auto& line : lines)
-            line.text = WithEllipsis(line.text, box.width(), layout);
+        {
+            if (line.width <= box.width())
+                continue;
+            line.text = WithEllipsis(line.text, box.width(), line.width, layout);
+            line.width = layout.Width(line.text);
+        }
     }
 
     int maxWidth = 0;
     for (const auto& line : lines)
-        maxWidth = std::max(maxWidth, layout.Width(line.text));
+        maxWidth = std::max(maxWidth, line.width);
     const int height = lineHeight * static_cast<int>(lines.size());
 
     if (flags & DT_CALCRECT)
@@ -387,7 +404,7 @@ int CDC::DrawText(LPCTSTR text, int length, LPRECT rect, UINT format)
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
         const TextLine& line = lines[i];
-        const int width = layout.Width(line.text);
+        const int width = line.width;
         int x = box.left();
         if (flags & DT_CENTER)
             x = box.left() + (box.width() - width) / 2;

@@ -1404,6 +1404,12 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
             {
                 const QPoint at = anchor.toPoint() + cell->offset;
                 const QRect target = QRect(at, cell->pixels.size()) & image->rect();
+                // The lines by their strides: asking each line of the image checks its sharing
+                // every time.
+                uchar* const bits = image->bits();
+                const qsizetype stride = image->bytesPerLine();
+                const uchar* const cellBits = cell->pixels.constBits();
+                const qsizetype cellStride = cell->pixels.bytesPerLine();
                 for (const QRect& part : clip)
                 {
                     const QRect r = part & target;
@@ -1411,10 +1417,9 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
                         continue;
                     for (int y = r.top(); y <= r.bottom(); ++y)
                     {
-                        const auto* from =
-                            reinterpret_cast<const QRgb*>(cell->pixels.constScanLine(y - at.y())) +
-                            (r.left() - at.x());
-                        auto* to = reinterpret_cast<QRgb*>(image->scanLine(y)) + r.left();
+                        const auto* from = reinterpret_cast<const QRgb*>(cellBits + (y - at.y()) * cellStride) +
+                                           (r.left() - at.x());
+                        auto* to = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
                         std::copy(from, from + r.width(), to);
                     }
                 }

@@ -4,7 +4,7 @@
 #include "korvo/util/ListCtrlSorted.h"
 
 #include "korvo/util/DrawPrimitives.h"
-#include "korvo/util/PenBrushCache.h"
+#include "platform/base/Exception.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/ImageList.h"
@@ -14,7 +14,6 @@
 #include "platform/ui/WindowMessage.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -798,13 +797,20 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
     const COLORREF window = ::GetSysColor(COLOR_WINDOW);
     const COLORREF windowText = ::GetSysColor(COLOR_WINDOWTEXT);
-    // Made when first used: a row needs one of them, and each is a brush made and deleted.
-    std::optional<CShareBrush> highlightBrushMade;
-    std::optional<CShareBrush> windowBrushMade;
-    const auto highlightBrush = [&] { return &highlightBrushMade.emplace(highlight); };
-    const auto windowBrush = [&] {
-        return windowBrushMade ? &*windowBrushMade : &windowBrushMade.emplace(window);
+    const auto keptBrush = [](CBrush& brush, COLORREF& made, COLORREF colour) {
+        if (!brush.GetSafeHandle() || made != colour)
+        {
+            brush.DeleteObject();
+            if (!brush.CreateSolidBrush(colour))
+                AfxThrowResourceException();
+            made = colour;
+        }
+        return &brush;
     };
+    const auto highlightBrush = [&] {
+        return keptBrush(m_highlightBrush, m_highlightBrushColour, highlight);
+    };
+    const auto windowBrush = [&] { return keptBrush(m_windowBrush, m_windowBrushColour, window); };
     const int saved = dc->SaveDC();
 
     // 2: image and state.
@@ -820,8 +826,6 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     // 3: rectangles and the first column's text. What lies outside the paint's clip is left
     // undrawn: a refresh repaints only the cells whose texts changed.
     const CRect bounds(drawItem->rcItem);
-    CRect label;
-    GetItemRect(row, &label, LVIR_LABEL);
     CRect shown;
     dc->GetClipBox(&shown);
     const auto cellShown = [&shown](const CRect& cell) {
@@ -830,6 +834,12 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     CRect first = bounds;
     first.right = first.left + GetColumnWidth(0);
     const bool firstShown = cellShown(first);
+    // The label's own rectangle matters where the first column is drawn or the highlight ends
+    // with its text; elsewhere its left edge lies in the first column, outside the paint, and the
+    // column's stands for it.
+    CRect label = first;
+    if (firstShown || m_nHighlight == HIGHLIGHT_LABEL)
+        GetItemRect(row, &label, LVIR_LABEL);
     const CString firstText = firstShown || m_nHighlight == HIGHLIGHT_LABEL ? GetItemText(row, 0) : CString();
 
     // 4, 5: the highlight's extent.
@@ -873,27 +883,29 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     else
         dc->FillRect(&highlightRect, windowBrush());
 
-    // 7: first column with its images.
-    dc->SaveDC();
-    dc->IntersectClipRect(&first);
-    if (firstShown && (lv.state & LVIS_STATEIMAGEMASK) != 0)
-        if (HIMAGELIST states = GetImageList(LVSIL_STATE))
-            ImageList_Draw(states, static_cast<int>(((lv.state & LVIS_STATEIMAGEMASK) >> 12) - 1),
-                           drawItem->hDC, first.left, first.top, ILD_TRANSPARENT);
-    if (HIMAGELIST images = GetImageList(LVSIL_SMALL); images && firstShown)
-    {
-        CRect icon;
-        GetItemRect(row, &icon, LVIR_ICON);
-        ImageList_Draw(images, lv.iImage, drawItem->hDC, icon.left, icon.top,
-                       ILD_TRANSPARENT | (lv.state & LVIS_OVERLAYMASK) | (highlighted ? ILD_BLEND50 : 0));
-    }
-    CRect text = label;
-    text.left += offset / 2;
-    text.right -= offset;
+    // 7: first column with its images; nothing of it is drawn outside the paint.
     if (firstShown)
+    {
+        dc->SaveDC();
+        dc->IntersectClipRect(&first);
+        if ((lv.state & LVIS_STATEIMAGEMASK) != 0)
+            if (HIMAGELIST states = GetImageList(LVSIL_STATE))
+                ImageList_Draw(states, static_cast<int>(((lv.state & LVIS_STATEIMAGEMASK) >> 12) - 1),
+                               drawItem->hDC, first.left, first.top, ILD_TRANSPARENT);
+        if (HIMAGELIST images = GetImageList(LVSIL_SMALL))
+        {
+            CRect icon;
+            GetItemRect(row, &icon, LVIR_ICON);
+            ImageList_Draw(images, lv.iImage, drawItem->hDC, icon.left, icon.top,
+                           ILD_TRANSPARENT | (lv.state & LVIS_OVERLAYMASK) | (highlighted ? ILD_BLEND50 : 0));
+        }
+        CRect text = label;
+        text.left += offset / 2;
+        text.right -= offset;
         dc->DrawText(firstText, &text,
                      DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS);
-    dc->RestoreDC(-1);
+        dc->RestoreDC(-1);
+    }
 
     // 8.
     if (m_nHighlight == HIGHLIGHT_LABEL)

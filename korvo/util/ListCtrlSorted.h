@@ -9,6 +9,7 @@
 #include "korvo/util/HeaderCtrlSorted.h"
 #include "korvo/util/ListCtrlColumn.h"
 #include "platform/base/Array.h"
+#include "platform/ui/GdiObject.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ScrollBar.h"
 
@@ -252,4 +253,10 @@ private:
     // many times a second, all in one font. Font handles are never reused.
     HFONT m_hMarginFont = nullptr;
     int m_nCellMargin = 0;
+    // The rows' two background brushes, kept while their system colours stay: made and
+    // deleted for every row they cost more than the row's fill.
+    CBrush m_windowBrush;
+    CBrush m_highlightBrush;
+    COLORREF m_windowBrushColour = 0;
+    COLORREF m_highlightBrushColour = 0;
 };

@@ -1417,8 +1417,9 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
                         continue;
                     for (int y = r.top(); y <= r.bottom(); ++y)
                     {
-                        const auto* from = reinterpret_cast<const QRgb*>(cellBits + (y - at.y()) * cellStride) +
-                                           (r.left() - at.x());
+                        const auto* from =
+                            reinterpret_cast<const QRgb*>(cellBits + (y - at.y()) * cellStride) +
+                            (r.left() - at.x());
                         auto* to = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
                         std::copy(from, from + r.width(), to);
                     }

@@ -918,7 +918,9 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     CRect clip = bounds;
     if (highlightRect.right > clip.right)
         clip.right = highlightRect.right;
-    dc->IntersectClipRect(&clip);
+    // A paint that lies inside the row already (a refresh's changed cells) needs no new clip.
+    if ((CRect(shown) & clip) != shown)
+        dc->IntersectClipRect(&clip);
     const COLORREF textColour = dc->GetTextColor();
     CFont* font = dc->GetCurrentFont();
 
@@ -927,14 +929,15 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     int left = first.right;
     for (int i = 1;; ++i)
     {
+        // The columns right of the paint are not asked for.
+        if (left >= shown.right)
+            break;
         LVCOLUMN column{};
         column.mask = LVCF_WIDTH | LVCF_FMT;
         if (!GetColumn(i, &column))
             break;
         CRect cell(left, bounds.top, left + column.cx, bounds.bottom);
         left = cell.right;
-        if (cell.left >= shown.right)
-            break;
         if (!cellShown(cell))
             continue;
         if (m_nHighlight == HIGHLIGHT_LABEL)

@@ -307,7 +307,7 @@ void AddPlant(CStation& plant)
     Archive(*setPoint);
     setPoint->Flags.Dearch = 1;
     Initial(*setPoint, 36.0f);
-    // Stepped by the operator's step button; nothing else reads it.
+    // Stepped by the operator's step button and picked on the motion page; nothing else reads it.
     CPMaker* mode = NewVariable(block, kTypeInternal, demo::kMode, "Mode of P1", nullptr, kValueLong);
     Initial(*mode, 0);
 
@@ -481,6 +481,7 @@ const char kScript[] = "if (!isvalid(LEVEL)) LEVEL = 6.0;\n"
                        "if (!isvalid(PUMP)) PUMP = 1;\n"
                        "if (!isvalid(VALVE)) VALVE = 1;\n"
                        "if (!isvalid(SP_INFLOW)) SP_INFLOW = 36.0;\n"
+                       "if (!isvalid(MODE)) MODE = 0;\n"
                        "if (!isvalid(REMOTE_ACK)) REMOTE_ACK = 0;\n"
                        "if (!isvalid(RUN_CYCLES)) RUN_CYCLES = 0;\n"
                        "TANK1_INFLOW = SP_FLOW;\n"

@@ -1,6 +1,8 @@
 // The demo's page "Motion": the pump and the outlet valve as state bitmaps, a marker that
-// moves with the tank's level, a slider that sets the pump's set point, and a lamp whose
-// colour follows the level. Its bitmaps are written beside the project, which names them
+// moves with the tank's level, a slider that sets the pump's set point, a lamp whose colour
+// follows the level, the tank's balance (the inflow across, the outflow up: on the diagonal
+// while the level holds) and a pointer at the pump's mode that the operator moves to another
+// mode. Its bitmaps are written beside the project, which names them
 // relative to its folder.
 #include "demo/DemoPlant.h"
 
@@ -8,9 +10,12 @@
 #include "korvo/objects/ButtonFace.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/MoveBitmap.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/StateBitmap.h"
 #include "korvo/objects/StateColor.h"
+#include "korvo/objects/Text.h"
+#include "korvo/objects/XYMoveBitmap.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
@@ -18,6 +23,7 @@
 
 #include "platform/base/Path.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -164,6 +170,17 @@ void TwoStates(COnePage& page, RECT where, const char* variable, WORD off, WORD 
     Place(page, states, where);
 }
 
+void Label(COnePage& page, RECT where, const char* text, WORD font)
+{
+    auto* label = new CText;
+    label->m_strText = text;
+    label->m_crText = RGB(32, 48, 80);
+    label->m_nFont = font;
+    label->m_nFontHeight = static_cast<SHORT>(where.bottom - where.top);
+    label->m_nFlags = static_cast<BYTE>(2 << CText::kVAlignShift | CText::kTransparent | CText::kSingleLine);
+    Place(page, label, where);
+}
+
 WORD AddFont(CFontBitmapTables& tables, LONG height, LONG weight)
 {
     LOGFONT font;
@@ -194,6 +211,13 @@ void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const ch
         if (x == 0 || y == 0 || x == 13 || y == 29)
             return RGB(0, 0, 0);
         return x == 6 || x == 7 ? RGB(255, 255, 255) : RGB(80, 80, 200);
+    });
+    const WORD dot = WriteBitmapFile(tables, at + "balance_point.bmp", 12, 12, [](int x, int y) {
+        const int r2 = (2 * x - 11) * (2 * x - 11) + (2 * y - 11) * (2 * y - 11);
+        return r2 > 121 ? kMagenta : r2 > 64 ? RGB(0, 0, 0) : RGB(255, 128, 0);
+    });
+    const WORD pointer = WriteBitmapFile(tables, at + "mode_pointer.bmp", 20, 20, [](int x, int y) {
+        return std::abs(y - 10) * 2 <= 19 - x ? RGB(0, 96, 0) : kMagenta;
     });
     const WORD label = AddFont(tables, 14, 400);
     const WORD value = AddFont(tables, 15, 700);
@@ -248,6 +272,38 @@ void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const ch
     slider->SetVarName(CAxisMoveBitmap::kMainSlot, kSetPoint);
     Place(p, slider, {60, 428, 460, 464});
     Number(p, {470, 434, 560, 458}, kSetPoint, "#0.0\" m3/h\"", value);
+
+    // The balance: the inflow across and the outflow up, both 0 to 50 m3/h.
+    Label(p, {560, 150, 760, 168}, "Inflow and outflow", label);
+    auto* point = new CXYMoveBitmap;
+    point->m_nBitmap = dot;
+    // Without the forward flag of Y the outflow rises from the bottom.
+    point->m_nFlags = static_cast<BYTE>(CXYMoveBitmap::kFrame | CXYMoveBitmap::kXForward |
+                                        CXYMoveBitmap::kTransparent | kValueFloat);
+    point->m_crTransparent = kMagenta;
+    point->m_xMin.SetFloat(0.0f);
+    point->m_xMax.SetFloat(50.0f);
+    point->m_yMin.SetFloat(0.0f);
+    point->m_yMax.SetFloat(50.0f);
+    point->SetVarName(CXYMoveBitmap::kXSlot, kInflow);
+    point->SetVarName(CXYMoveBitmap::kYSlot, kFlow);
+    Place(p, point, {560, 172, 760, 292});
+
+    // The pump's mode: the pointer stands at the mode's name, and a click at another name
+    // switches the mode.
+    Label(p, {560, 306, 760, 324}, "Mode of P1", label);
+    auto* mode = new CMoveBitmap;
+    mode->m_nBitmap = pointer;
+    mode->m_nFlags = static_cast<BYTE>(CMoveBitmap::kOperable | CMoveBitmap::kTransparent);
+    mode->m_crTransparent = kMagenta;
+    mode->SetPlaceCount(3);
+    for (int place = 0; place < 3; ++place)
+        mode->m_places.SetAt(place, CMoveBitmap::MakePlace(0, static_cast<WORD>(place * 30)));
+    mode->SetVarName(CMoveBitmap::kMainSlot, kMode);
+    Place(p, mode, {560, 330, 580, 410});
+    const char* const modes[] = {"Off", "Manual", "Auto"};
+    for (int place = 0; place < 3; ++place)
+        Label(p, {588, 330 + place * 30, 700, 350 + place * 30}, modes[place], label);
 
     PageButton(p, {600, 432, 740, 470}, "< Overview", kOverviewPage, value);
     content.m_pages.Add(page);

@@ -1,15 +1,18 @@
 // The demo's page "Motion" live: its objects bound to the demo's variables, the state bitmaps
-// of the pump and the valve, the level's marker and lamp following the level, and the set
-// point slider dragged in run mode in a page window of the main window.
+// of the pump and the valve, the level's marker and lamp following the level, the balance
+// point following the inflow and the outflow, the set point slider dragged and the pump's
+// mode picked with the mouse in run mode in a page window of the main window.
+#include "demo/DemoPlant.h"
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
-#include "demo/DemoPlant.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/objects/AxisMoveBitmap.h"
+#include "korvo/objects/MoveBitmap.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/StateBitmap.h"
 #include "korvo/objects/StateColor.h"
+#include "korvo/objects/XYMoveBitmap.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
@@ -86,7 +89,11 @@ TEST_F(DemoMotionPageTest, ThePageShowsThePlantAndItsSliderSetsTheSetPoint)
     auto* marker = Find<CYMoveBitmap>(*page, "LEVEL", 1);
     auto* lamp = Find<CStateColor>(*page, "LEVEL", 0);
     auto* slider = Find<CXMoveBitmap>(*page, "SP_INFLOW", 1);
-    ASSERT_TRUE(pump && valve && marker && lamp && slider);
+    auto* point = Find<CXYMoveBitmap>(*page, "INFLOW", CXYMoveBitmap::kXSlot);
+    auto* mode = Find<CMoveBitmap>(*page, "MODE", CMoveBitmap::kMainSlot);
+    ASSERT_TRUE(pump && valve && marker && lamp && slider && point && mode);
+    EXPECT_EQ(std::string(point->GetVarName(CXYMoveBitmap::kYSlot)), "FLOW");
+    EXPECT_EQ(mode->GetPlaceCount(), 3);
     // The bitmaps the generator wrote, found beside the copied project.
     EXPECT_NE(GetAppBitmap(pump->m_bitmaps.GetAt(1)), nullptr);
     EXPECT_NE(GetAppBitmap(slider->m_nBitmap), nullptr);
@@ -135,6 +142,20 @@ TEST_F(DemoMotionPageTest, ThePageShowsThePlantAndItsSliderSetsTheSetPoint)
     EXPECT_FLOAT_EQ(setPoint->GetFloat(), 25.0f);
     EXPECT_EQ(setPoint->GetWrittenQuality(), 0xC0);
     Cycle();
+    CPMaker* inflow = m_document->FindPMakerByName("INFLOW");
+    CPMaker* outflow = m_document->FindPMakerByName("FLOW");
+    ASSERT_TRUE(inflow && outflow);
+    EXPECT_EQ(point->m_xValue.Float(), inflow->GetFloat());
+    EXPECT_EQ(point->m_yValue.Float(), outflow->GetFloat());
+
+    // The mode's pointer: its third place (30 pixels apart, from the top) is "Auto", mode 2.
+    CPMaker* modeVariable = m_document->FindPMakerByName("MODE");
+    ASSERT_NE(modeVariable, nullptr);
+    Mouse(view, WM_LBUTTONDOWN, 565, 395);
+    Mouse(view, WM_LBUTTONUP, 565, 395);
+    EXPECT_EQ(modeVariable->GetLong(), 2);
+    Cycle();
+    EXPECT_EQ(mode->GetShownIndex(), 2);
     view->UpdateWindow();
     AfxPumpWaitingMessages();
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "motion.png");

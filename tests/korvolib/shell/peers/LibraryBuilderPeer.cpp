@@ -18,6 +18,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/ListBox.h"
 
 #include <cstdlib>
@@ -168,6 +169,9 @@ TEST_F(LibraryBuilder, TheTankLibraryIsBuiltAndSaved)
     view->m_pItem->GetObject(0)->SetRect(CRect(30, 0, 110, 270));
     view->m_pItem->GetObject(1)->SetRect(CRect(0, 278, 140, 304));
     view->Invalidate();
+    Run();
+    // A click beside the objects ends the selection that the chooser left where it put the text.
+    SimulateClick(view->m_hWnd, POINT{360, 280});
     Run();
     SaveScreenshot(Frame()->MDIGetActive()->m_hWnd, "lib-e2e-item-window.png");
 

@@ -378,6 +378,9 @@ void BuildLibrary(WholeSystem& system)
     system.CloseProgram();
 
     ASSERT_NO_FATAL_FAILURE(system.StartProgram(false));
+    // The settings file keeps the library the engineer loaded, and a start loads it again.
+    ASSERT_EQ(system.Frame()->m_libraryList.GetSize(), 1);
+    EXPECT_EQ(static_cast<COneLib*>(system.Frame()->m_libraryList[0])->m_strName, kLibrary);
     ASSERT_NO_FATAL_FAILURE(system.LogIn(0, plant::kEngineerPassword));
     ASSERT_NO_FATAL_FAILURE(OpenTheSavedProject(system));
     page = FirstPage(system);

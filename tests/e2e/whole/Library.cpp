@@ -29,9 +29,11 @@
 
 #include "tests/e2e/ChildProgram.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -320,6 +322,28 @@ void JoinTheTank(WholeSystem& system, COnePage& page, int at)
     ASSERT_NO_FATAL_FAILURE(CheckTheTank(page, at, true));
 }
 
+// The page window draws the tank: its bar and its value text's box stand out from the page and
+// from each other.
+void CheckTheTankIsDrawn(CKorvolibView& view, COneItem& tank)
+{
+    const std::string file = test::NewTestFolder() + "/page-window.png";
+    ASSERT_TRUE(SaveWindowToPng(view.m_hWnd, SystemPath(file)));
+    const test::PngPicture picture(file);
+    ASSERT_FALSE(picture.IsEmpty());
+    const RECT placed = *tank.GetRect();
+    const auto at = [&](int x, int y) {
+        const POINT point = view.PageToClient(POINT{placed.left + x, placed.top + y});
+        return picture.Pixel(point.x, point.y);
+    };
+    const std::uint32_t page = at(kItemWidth + 100, kItemHeight / 2);
+    const std::uint32_t bar = at(kBarMiddle.x, kBarMiddle.y);
+    // Beside the value's digits, inside the text's box.
+    const std::uint32_t text = at(10, kTextMiddle.y);
+    EXPECT_NE(bar, page) << std::hex << bar;
+    EXPECT_NE(text, page) << std::hex << text;
+    EXPECT_NE(text, bar) << std::hex << text;
+}
+
 void SaveTheProject(WholeSystem& system)
 {
     int asked = 0;
@@ -387,6 +411,10 @@ void BuildLibrary(WholeSystem& system)
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->GetItemCount(), at + 1);
     ASSERT_NO_FATAL_FAILURE(CheckTheTank(*page, at, true));
+    view = PageView(system);
+    ASSERT_NE(view, nullptr) << "the reopened project shows no page window";
+    ASSERT_EQ(view->m_pPage, page);
+    ASSERT_NO_FATAL_FAILURE(CheckTheTankIsDrawn(*view, *page->GetItem(at)));
     system.Picture(system.Frame()->m_hWnd, "reopened-page-with-tank",
                    "a fresh start with the saved project opened: the first page holds the tank, its bar and "
                    "value text");

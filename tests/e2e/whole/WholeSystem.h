@@ -103,4 +103,5 @@ private:
 
 // The steps, in the order the test takes them.
 void BuildStations(WholeSystem& system);
+void BuildScriptsAndEvents(WholeSystem& system);
 } // namespace korvo::e2e

@@ -5,24 +5,36 @@
 // script and the events back.
 #include "tests/e2e/whole/WholeSystem.h"
 
+#include "korvo/app/RecipeCatalogue.h"
 #include "korvo/engineering/EditorFrame.h"
 #include "korvo/engineering/EditorView.h"
 #include "korvo/engineering/StationSheet.h"
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/events/EventSettingDlg.h"
+#include "korvo/events/MainGrList.h"
+#include "korvo/events/MainGrPro.h"
+#include "korvo/events/PMakerCalendarDlg.h"
+#include "korvo/events/SecGrPro.h"
+#include "korvo/events/ShiftCalendarDlg.h"
+#include "korvo/events/ShiftTemplateDlg.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Root.h"
+#include "korvo/model/ShiftCalendarFile.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/screens/MessageDialog.h"
+#include "korvo/tools/ErrArray.h"
 #include "korvo/tools/SelectParamDlg.h"
 #include "korvo/util/EnterString.h"
 
 #include "lang/Resource.h"
 #include "lang/ids/Engineering.h"
 #include "lang/ids/EventSettings.h"
+#include "lang/ids/Events.h"
 #include "lang/ids/ScriptEditor.h"
 
 #include "platform/base/MessageQueue.h"
@@ -46,6 +58,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -299,6 +313,15 @@ void OpenTheSavedProject(WholeSystem& system)
     ASSERT_EQ(system.Project()->GetPathName(), SystemPath(system.ProjectPath()));
 }
 
+// What the configuration check found, one line each (its window lists them).
+std::string CheckErrors()
+{
+    std::string all;
+    for (int i = 0; i < GetCheckErrors().GetSize(); ++i)
+        all += std::string(GetCheckErrors().m_texts[i].GetString()) + "\n";
+    return all;
+}
+
 // ---- The computed values' station ----
 
 constexpr int kTypePage = 0;
@@ -515,7 +538,7 @@ void WriteTheScript(WholeSystem& system)
     system.Command(CMainFrame::kCmdCheckConfiguration);
     system.Settle();
     EXPECT_EQ(system.TakeBoxes(), std::vector<std::string>{"OK"})
-        << system.Frame()->m_scriptErrorText.GetString();
+        << system.Frame()->m_scriptErrorText.GetString() << CheckErrors();
     EXPECT_EQ(system.Frame()->m_scriptsCompiled, 1);
     system.Picture(editor->m_hWnd, "script-editor-fixed",
                    "the script editor with the corrected script, "
@@ -640,9 +663,264 @@ void DefineTheEvents(WholeSystem& system)
         CheckEvent(*system.Project(), entry);
 }
 
+// ---- The schedule ----
+
+// The peer's inflow set point: 30 m3/h and 36 m3/h by turns, each for an hour.
+constexpr const char* kScheduledVariable = "DDE_SETPOINT";
+constexpr const char* kSchedulePeriod = "1:00:00";
+constexpr const char* kScheduleValues = "30/36";
+constexpr int kScheduleColumnName = 0;
+constexpr int kScheduleColumnType = 6;
+constexpr int kScheduleColumnHardness = 7;
+// The variable allows no operator schedules: the operator may change nothing of the item.
+constexpr const char* kScheduleHardness = "Fixed";
+constexpr int kScheduleColumnPeriod = 9;
+constexpr int kScheduleColumnValue = 11;
+
+std::vector<CPMCalendarItem*> ProgramScheduleItems()
+{
+    std::vector<CPMCalendarItem*> items;
+    GetPMCalendars().CollectByHardness(items, CPMCalendarItemSetArray::kAllHardness);
+    return items;
+}
+
+void CheckTheSchedule()
+{
+    const std::vector<CPMCalendarItem*> items = ProgramScheduleItems();
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_NE(items[0]->m_pName, nullptr);
+    EXPECT_EQ(items[0]->m_pName->m_strName, kScheduledVariable);
+    EXPECT_EQ(items[0]->GetValuesText(), kScheduleValues);
+    EXPECT_EQ(items[0]->m_nHardness, CPMCalendarItem::kHardnessNone);
+    EXPECT_EQ(items[0]->m_nType, CPMCalendarItem::kPeriodic);
+}
+
+void ScheduleTheSetPoint(WholeSystem& system)
+{
+    system.Command(CMainFrame::kCmdScheduleDialog);
+    CPMakerCalendarDlg* dialog = system.Frame()->GetScheduleDialog();
+    ASSERT_NE(dialog, nullptr) << "the schedule command opened no dialog";
+    ASSERT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->m_items.CListCtrl::GetItemCount(), 0);
+    // Every edit is applied and stored at once.
+    EXPECT_TRUE(test::IsItemChecked(*dialog, IDC_SCHEDULE_AUTO_APPLY));
+    system.Picture(dialog->m_hWnd, "schedules-empty", "the scheduling dialog of the plant: no item yet");
+
+    // The variable chosen in the list, the new item's period and values typed into its row.
+    ASSERT_GE(dialog->m_variables.SelectByName(kScheduledVariable, TRUE), 0);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SCHEDULE_VARIABLES, 1), 0);
+    ASSERT_NE(dialog->GetCurrentVariable(), nullptr);
+    EXPECT_STREQ(dialog->GetCurrentVariable()->GetNameText(), kScheduledVariable);
+    EXPECT_TRUE(dialog->m_editRow.SetCellText(0, kScheduleColumnPeriod, kSchedulePeriod, 0));
+    EXPECT_TRUE(dialog->m_editRow.SetCellText(0, kScheduleColumnValue, kScheduleValues, 0));
+    EXPECT_TRUE(dialog->m_editRow.SetCellText(0, kScheduleColumnHardness, kScheduleHardness, 0));
+    ASSERT_NO_FATAL_FAILURE(Click(dialog, IDC_SCHEDULE_NEW));
+    system.Settle();
+    ASSERT_EQ(dialog->m_items.CListCtrl::GetItemCount(), 1);
+    EXPECT_EQ(dialog->m_items.GetItemText(0, kScheduleColumnName), kScheduledVariable);
+    EXPECT_EQ(dialog->m_items.GetItemText(0, kScheduleColumnType), "Periodic");
+    EXPECT_EQ(dialog->m_items.GetItemText(0, kScheduleColumnHardness), kScheduleHardness);
+    EXPECT_EQ(dialog->m_items.GetItemText(0, kScheduleColumnPeriod), kSchedulePeriod);
+    EXPECT_EQ(dialog->m_items.GetItemText(0, kScheduleColumnValue), kScheduleValues);
+    dialog->m_items.SelectSingleItem(0);
+    system.Picture(dialog->m_hWnd, "schedules-set-point",
+                   std::string("the scheduling dialog with the hourly item of ") + kScheduledVariable + ": " +
+                       kScheduleValues);
+    ASSERT_NO_FATAL_FAILURE(CheckTheSchedule());
+    ASSERT_NO_FATAL_FAILURE(Click(dialog, IDOK));
+    EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
+// ---- The shift calendar ----
+
+// Monday to Friday two twelve-hour shifts from 06:00, Saturday one of eight hours, Sunday none.
+constexpr SHORT kShiftStart = 6 * 60;
+constexpr SHORT kLongShift = 12 * 60;
+constexpr SHORT kSaturdayShift = 8 * 60;
+
+// Types into a field of a dialog and leaves it.
+void TypeAndLeave(CWnd* dialog, int id, const char* text)
+{
+    ASSERT_TRUE(test::IsItemEnabled(*dialog, id)) << id;
+    test::TypeAndLeave(*dialog, id, text);
+    AfxPumpWaitingMessages();
+}
+
+// The radio of a weekday (0 Sunday .. 6 Saturday) in the user's week.
+int WeekdayRadio(CWnd* dialog, int weekday)
+{
+    const bool mondayFirst = test::ItemText(*dialog, IDC_SHIFT_WEEKDAY_FIRST) == "Mo";
+    return IDC_SHIFT_WEEKDAY_FIRST + (mondayFirst ? (weekday + 6) % 7 : weekday);
+}
+
+void FillTheWeekTemplates(WholeSystem& system, CWnd* dialog, bool pictured)
+{
+    // Saturday first: a day that gets its first shift starts it at midnight until its start is
+    // typed, which would cut Friday's night shift there.
+    for (const int weekday : {6, 1, 2, 3, 4, 5})
+    {
+        ASSERT_NO_FATAL_FAILURE(Click(dialog, WeekdayRadio(dialog, weekday)));
+        const bool saturday = weekday == 6;
+        TypeAndLeave(dialog, IDC_SHIFT_COUNT, saturday ? "1" : "2");
+        TypeAndLeave(dialog, IDC_SHIFT_START_FIRST, "6:00");
+        TypeAndLeave(dialog, IDC_SHIFT_LENGTH_FIRST, saturday ? "8:00" : "12:00");
+        if (!saturday)
+            TypeAndLeave(dialog, IDC_SHIFT_LENGTH_FIRST + 1, "12:00");
+    }
+    ASSERT_NO_FATAL_FAILURE(Click(dialog, WeekdayRadio(dialog, 1)));
+    if (pictured)
+        system.Picture(dialog->m_hWnd, "shift-week-monday",
+                       "the week templates on Monday: two twelve-hour shifts from 06:00");
+}
+
+void CheckTheWeek(const ShiftWeek& week)
+{
+    EXPECT_EQ(week[0].count, 0);
+    for (int weekday = 1; weekday <= 5; ++weekday)
+    {
+        SCOPED_TRACE(weekday);
+        EXPECT_EQ(week[weekday].count, 2);
+        EXPECT_EQ(week[weekday].start[0], kShiftStart);
+        EXPECT_EQ(week[weekday].length[0], kLongShift);
+        EXPECT_EQ(week[weekday].start[1], kShiftStart + kLongShift);
+        EXPECT_EQ(week[weekday].length[1], kLongShift);
+    }
+    EXPECT_EQ(week[6].count, 1);
+    EXPECT_EQ(week[6].start[0], kShiftStart);
+    EXPECT_EQ(week[6].length[0], kSaturdayShift);
+}
+
+// A message of the program's own message dialog: its text, then the button pressed.
+void AnswerMessageDialog(DialogSteps& steps, std::vector<std::string>& seen, int button)
+{
+    AddUntil(steps, [] { return dynamic_cast<CMessageDialog*>(ActiveWindow()) != nullptr; });
+    Add(steps, [&seen, button] {
+        auto* message = dynamic_cast<CMessageDialog*>(ActiveWindow());
+        ASSERT_NE(message, nullptr);
+        seen.emplace_back(message->m_strText.GetString());
+        test::Click(*message, button);
+    });
+}
+
+// The day after today (the first the engineer may change) has a single shift.
+int g_tomorrow = -1;
+
+void BuildTheShiftCalendar(WholeSystem& system)
+{
+    const CString folder = system.Frame()->m_exeFile;
+    ASSERT_FALSE(std::filesystem::exists(HostPath(GetShiftCalendarPath(folder).GetString())));
+    std::vector<std::string> messages;
+    DialogSteps steps;
+    // No calendar yet: the program offers to make it from the week templates.
+    AnswerMessageDialog(steps, messages, IDC_MESSAGE_BUTTON1);
+    AddUntil(steps, [] { return dynamic_cast<CShiftTemplateDlg*>(ActiveWindow()) != nullptr; });
+    Add(steps, [&] {
+        CWnd* dialog = ActiveWindow();
+        ASSERT_NO_FATAL_FAILURE(FillTheWeekTemplates(system, dialog, true));
+        Click(dialog, IDOK);
+    });
+    AddUntil(steps, [] { return dynamic_cast<CShiftCalendarDlg*>(ActiveWindow()) != nullptr; });
+    Add(steps, [&] {
+        auto* dialog = dynamic_cast<CShiftCalendarDlg*>(ActiveWindow());
+        const int today = dialog->GetSelectedIndex();
+        ASSERT_GE(today, 0);
+        ASSERT_NO_FATAL_FAILURE(Click(dialog, IDC_SHIFT_NEXT_DAY));
+        g_tomorrow = dialog->GetSelectedIndex();
+        EXPECT_EQ(g_tomorrow, today + 1);
+        TypeAndLeave(dialog, IDC_SHIFT_COUNT, "1");
+        system.Picture(dialog->m_hWnd, "shift-calendar-tomorrow",
+                       "the shift calendar made from the templates, tomorrow cut to one shift");
+        Click(dialog, IDOK);
+    });
+    system.Command(CMainFrame::kCmdShiftCalendar);
+    ASSERT_TRUE(steps.Done()) << "the shift calendar did not take all its steps";
+    ASSERT_EQ(messages.size(), 1u);
+    ShiftWeek week{};
+    ASSERT_TRUE(ReadShiftTemplateFile(GetShiftTemplatePath(folder), week));
+    CheckTheWeek(week);
+}
+
+void CheckTheShiftCalendar(const CString& folder)
+{
+    ShiftCalendar calendar;
+    ASSERT_TRUE(ReadShiftCalendarFile(GetShiftCalendarPath(folder), calendar));
+    EXPECT_EQ(calendar.mark, ShiftCalendar::kComplete);
+    ASSERT_GT(g_tomorrow, 0);
+    EXPECT_EQ(calendar.days[g_tomorrow].count, 1);
+    EXPECT_EQ(calendar.days[g_tomorrow].start[0], kShiftStart);
+}
+
+// ---- The recipe ----
+
+constexpr const char* kRecipe = "TANK_FILL";
+const char* const kVariants[] = {"Summer", "Winter"};
+
+std::string VariantFile(WholeSystem& system, const char* variant)
+{
+    return system.Scratch() + "/" + variant + ".KDF";
+}
+
+void AddTheRecipe(WholeSystem& system)
+{
+    DialogSteps steps;
+    AddUntil(steps, [] { return dynamic_cast<CMainGrList*>(ActiveWindow()) != nullptr; });
+    Add(steps, [&] {
+        CWnd* list = ActiveWindow();
+        system.Picture(list->m_hWnd, "recipes-empty", "the recipe list: no recipe yet");
+        ClickLater(list, IDC_RECIPE_NEW);
+    });
+    AddUntil(steps, [] { return dynamic_cast<CMainGrPro*>(ActiveWindow()) != nullptr; });
+    Add(steps, [&] {
+        CWnd* name = ActiveWindow();
+        Type(name, IDC_RECIPE_ENTRY_NAME, kRecipe, IDOK);
+        system.Picture(name->m_hWnd, "recipe-name", std::string("the new recipe's name ") + kRecipe);
+        Click(name, IDOK);
+    });
+    for (const char* variant : kVariants)
+    {
+        Add(steps, [] { ClickLater(ActiveWindow(), IDC_RECIPE_NEW_VARIANT); });
+        AddUntil(steps, [] { return dynamic_cast<CSecGrPro*>(ActiveWindow()) != nullptr; });
+        Add(steps, [&system, variant] {
+            CWnd* entry = ActiveWindow();
+            Type(entry, IDC_RECIPE_ENTRY_NAME, variant, IDOK);
+            Type(entry, IDC_RECIPE_ENTRY_PATH, SystemPath(VariantFile(system, variant)).GetString(), IDOK);
+            if (variant == kVariants[0])
+                system.Picture(entry->m_hWnd, "recipe-variant",
+                               std::string("the variant ") + variant + " of " + kRecipe +
+                                   " with its data file");
+            Click(entry, IDOK);
+        });
+    }
+    Add(steps, [&] {
+        CWnd* list = ActiveWindow();
+        ASSERT_NE(dynamic_cast<CMainGrList*>(list), nullptr);
+        system.Picture(list->m_hWnd, "recipes-tank-fill",
+                       std::string("the recipe list with ") + kRecipe +
+                           " and its variants Summer and Winter");
+        Click(list, IDOK);
+    });
+    system.Command(CMainFrame::kCmdRecipeList);
+    ASSERT_TRUE(steps.Done()) << "the recipe list did not take all its steps";
+}
+
+void CheckTheRecipe(WholeSystem& system)
+{
+    CRecipeCatalogue stored;
+    ASSERT_TRUE(stored.LoadReceiptFile(system.Frame()->m_exeFile));
+    ASSERT_EQ(stored.GetRecipeCount(), 1);
+    const COneMainGr* recipe = stored.GetRecipe(0);
+    EXPECT_EQ(recipe->m_strName, kRecipe);
+    ASSERT_EQ(recipe->GetVariantCount(), static_cast<int>(std::size(kVariants)));
+    for (int i = 0; i < recipe->GetVariantCount(); ++i)
+    {
+        EXPECT_EQ(recipe->GetVariant(i)->m_strName, kVariants[i]);
+        EXPECT_EQ(recipe->GetVariant(i)->m_strFile, SystemPath(VariantFile(system, kVariants[i])));
+    }
+}
+
 // ---- Saved, and read back by a fresh start ----
 
-void SaveAndReadBack(WholeSystem& system)
+void SaveAndReadBackAll(WholeSystem& system)
 {
     system.Command(ID_FILE_SAVE);
     ASSERT_FALSE(system.Project()->IsModified()) << "the project was not saved";
@@ -656,12 +934,16 @@ void SaveAndReadBack(WholeSystem& system)
     EXPECT_EQ(WithoutBreaks(project.Content().m_scriptText), TheScript(false));
     for (const EventEntry& entry : kEvents)
         CheckEvent(project, entry);
+    ASSERT_NO_FATAL_FAILURE(CheckTheSchedule());
+    ASSERT_NO_FATAL_FAILURE(CheckTheShiftCalendar(system.Frame()->m_exeFile));
+    ASSERT_NO_FATAL_FAILURE(CheckTheRecipe(system));
+    ASSERT_EQ(system.Frame()->GetRecipeCount(), 1);
     // The saved script compiles over the saved variables, and the events find theirs.
     system.TakeBoxes();
     system.Command(CMainFrame::kCmdCheckConfiguration);
     system.Settle();
     EXPECT_EQ(system.TakeBoxes(), std::vector<std::string>{"OK"})
-        << system.Frame()->m_scriptErrorText.GetString();
+        << system.Frame()->m_scriptErrorText.GetString() << CheckErrors();
 
     system.Command(CMainFrame::kCmdScriptModules);
     CEditorFrame* editor = system.Frame()->GetScriptEditor();
@@ -683,6 +965,29 @@ void SaveAndReadBack(WholeSystem& system)
     });
     system.Command(CMainFrame::kCmdEventDefinitions);
     EXPECT_TRUE(steps.Done());
+
+    system.Command(CMainFrame::kCmdScheduleDialog);
+    CPMakerCalendarDlg* schedules = system.Frame()->GetScheduleDialog();
+    ASSERT_NE(schedules, nullptr);
+    ASSERT_EQ(schedules->m_items.CListCtrl::GetItemCount(), 1);
+    EXPECT_EQ(schedules->m_items.GetItemText(0, kScheduleColumnName), kScheduledVariable);
+    EXPECT_EQ(schedules->m_items.GetItemText(0, kScheduleColumnValue), kScheduleValues);
+    system.Picture(schedules->m_hWnd, "reopened-schedules", "the scheduling dialog of the reopened plant");
+    ASSERT_NO_FATAL_FAILURE(Click(schedules, IDOK));
+
+    DialogSteps calendar;
+    AddUntil(calendar, [] { return dynamic_cast<CShiftCalendarDlg*>(ActiveWindow()) != nullptr; });
+    Add(calendar, [&] {
+        auto* dialog = dynamic_cast<CShiftCalendarDlg*>(ActiveWindow());
+        ASSERT_NO_FATAL_FAILURE(Click(dialog, IDC_SHIFT_NEXT_DAY));
+        EXPECT_EQ(dialog->GetSelectedIndex(), g_tomorrow);
+        EXPECT_EQ(test::ItemText(*dialog, IDC_SHIFT_COUNT), "1");
+        system.Picture(dialog->m_hWnd, "reopened-shift-calendar",
+                       "the shift calendar after the fresh start: tomorrow's single shift");
+        Click(dialog, IDCANCEL);
+    });
+    system.Command(CMainFrame::kCmdShiftCalendar);
+    EXPECT_TRUE(calendar.Done());
 }
 } // namespace
 
@@ -697,6 +1002,23 @@ void BuildScriptsAndEvents(WholeSystem& system)
     ASSERT_NO_FATAL_FAILURE(AddTheComputedValues(system));
     ASSERT_NO_FATAL_FAILURE(WriteTheScript(system));
     ASSERT_NO_FATAL_FAILURE(DefineTheEvents(system));
-    ASSERT_NO_FATAL_FAILURE(SaveAndReadBack(system));
+}
+
+void BuildCalendarsAndRecipes(WholeSystem& system)
+{
+    Step step("the engineer schedules the set point, makes the shift calendar and a recipe");
+    ASSERT_TRUE(system.IsRunning());
+    ASSERT_NO_FATAL_FAILURE(ScheduleTheSetPoint(system));
+    ASSERT_NO_FATAL_FAILURE(BuildTheShiftCalendar(system));
+    ASSERT_NO_FATAL_FAILURE(CheckTheShiftCalendar(system.Frame()->m_exeFile));
+    ASSERT_NO_FATAL_FAILURE(AddTheRecipe(system));
+    ASSERT_NO_FATAL_FAILURE(CheckTheRecipe(system));
+}
+
+void ReadTheEngineeringBack(WholeSystem& system)
+{
+    Step step("the saved plant's scripts, events, schedule, shifts and recipe after a fresh start");
+    ASSERT_TRUE(system.IsRunning());
+    ASSERT_NO_FATAL_FAILURE(SaveAndReadBackAll(system));
 }
 } // namespace korvo::e2e

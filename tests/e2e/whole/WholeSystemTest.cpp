@@ -17,6 +17,8 @@ TEST(WholeSystem, AnEngineerBuildsThePlantFromAnEmptyProject)
     const std::pair<const char*, std::function<void(WholeSystem&)>> steps[] = {
         {"the stations", BuildStations},
         {"the scripts and events", BuildScriptsAndEvents},
+        {"the calendars and recipes", BuildCalendarsAndRecipes},
+        {"the engineering read back", ReadTheEngineeringBack},
     };
     for (const auto& [name, step] : steps)
     {

@@ -670,6 +670,7 @@ constexpr const char* kScheduledVariable = "DDE_SETPOINT";
 constexpr const char* kSchedulePeriod = "1:00:00";
 constexpr const char* kScheduleValues = "30/36";
 constexpr int kScheduleColumnName = 0;
+constexpr int kScheduleColumnEnable = 5;
 constexpr int kScheduleColumnType = 6;
 constexpr int kScheduleColumnHardness = 7;
 // The variable allows no operator schedules: the operator may change nothing of the item.
@@ -693,6 +694,7 @@ void CheckTheSchedule()
     EXPECT_EQ(items[0]->GetValuesText(), kScheduleValues);
     EXPECT_EQ(items[0]->m_nHardness, CPMCalendarItem::kHardnessNone);
     EXPECT_EQ(items[0]->m_nType, CPMCalendarItem::kPeriodic);
+    EXPECT_EQ(items[0]->m_bEnable, 1);
 }
 
 void ScheduleTheSetPoint(WholeSystem& system)
@@ -722,10 +724,14 @@ void ScheduleTheSetPoint(WholeSystem& system)
     EXPECT_EQ(dialog->m_items.GetItemText(0, kScheduleColumnHardness), kScheduleHardness);
     EXPECT_EQ(dialog->m_items.GetItemText(0, kScheduleColumnPeriod), kSchedulePeriod);
     EXPECT_EQ(dialog->m_items.GetItemText(0, kScheduleColumnValue), kScheduleValues);
+    // A new item starts disabled; the engineer enables it.
+    EXPECT_EQ(dialog->m_items.GetItemText(0, kScheduleColumnEnable), "No");
     dialog->m_items.SelectSingleItem(0);
+    ASSERT_NO_FATAL_FAILURE(Click(dialog, IDC_SCHEDULE_ENABLE));
+    EXPECT_EQ(dialog->m_items.GetItemText(0, kScheduleColumnEnable), "Yes");
     system.Picture(dialog->m_hWnd, "schedules-set-point",
-                   std::string("the scheduling dialog with the hourly item of ") + kScheduledVariable + ": " +
-                       kScheduleValues);
+                   std::string("the scheduling dialog with the enabled, fixed hourly item of ") +
+                       kScheduledVariable + ": " + kScheduleValues);
     ASSERT_NO_FATAL_FAILURE(CheckTheSchedule());
     ASSERT_NO_FATAL_FAILURE(Click(dialog, IDOK));
     EXPECT_FALSE(dialog->IsWindowVisible());

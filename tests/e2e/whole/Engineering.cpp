@@ -1,8 +1,9 @@
 // The second step: on the plant the first step saved, the engineer adds a station of computed
 // values, writes the script that computes them in the script editor (first with a typing error the
 // configuration check finds and the editor shows at its line), defines an alarm on a limit and an
-// event with its own message, saves the project, and a fresh start of the program reads the
-// script and the events back.
+// event with its own message, schedules the set point, makes the shift calendar from week
+// templates and a recipe of two variants; the project is saved, and a fresh start of the program
+// reads all of it back.
 #include "tests/e2e/whole/WholeSystem.h"
 
 #include "korvo/app/RecipeCatalogue.h"
@@ -104,6 +105,7 @@ constexpr int kErrorLine = 1;
 struct EventEntry
 {
     const char* name;
+    const char* number; // the number the event is reported by
     const char* variable;
     int kind;
     int eventClass;
@@ -116,9 +118,9 @@ struct EventEntry
     bool archive;
 };
 const EventEntry kEvents[] = {
-    {"Tank level high", kLevelName, CErrorMessage::kKindHi, 1, "",
+    {"Tank level high", "101", kLevelName, CErrorMessage::kKindHi, 1, "",
      "Stop the peer pump and open the outlet valve.", "", "", true, true},
-    {"Tank out of balance", "BALANCE", CErrorMessage::kKindRange, 3,
+    {"Tank out of balance", "102", "BALANCE", CErrorMessage::kKindRange, 3,
      "Inflow and outflow of the peer tank differ by more than 20 m3/h", "", "-20", "20", false, true},
 };
 
@@ -570,12 +572,14 @@ void AddEvent(DialogSteps& steps, WholeSystem& system, const EventEntry& entry, 
                                " found by its name");
         Click(chooser, IDOK);
     });
-    AnswerName(steps, system, entry.name);
+    AnswerName(steps, system, entry.name, pictured ? "event-name" : "",
+               std::string("the name of the new event: ") + entry.name);
     Add(steps, [&system, &entry] {
         CEventSettingDlg* dialog = EventDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_NE(dialog->GetCurrent(), nullptr);
         ASSERT_STREQ(dialog->GetCurrent()->GetText(CErrorMessage::kTextKey), entry.name);
+        Type(dialog, IDC_EVENT_NUMBER, entry.number, IDC_EVENT_LIST);
         ASSERT_NO_FATAL_FAILURE(Click(dialog, IDC_EVENT_KIND_FIRST + entry.kind));
         ASSERT_NO_FATAL_FAILURE(Click(dialog, IDC_EVENT_CLASS_1 + entry.eventClass - 1));
         if ((*entry.message == '\0') != test::IsItemChecked(*dialog, IDC_EVENT_TEXT_FROM_VARIABLE))
@@ -616,6 +620,7 @@ void CheckEvent(const CKorvolibDoc& project, const EventEntry& entry)
     }
     ASSERT_NE(found, nullptr);
     EXPECT_STREQ(found->GetText(CErrorMessage::kTextName), entry.variable);
+    EXPECT_EQ(found->m_variableId, std::stoul(entry.number));
     EXPECT_EQ(found->m_kind, entry.kind);
     EXPECT_EQ(found->GetEventClass(), entry.eventClass);
     EXPECT_EQ((found->m_flags & CErrorMessage::kFlagTextFromVariable) != 0, *entry.message == '\0');
@@ -797,13 +802,15 @@ void CheckTheWeek(const ShiftWeek& week)
 }
 
 // A message of the program's own message dialog: its text, then the button pressed.
-void AnswerMessageDialog(DialogSteps& steps, std::vector<std::string>& seen, int button)
+void AnswerMessageDialog(DialogSteps& steps, WholeSystem& system, std::vector<std::string>& seen, int button,
+                         std::string picture, std::string shows)
 {
     AddUntil(steps, [] { return dynamic_cast<CMessageDialog*>(ActiveWindow()) != nullptr; });
-    Add(steps, [&seen, button] {
+    Add(steps, [&system, &seen, button, picture, shows] {
         auto* message = dynamic_cast<CMessageDialog*>(ActiveWindow());
         ASSERT_NE(message, nullptr);
         seen.emplace_back(message->m_strText.GetString());
+        system.Picture(message->m_hWnd, picture, shows + ": " + seen.back());
         test::Click(*message, button);
     });
 }
@@ -818,7 +825,8 @@ void BuildTheShiftCalendar(WholeSystem& system)
     std::vector<std::string> messages;
     DialogSteps steps;
     // No calendar yet: the program offers to make it from the week templates.
-    AnswerMessageDialog(steps, messages, IDC_MESSAGE_BUTTON1);
+    AnswerMessageDialog(steps, system, messages, IDC_MESSAGE_BUTTON1, "shift-calendar-missing",
+                        "the question of a first shift calendar");
     AddUntil(steps, [] { return dynamic_cast<CShiftTemplateDlg*>(ActiveWindow()) != nullptr; });
     Add(steps, [&] {
         CWnd* dialog = ActiveWindow();
@@ -840,7 +848,9 @@ void BuildTheShiftCalendar(WholeSystem& system)
     });
     system.Command(CMainFrame::kCmdShiftCalendar);
     ASSERT_TRUE(steps.Done()) << "the shift calendar did not take all its steps";
-    ASSERT_EQ(messages.size(), 1u);
+    CString missing;
+    missing.LoadString(IDP_SHIFT_CALENDAR_MISSING);
+    EXPECT_EQ(messages, std::vector<std::string>{missing.GetString()});
     ShiftWeek week{};
     ASSERT_TRUE(ReadShiftTemplateFile(GetShiftTemplatePath(folder), week));
     CheckTheWeek(week);
@@ -935,6 +945,8 @@ void SaveAndReadBackAll(WholeSystem& system)
     ASSERT_NO_FATAL_FAILURE(system.StartProgram(false));
     system.Frame()->m_accessLevel = 0;
     ASSERT_NO_FATAL_FAILURE(OpenTheSavedProject(system));
+    system.Picture(system.Frame()->m_hWnd, "main-window-engineered",
+                   "the main window of a fresh start with the engineered plant opened");
     CKorvolibDoc& project = *system.Project();
     ASSERT_NO_FATAL_FAILURE(CheckTheComputedStation(project));
     EXPECT_EQ(WithoutBreaks(project.Content().m_scriptText), TheScript(false));

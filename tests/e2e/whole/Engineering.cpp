@@ -392,7 +392,7 @@ void AddTheComputedStation(DialogSteps& steps, WholeSystem& system)
     }
 }
 
-void CheckTheComputedStation(const CKorvolibDoc& project)
+void CheckTheComputedStation(CKorvolibDoc& project)
 {
     const CProjectContent& content = project.Content();
     const CStation* station = nullptr;
@@ -412,12 +412,15 @@ void CheckTheComputedStation(const CKorvolibDoc& project)
     for (const ComputedVariable& entry : kComputed)
     {
         SCOPED_TRACE(entry.name);
-        const CPMaker* variable = const_cast<CKorvolibDoc&>(project).FindPMakerByName(entry.name);
+        const CPMaker* variable = project.FindPMakerByName(entry.name);
         ASSERT_NE(variable, nullptr);
         EXPECT_EQ(variable->GetOwner(), dbs);
         EXPECT_EQ(variable->GetValueType(), entry.valueType);
         EXPECT_STREQ(variable->GetText(kTextComment), entry.comment);
         EXPECT_STREQ(variable->GetText(kPhysicalUnit), entry.unit);
+        const float maximum = variable->IsFloatType() ? variable->MaxEngineer.Float()
+                                                      : static_cast<float>(variable->MaxEngineer.Long());
+        EXPECT_FLOAT_EQ(maximum, std::stof(entry.maximum));
     }
 }
 

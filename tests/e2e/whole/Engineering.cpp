@@ -818,11 +818,13 @@ void AnswerMessageDialog(DialogSteps& steps, WholeSystem& system, std::vector<st
     });
 }
 
-// The day after today (the first the engineer may change) has a single shift.
+// The day after today (the first the engineer may change) gets a single shift; its index in the
+// calendar, for the read-back.
 int g_tomorrow = -1;
 
 void BuildTheShiftCalendar(WholeSystem& system)
 {
+    g_tomorrow = -1;
     const CString folder = system.Frame()->m_exeFile;
     ASSERT_FALSE(std::filesystem::exists(HostPath(GetShiftCalendarPath(folder).GetString())));
     std::vector<std::string> messages;

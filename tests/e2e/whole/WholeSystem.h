@@ -115,5 +115,8 @@ private:
 
 // The steps, in the order the test takes them.
 void BuildStations(WholeSystem& system);
+void BuildScriptsAndEvents(WholeSystem& system);
+void BuildCalendarsAndRecipes(WholeSystem& system);
+void ReadTheEngineeringBack(WholeSystem& system);
 void BuildLibrary(WholeSystem& system);
 } // namespace korvo::e2e

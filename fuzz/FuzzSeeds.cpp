@@ -4,9 +4,12 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ScriptSupport.h"
 
+#include "korvo/archive/ArchiveWriter.h"
 #include "korvo/archive/DayFile.h"
 #include "korvo/engineering/StationClipboardItem.h"
+#include "korvo/model/ArchiveEventEntry.h"
 #include "korvo/model/ArchiveRecord.h"
+#include "korvo/model/ArchiveValueRecord.h"
 #include "korvo/project/CalendarDataFile.h"
 #include "korvo/project/GraphicLibraryFile.h"
 #include "korvo/objects/FontBitmapTables.h"
@@ -21,6 +24,7 @@
 #include "korvo/project/WorkLayoutFile.h"
 #include "korvo/project/WorkstationRecords.h"
 #include "tests/korvo/project/ProjectFake.h"
+#include "tests/support/ArchiveTestStore.h"
 #include "korvo/app/CofSettings.h"
 #include "korvo/app/InstanceRequest.h"
 #include "korvo/events/PageClipboard.h"
@@ -37,6 +41,7 @@
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/screens/RecipeRecords.h"
 #include "korvo/util/RegistrySettings.h"
+#include "korvo/model/ShiftCalendarFile.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
 
@@ -933,6 +938,98 @@ void DdeConversationSeeds()
     Seed("fuzz_dde_conversation", "advise", advise);
 }
 
+// The shift calendar and the week templates as an installation's set-up writes them: the
+// default week, and a calendar of 2025 made from it; the first byte chooses the file.
+void ShiftCalendarSeeds()
+{
+    const std::string folder = korvo::fuzz::Subfolder("shifts");
+    const std::string calendar = folder + "/" + kShiftCalendarFileName;
+    const std::string week = folder + "/" + kShiftTemplateFileName;
+    if (!WriteShiftCalendarFile(SystemPath(calendar), MakeShiftCalendar(2025, GetDefaultShiftWeek())) ||
+        !WriteShiftTemplateFile(SystemPath(week), GetDefaultShiftWeek()))
+        korvo::fuzz::Broken("the shift files could not be written");
+    Seed("fuzz_shift_calendar", "calendar", Prefixed(0, FileBytes(calendar)));
+    Seed("fuzz_shift_calendar", "templates", Prefixed(1, FileBytes(week)));
+}
+
+// The archive writer's backup files as a writer leaves them when the store refuses every
+// write: values with their time marks, asynchronous values and events, each file after its
+// 16-bit length in the writer's order of the files (length 0: none).
+void ArchiveBackupSeeds()
+{
+    const std::string folder = korvo::fuzz::Subfolder("archback");
+    CMainFrameState& frame = GetMainFrameState();
+    frame.m_archiveFolder = SystemPath(folder);
+    frame.m_archiveRunOptions = kArchiveValuesToDatabase | kArchiveAsyncToDatabase | kArchiveEventsToDatabase;
+    frame.m_archivedValueCount = 10;
+    frame.m_archivedAsyncCount = 10;
+    constexpr LONGLONG kSeconds = 1710074096;
+    SetCycleTimeMilliseconds(kSeconds * 1000);
+    auto record = [&](WORD type, LONG number) {
+        Bytes bytes(ArchiveRecord::kSize);
+        ArchiveValueFields fields;
+        fields.type = type;
+        fields.seconds = kSeconds + number;
+        fields.ordinal = type == ArchiveRecord::kAsyncValues ? 0 : 1;
+        fields.name = type == ArchiveRecord::kTimeMark ? "" : ("V" + std::to_string(number)).c_str();
+        fields.number = type == ArchiveRecord::kTimeMark ? 0 : number;
+        fields.value = 1.5 * number;
+        fields.valid = TRUE;
+        fields.computerId = type <= ArchiveRecord::kTimeMark ? 7 : 0;
+        if (!BuildArchiveValueRecord(bytes.data(), fields, {}))
+            korvo::fuzz::Broken("an archive record could not be built");
+        return bytes;
+    };
+    auto script = std::make_shared<korvo::test::ArchiveStoreScript>();
+    for (bool& fails : script->writeFails)
+        fails = true;
+    {
+        korvo::test::ScopedArchiveTestStores stores{script};
+        ArchiveSettings settings;
+        settings.ArchiveAsyncValues = TRUE;
+        settings.ArchiveEvents = TRUE;
+        settings.DataSourceName = "ARCHDB";
+        settings.BackupValues = settings.BackupAsyncValues = settings.BackupEvents = TRUE;
+        HRESULT created = E_FAIL;
+        CArchiveWriter writer(settings, &created, CArchiveWriter::Rounds::caller);
+        if (created != S_OK)
+            korvo::fuzz::Broken("no archive writer");
+        writer.ConnectStore();
+        for (LONG pass = 0; pass < 2; ++pass)
+        {
+            Bytes values;
+            for (LONG number = 1; number <= 3; ++number)
+            {
+                const Bytes one = record(ArchiveRecord::kValueBlock, number + 10 * pass);
+                values.insert(values.end(), one.begin(), one.end());
+            }
+            writer.QueueValues(values.data(), 3, ArchiveRecord::kValueTables, FALSE);
+            const Bytes mark = record(ArchiveRecord::kTimeMark, pass);
+            writer.QueueTimeMark(mark.data(), 1, ArchiveRecord::kTimeMarkTable, FALSE);
+            const Bytes async = record(ArchiveRecord::kAsyncValues, 20 + pass);
+            writer.QueueAsyncValues(async.data(), 1, ArchiveRecord::kAsyncValueTable, FALSE);
+            std::vector<BYTE> events;
+            ArchiveEventFields event;
+            event.loggedSeconds = event.raisedSeconds = kSeconds + pass;
+            event.identifier = 30 + pass;
+            event.name = "LevelHigh";
+            event.text = "level above its limit";
+            AppendArchiveEventEntry(events, event);
+            writer.QueueEvents(events.data(), static_cast<DWORD>(events.size()), FALSE);
+            writer.ProcessQueue();
+        }
+    }
+    Bytes seed;
+    for (int file = 0; file < CArchiveWriter::kBackupFileCount; ++file)
+    {
+        const Bytes bytes = FileBytes(folder + "/" + (CArchiveWriter::kBackupFileNames[file] + 1));
+        seed.push_back(static_cast<BYTE>(bytes.size()));
+        seed.push_back(static_cast<BYTE>(bytes.size() >> 8));
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+    }
+    Seed("fuzz_archive_backup", "every_kind", seed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -967,5 +1064,7 @@ int main(int argc, char** argv)
     InstanceMessageSeeds();
     ReportCommandSeeds();
     DdeConversationSeeds();
+    ShiftCalendarSeeds();
+    ArchiveBackupSeeds();
     return 0;
 }

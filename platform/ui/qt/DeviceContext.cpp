@@ -1252,7 +1252,9 @@ const RealizedFont::ShapedText::OpaqueCell* OpaqueTextCell(const QString& text, 
         // worth the scratch drawings.
         if (cell && cell->usable)
             font.cellPixels[table] -= cell->pixels.sizeInBytes() / 4;
-        cell.emplace();
+        // Assigned, not emplaced: clang 14 refuses the defaulted constructor of a nested struct
+        // with member initialisers before its enclosing class is complete.
+        cell = RealizedFont::ShapedText::OpaqueCell{};
         cell->text = textColour;
         cell->back = backColour;
         cell->dx = dx;

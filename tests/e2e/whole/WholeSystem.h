@@ -109,4 +109,5 @@ private:
 
 // The steps, in the order the test takes them.
 void BuildStations(WholeSystem& system);
+void DrawPages(WholeSystem& system);
 } // namespace korvo::e2e

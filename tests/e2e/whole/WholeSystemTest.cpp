@@ -16,6 +16,7 @@ TEST(WholeSystem, AnEngineerBuildsThePlantFromAnEmptyProject)
     WholeSystem system;
     const std::pair<const char*, std::function<void(WholeSystem&)>> steps[] = {
         {"the stations", BuildStations},
+        {"the pages", DrawPages},
     };
     for (const auto& [name, step] : steps)
     {

@@ -538,6 +538,82 @@ void DrawTheFlowsPage(WholeSystem& system)
         system.Frame()->m_hWnd, "page-flows-drawn",
         "the FLOWS page drawn: the pasted pump, the tank joined to OPC_LEVEL, a valve and an elbow line");
 }
+// An existing page chosen in the page list and opened by OK.
+void OpenPage(WholeSystem& system, const char* name)
+{
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return ActiveWindow() && ActiveWindow()->GetDlgItem(IDC_PAGE_LIST); }, "the page list");
+    Add(steps, [&] {
+        CWnd* dialog = ActiveWindow();
+        auto* pages = static_cast<CListBox*>(dialog->GetDlgItem(IDC_PAGE_LIST));
+        for (int i = 0; i < pages->GetCount(); ++i)
+        {
+            CString entry;
+            pages->GetText(i, entry);
+            pages->SetSel(i, entry == name);
+        }
+        test::SendControlCommand(*dialog, IDC_PAGE_LIST, LBN_SELCHANGE);
+        ClickButton(dialog, IDOK);
+    });
+    system.Command(ID_WINDOW_NEW);
+    EXPECT_TRUE(steps.Done()) << "the page list did not take its steps";
+    CKorvolibView* view = ActiveView(system);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_pPage, PageNamed(system, name)) << name;
+}
+
+void SaveAndReadBack(WholeSystem& system)
+{
+    std::map<std::string, std::vector<ItemRecord>> drawn;
+    for (const char* name : {kTankPage, kFlowsPage})
+    {
+        COnePage* page = PageNamed(system, name);
+        ASSERT_NE(page, nullptr) << name;
+        drawn[name] = Record(*page);
+    }
+    system.Command(ID_FILE_SAVE);
+    EXPECT_FALSE(system.Project()->IsModified());
+    EXPECT_EQ(system.TakeBoxes(), std::vector<std::string>{});
+    system.CloseProgram();
+
+    ASSERT_NO_FATAL_FAILURE(system.StartProgram(false));
+    ASSERT_NO_FATAL_FAILURE(system.LogIn(0, plant::kEngineerPassword));
+    int asked = 0;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        ++asked;
+        request.chosen = {system.ProjectPath()};
+        return TRUE;
+    });
+    system.Command(ID_FILE_OPEN);
+    SetFileDialogHook({});
+    EXPECT_EQ(asked, 1);
+    ASSERT_NE(system.Project(), nullptr);
+    ASSERT_EQ(system.Project()->GetPathName(), SystemPath(system.ProjectPath()));
+
+    for (const char* name : {kTankPage, kFlowsPage})
+    {
+        SCOPED_TRACE(name);
+        COnePage* page = PageNamed(system, name);
+        ASSERT_NE(page, nullptr);
+        const std::vector<ItemRecord> read = Record(*page);
+        const std::vector<ItemRecord>& expected = drawn[name];
+        ASSERT_EQ(read.size(), expected.size());
+        for (std::size_t i = 0; i < read.size(); ++i)
+        {
+            SCOPED_TRACE(expected[i].name);
+            EXPECT_EQ(read[i].name, expected[i].name);
+            EXPECT_EQ(read[i].rect, expected[i].rect);
+            EXPECT_EQ(read[i].classes, expected[i].classes);
+            EXPECT_EQ(read[i].joins, expected[i].joins);
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenPage(system, name));
+        system.Picture(system.Frame()->m_hWnd, std::string("page-") + name + "-reopened",
+                       std::string("the ") + name + " page of the reopened project, as it was drawn");
+    }
+    ExpectTankJoinedTo(PageNamed(system, kTankPage)->GetItem(0), "DDE_LEVEL");
+    ExpectTankJoinedTo(PageNamed(system, kFlowsPage)->GetItem(1), "OPC_LEVEL");
+}
 } // namespace
 
 void DrawPages(WholeSystem& system)
@@ -545,8 +621,11 @@ void DrawPages(WholeSystem& system)
     Step step("an engineer draws the plant's pages in the page editor");
     ASSERT_TRUE(system.IsRunning());
     ASSERT_NE(system.Project(), nullptr);
+    // The boxes of the earlier steps are theirs; from here on none is expected.
+    system.TakeBoxes();
     ASSERT_NO_FATAL_FAILURE(DrawTheTankPage(system));
     ASSERT_NO_FATAL_FAILURE(EditTheTankPage(system));
     ASSERT_NO_FATAL_FAILURE(DrawTheFlowsPage(system));
+    ASSERT_NO_FATAL_FAILURE(SaveAndReadBack(system));
 }
 } // namespace korvo::e2e

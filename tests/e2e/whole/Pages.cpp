@@ -6,6 +6,7 @@
 #include "tests/e2e/whole/WholeSystem.h"
 
 #include "korvo/events/PagePro.h"
+#include "korvo/objects/2StButton.h"
 #include "korvo/objects/BarIndicator.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/KisRect.h"
@@ -358,6 +359,31 @@ void JoinItem(WholeSystem& system, int index, const std::vector<std::pair<POINT,
     EXPECT_TRUE(steps.Done()) << "the item's join dialog did not take its steps";
 }
 
+// An item of one object double-clicked in the editor opens the variable join dialog at once.
+void JoinSingleObjectItem(WholeSystem& system, int index, const char* variable)
+{
+    CKorvolibView* view = ActiveView(system);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_pPage->GetItem(index)->GetObjectCount(), 1);
+    const POINT centre = view->PageToClient(Centre(*view->m_pPage->GetItem(index)->GetRect()));
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return ActiveWindow() && ActiveWindow()->GetDlgItem(IDC_VARIABLE_SEARCH); },
+        "the variable join dialog");
+    Add(steps, [&] {
+        CWnd* dialog = ActiveWindow();
+        dialog->GetDlgItem(IDC_VARIABLE_SEARCH)->SetWindowText(variable);
+        AfxPumpWaitingMessages();
+        ClickButton(dialog, IDOK);
+    });
+    SimulateMouse(view->m_hWnd, WM_LBUTTONDOWN, centre, 0);
+    SimulateMouse(view->m_hWnd, WM_LBUTTONUP, centre, 0);
+    SimulateMouse(view->m_hWnd, WM_LBUTTONDBLCLK, centre, 0);
+    SimulateMouse(view->m_hWnd, WM_LBUTTONUP, centre, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_TRUE(steps.Done()) << "the variable join dialog did not take its steps";
+}
+
 void ExpectTankJoinedTo(COneItem* tank, const char* variable)
 {
     ASSERT_NE(tank, nullptr);
@@ -460,6 +486,14 @@ void DrawTheTankPage(WholeSystem& system)
         JoinItem(system, tank, {{kTankBarInDialog, "DDE_LEVEL"}, {kTankTextInDialog, "DDE_LEVEL"}}, true));
     COnePage* page = PageNamed(system, kTankPage);
     ASSERT_NO_FATAL_FAILURE(ExpectTankJoinedTo(page->GetItem(tank), "DDE_LEVEL"));
+    // The buttons switch the pump and the valve.
+    ASSERT_NO_FATAL_FAILURE(JoinSingleObjectItem(system, pump, "DDE_PUMP"));
+    ASSERT_NO_FATAL_FAILURE(JoinSingleObjectItem(system, valve, "DDE_VALVE"));
+    for (const auto& [item, variable] : {std::pair{pump, "DDE_PUMP"}, std::pair{valve, "DDE_VALVE"}})
+    {
+        ASSERT_EQ(page->GetItem(item)->GetObjectCount(), 1);
+        EXPECT_STREQ(page->GetItem(item)->GetObject(0)->GetVarName(C2StButton::kMainSlot), variable);
+    }
     ASSERT_NO_FATAL_FAILURE(DrawLine(system, ID_TOOL_LINE, POINT{200, 300}, POINT{400, 300}));
     PrintItems(*page);
 }
@@ -523,6 +557,8 @@ void DrawTheFlowsPage(WholeSystem& system)
     ASSERT_EQ(page->GetItemCount(), 1);
     EXPECT_EQ(page->GetItem(0)->m_strName, kPump);
     EXPECT_EQ(ObjectClasses(page->GetItem(0)), ObjectClasses(PageNamed(system, kTankPage)->GetItem(g_pump)));
+    // The copy keeps its join.
+    EXPECT_STREQ(page->GetItem(0)->GetObject(0)->GetVarName(C2StButton::kMainSlot), "DDE_PUMP");
     std::printf("[edit] the pasted pump: %s\n", Text(*page->GetItem(0)->GetRect()).c_str());
 
     const int tank = InsertItem(system, kTank, POINT{40, 40}, false);
@@ -530,13 +566,16 @@ void DrawTheFlowsPage(WholeSystem& system)
     ASSERT_NO_FATAL_FAILURE(
         JoinItem(system, tank, {{kTankBarInDialog, "OPC_LEVEL"}, {kTankTextInDialog, "OPC_LEVEL"}}, false));
     ASSERT_NO_FATAL_FAILURE(ExpectTankJoinedTo(page->GetItem(tank), "OPC_LEVEL"));
-    ASSERT_GE(InsertItem(system, kValve, POINT{300, 200}, false), 0);
+    const int valve = InsertItem(system, kValve, POINT{300, 200}, false);
+    ASSERT_GE(valve, 0);
+    ASSERT_NO_FATAL_FAILURE(JoinSingleObjectItem(system, valve, "OPC_VALVE"));
+    EXPECT_STREQ(page->GetItem(valve)->GetObject(0)->GetVarName(C2StButton::kMainSlot), "OPC_VALVE");
     ASSERT_NO_FATAL_FAILURE(DrawLine(system, ID_TOOL_ELBOW_LINE, POINT{180, 300}, POINT{400, 250}));
     ClickAt(view, POINT{20, 560});
     PrintItems(*page);
-    system.Picture(
-        system.Frame()->m_hWnd, "page-flows-drawn",
-        "the FLOWS page drawn: the pasted pump, the tank joined to OPC_LEVEL, a valve and an elbow line");
+    system.Picture(system.Frame()->m_hWnd, "page-flows-drawn",
+                   "the FLOWS page drawn: the pasted pump, the tank joined to OPC_LEVEL, the valve to "
+                   "OPC_VALVE, an elbow line");
 }
 // An existing page chosen in the page list and opened by OK.
 void OpenPage(WholeSystem& system, const char* name)

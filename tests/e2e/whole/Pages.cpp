@@ -412,7 +412,7 @@ struct ItemRecord
     std::string rect;
     std::string classes;
     std::vector<std::string> joins;
-    bool operator==(const ItemRecord&) const = default;
+    bool line = false;
 };
 std::vector<ItemRecord> Record(const COnePage& page)
 {
@@ -420,7 +420,11 @@ std::vector<ItemRecord> Record(const COnePage& page)
     for (int i = 0; i < page.GetItemCount(); ++i)
     {
         COneItem* item = page.GetItem(i);
-        ItemRecord record{item->m_strName.GetString(), Text(*item->GetRect()), ObjectClasses(item), {}};
+        ItemRecord record{item->m_strName.GetString(),
+                          Text(*item->GetRect()),
+                          ObjectClasses(item),
+                          {},
+                          item->IsLine() != FALSE};
         // Every slot of every object, joined or not.
         for (int j = 0; j < item->GetObjectCount(); ++j)
         {
@@ -444,8 +448,8 @@ void PrintItems(const COnePage& page)
         std::string joins;
         for (const std::string& join : item.joins)
             joins += " [" + join + "]";
-        std::printf("[item] %s: %s at %s, joined%s\n", page.m_strName.GetString(), item.name.c_str(),
-                    item.rect.c_str(), joins.c_str());
+        std::printf("[item] %s: %s (%s) at %s, joined%s\n", page.m_strName.GetString(), item.name.c_str(),
+                    item.classes.c_str(), item.rect.c_str(), joins.c_str());
     }
     std::fflush(stdout);
 }
@@ -470,7 +474,14 @@ void DrawLine(WholeSystem& system, UINT tool, POINT from, POINT to)
         << view->m_nMode;
 }
 
-int g_pump = -1;
+// The items of the tank page by their place: the tank, the pump, the valve, then the line.
+enum TankPageItem : int
+{
+    kTankItem = 0,
+    kPumpItem = 1,
+    kValveItem = 2,
+    kLineItem = 3,
+};
 
 void DrawTheTankPage(WholeSystem& system)
 {
@@ -481,7 +492,9 @@ void DrawTheTankPage(WholeSystem& system)
     ASSERT_GE(pump, 0);
     const int valve = InsertItem(system, kValve, POINT{480, 90}, false);
     ASSERT_GE(valve, 0);
-    g_pump = pump;
+    ASSERT_EQ(tank, kTankItem);
+    ASSERT_EQ(pump, kPumpItem);
+    ASSERT_EQ(valve, kValveItem);
     ASSERT_NO_FATAL_FAILURE(
         JoinItem(system, tank, {{kTankBarInDialog, "DDE_LEVEL"}, {kTankTextInDialog, "DDE_LEVEL"}}, true));
     COnePage* page = PageNamed(system, kTankPage);
@@ -505,9 +518,9 @@ void EditTheTankPage(WholeSystem& system)
     CKorvolibView* view = ActiveView(system);
     ASSERT_NE(view, nullptr);
     COnePage* page = view->m_pPage;
-    const int line = page->GetItemCount() - 1;
-    const int valve = line - 1;
-    ASSERT_GE(g_pump, 0);
+    ASSERT_EQ(page->GetItemCount(), kLineItem + 1);
+    const int line = kLineItem;
+    const int valve = kValveItem;
     ASSERT_TRUE(page->GetItem(line)->IsLine());
 
     ClickAt(view, POINT{300, 300});
@@ -518,14 +531,14 @@ void EditTheTankPage(WholeSystem& system)
     EXPECT_EQ(page->GetItem(line)->GetRect()->right, 441);
     EXPECT_EQ(page->GetItem(line)->GetRect()->left, 199);
 
-    const RECT pumpRect = *page->GetItem(g_pump)->GetRect();
+    const RECT pumpRect = *page->GetItem(kPumpItem)->GetRect();
     ClickAt(view, Centre(pumpRect));
     ClickAt(view, Centre(*page->GetItem(valve)->GetRect()), MK_CONTROL);
     ASSERT_EQ(view->m_nMode, CKorvolibView::kModeItemsSelected);
     ASSERT_EQ(view->m_selItems.GetSize(), 2);
     system.Command(ID_ALIGN_TOP);
     EXPECT_EQ(Text(*page->GetItem(valve)->GetRect()), "480,60,680,110");
-    EXPECT_EQ(Text(*page->GetItem(g_pump)->GetRect()), Text(pumpRect));
+    EXPECT_EQ(Text(*page->GetItem(kPumpItem)->GetRect()), Text(pumpRect));
     system.Picture(system.Frame()->m_hWnd, "page-tank-aligned",
                    "the TANK page with the pump and the valve selected and aligned by their tops");
 
@@ -556,7 +569,8 @@ void DrawTheFlowsPage(WholeSystem& system)
     system.Command(ID_EDIT_PASTE);
     ASSERT_EQ(page->GetItemCount(), 1);
     EXPECT_EQ(page->GetItem(0)->m_strName, kPump);
-    EXPECT_EQ(ObjectClasses(page->GetItem(0)), ObjectClasses(PageNamed(system, kTankPage)->GetItem(g_pump)));
+    EXPECT_EQ(ObjectClasses(page->GetItem(0)),
+              ObjectClasses(PageNamed(system, kTankPage)->GetItem(kPumpItem)));
     // The copy keeps its join.
     EXPECT_STREQ(page->GetItem(0)->GetObject(0)->GetVarName(C2StButton::kMainSlot), "DDE_PUMP");
     std::printf("[edit] the pasted pump: %s\n", Text(*page->GetItem(0)->GetRect()).c_str());
@@ -645,6 +659,7 @@ void SaveAndReadBack(WholeSystem& system)
             EXPECT_EQ(read[i].rect, expected[i].rect);
             EXPECT_EQ(read[i].classes, expected[i].classes);
             EXPECT_EQ(read[i].joins, expected[i].joins);
+            EXPECT_EQ(read[i].line, expected[i].line);
         }
         ASSERT_NO_FATAL_FAILURE(OpenPage(system, name));
         system.Picture(system.Frame()->m_hWnd, std::string("page-") + name + "-reopened",

@@ -4,7 +4,12 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ScriptSupport.h"
 
+#include "korvo/archive/ArchiveWriter.h"
+#include "korvo/archive/DayFile.h"
+#include "korvo/engineering/StationClipboardItem.h"
+#include "korvo/model/ArchiveEventEntry.h"
 #include "korvo/model/ArchiveRecord.h"
+#include "korvo/model/ArchiveValueRecord.h"
 #include "korvo/project/CalendarDataFile.h"
 #include "korvo/project/GraphicLibraryFile.h"
 #include "korvo/objects/FontBitmapTables.h"
@@ -19,7 +24,9 @@
 #include "korvo/project/WorkLayoutFile.h"
 #include "korvo/project/WorkstationRecords.h"
 #include "tests/korvo/project/ProjectFake.h"
+#include "tests/support/ArchiveTestStore.h"
 #include "korvo/app/CofSettings.h"
+#include "korvo/app/InstanceRequest.h"
 #include "korvo/events/PageClipboard.h"
 #include "korvo/util/ComplexWindowPos.h"
 #include "korvo/model/Dbs.h"
@@ -27,10 +34,14 @@
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMSmooth.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/PMakerConf.h"
+#include "korvo/model/RunCycleState.h"
 #include "korvo/util/PigStringArray.h"
+#include "korvo/util/ReportCommandLine.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/screens/RecipeRecords.h"
 #include "korvo/util/RegistrySettings.h"
+#include "korvo/model/ShiftCalendarFile.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
 
@@ -45,6 +56,7 @@
 #include "platform/com/DataObject.h"
 #include "platform/com/InterfaceMarshaller.h"
 #include "platform/com/WireFormat.h"
+#include "platform/dde/DdeWire.h"
 #include "platform/com/opc/OpcDa.h"
 #include "platform/base/Time.h"
 #include "platform/ui/res/AcceleratorTable.h"
@@ -62,6 +74,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -368,6 +381,8 @@ void ProjectFileSeeds()
     project.servers.Add(new SysDescription);
     CSystemDescriptionFile::Write(SystemPath(folder + "/PLANT.KSF"), project.stations, project.servers, FALSE);
     Seed("fuzz_system_file", "two_stations", FileBytes(folder + "/PLANT.KSF"));
+    // The report generator reads the same file with a reader of its own.
+    Seed("fuzz_report_system_file", "two_stations", FileBytes(folder + "/PLANT.KSF"));
     if (!CDataFile::Save(project, SystemPath(folder + "/VALUES.KDF"), FALSE))
         korvo::fuzz::Broken("the data file could not be written");
     Seed("fuzz_data_file", "three_values", FileBytes(folder + "/VALUES.KDF"));
@@ -679,6 +694,342 @@ void ComMessageSeeds()
     }
 }
 
+// The station sheet's clipboard items as its copy commands write them: a station with a block of
+// two variables, the block alone and a variable alone; the first byte chooses the format.
+void StationClipboardSeeds()
+{
+    CStation station;
+    station.StationName = "Boiler";
+    station.CompHome.Add("HOST1");
+    auto* dbs = new CDbs(&station);
+    dbs->BufferName = "Block1";
+    dbs->BufferSize = 16;
+    auto* conf = new CPMakerConf(dbs);
+    conf->SetText(kPMakerName, "Temp");
+    conf->Offset = 2;
+    dbs->AddVariable(conf);
+    auto* maker = new CPMaker(dbs);
+    maker->SetText(kPMakerName, "Level");
+    maker->SetArchive(new CPMArchComplex);
+    maker->SetSmooth(new CPMSmooth);
+    dbs->AddVariable(maker);
+    station.AddDbs(dbs);
+    Seed("fuzz_station_clipboard", "station", Prefixed(0, WriteStationClipboardItem(station)));
+    Seed("fuzz_station_clipboard", "block", Prefixed(1, WriteStationClipboardItem(*dbs)));
+    Seed("fuzz_station_clipboard", "variable",
+         Prefixed(2, WriteStationClipboardItem(static_cast<CObject&>(static_cast<CPMakerConf&>(*maker)))));
+}
+
+// Day archive files written by the run's own day file: part 3 of 2024-01-31 with a counter, a
+// smoothed float level and a scaled device word, one with plain passes and one with invalid
+// values, an operator text and a time mark. The report generator reads the same files.
+void DayFileSeeds()
+{
+    constexpr LONGLONG kPartStart = 1706709600;
+    class Document : public DayFileDocument
+    {
+    public:
+        CString GetProjectPath() const override { return "\\plant\\Line.KPR"; }
+        BOOL GetPageListOption() const override { return FALSE; }
+        void WritePageList(CArchive&) const override {}
+        CString GetDataFilePath() const override { return "\\plant\\Line.KDF"; }
+        BOOL GetCurrentRecipe(CString&, CString&) const override { return FALSE; }
+    } document;
+    auto variable = [](const char* name, BYTE type) {
+        auto v = std::make_unique<CPMaker>();
+        v->SetText(kPMakerName, name);
+        v->PMakerType = type;
+        v->Flags.Store = 1;
+        v->SetArchive(new CPMArchSimple);
+        v->PrepareForRun(FALSE, {});
+        v->SetStoredQuality(CPMaker::kQualityGood);
+        return v;
+    };
+    const std::string folder = korvo::fuzz::Subfolder("dayfiles");
+    for (const bool eventful : {false, true})
+    {
+        std::unique_ptr<CPMaker> counter = variable("Counter", 0x81);
+        std::unique_ptr<CPMaker> level = variable("Level", 2);
+        level->Flags.ConstType = kValueFloat;
+        level->Flags.SmoothType = 3;
+        level->SetSmooth(new CPMSmooth);
+        level->Compk = 2.0f;
+        std::unique_ptr<CPMaker> speed = variable("Speed", 4);
+        speed->Flags.Compute = 1;
+        speed->Compk = 0.5f;
+        const std::string name = eventful ? "eventful" : "values";
+        const std::string path = folder + "/" + name;
+        {
+            CDayFile file;
+            DayFileRunOptions options;
+            options.dayFile = TRUE;
+            SetCurrentCycleTime(static_cast<LONG>(kPartStart + 100));
+            file.StartRun(options, ArchiveRecordOptions{}, &document, nullptr);
+            file.BuildArchiveLists({counter.get(), level.get(), speed.get()}, {}, 0);
+            file.SetShift(SystemPath(path), kPartStart, kPartStart + 6 * 3600, kPartStart + 6 * 3600);
+            if (!file.StartDayFile(TRUE))
+                korvo::fuzz::Broken("the day file could not be written");
+            for (int pass = 0; pass < 4; ++pass)
+            {
+                SetCurrentCycleTime(static_cast<LONG>(kPartStart + 160 + 40 * pass));
+                file.UpdateDayFileTimeBase();
+                counter->SetLong(10 * pass);
+                level->GetSmooth()->m_output = 1.5f + pass;
+                speed->SetLong(150 + pass);
+                file.BeginChangeBlock();
+                file.RecordValue(*counter, FALSE, FALSE, 0, FALSE, TRUE);
+                file.RecordValue(*level, FALSE, FALSE, 0, FALSE, TRUE);
+                if (eventful && pass == 2)
+                {
+                    file.RecordInvalid(*speed);
+                    file.EndInvalidRun();
+                }
+                else
+                    file.RecordValue(*speed, FALSE, FALSE, 0, FALSE, TRUE);
+                file.EndChangeBlock();
+                if (eventful && pass == 1)
+                {
+                    file.WriteOperatorText("valve opened by hand");
+                    file.WriteTimeMark();
+                }
+            }
+            SetCurrentCycleTime(static_cast<LONG>(kPartStart + 400));
+            file.UpdateDayFileTimeBase();
+            file.StopRun();
+        }
+        const Bytes bytes = FileBytes(path);
+        Seed("fuzz_day_file", name.c_str(), bytes);
+        Seed("fuzz_report_day_file", name.c_str(), bytes);
+    }
+}
+
+// The instance channel's messages as a second start formats them.
+void InstanceMessageSeeds()
+{
+    const InstanceRequest requests[] = {
+        {InstanceRequest::Verb::activate, ""},
+        {InstanceRequest::Verb::open, "/home/plant/Demo.KPR"},
+        {InstanceRequest::Verb::execute, "[find(\"Level\")]"},
+    };
+    const char* names[] = {"activate", "open", "execute"};
+    for (std::size_t i = 0; i < std::size(requests); ++i)
+    {
+        const CString message = FormatInstanceRequest(requests[i]);
+        const char* text = message.GetString();
+        Seed("fuzz_instance_message", names[i], Bytes(text, text + message.GetLength()));
+    }
+}
+
+// The report generator's command lines as the report print sheet and the automatic printing
+// write them, one token a line, the day file folder written as "@".
+void ReportCommandSeeds()
+{
+    auto seed = [](const char* name, const std::vector<CString>& argv) {
+        std::string text;
+        for (std::size_t i = 1; i < argv.size(); ++i)
+        {
+            if (i > 1)
+                text += '\n';
+            std::string token = argv[i].GetString();
+            const std::string folder = "/fuzz/archive";
+            for (std::size_t at = token.find(folder); at != std::string::npos; at = token.find(folder))
+                token.replace(at, folder.size(), "@");
+            text += token;
+        }
+        Seed("fuzz_report_command", name, Bytes(text.begin(), text.end()));
+    };
+    std::vector<CString> argv;
+    if (!BuildAutomaticReportCommand("\\fuzz\\archive", 2024, 1, 31, 3, "\\plant", "Demo.KRP", 1, argv))
+        korvo::fuzz::Broken("the automatic printing's command line could not be written");
+    seed("automatic", argv);
+    ReportSheetChoice range;
+    range.database = FALSE;
+    range.dataFolder = "\\fuzz\\archive";
+    range.document = "\\plant\\Demo.KRP";
+    range.type = 2;
+    range.from = 1706709600 + 600;
+    range.to = range.from + 3600;
+    range.shift = 2;
+    argv.clear();
+    if (!BuildReportSheetCommand(range, argv))
+        korvo::fuzz::Broken("the sheet's command line could not be written");
+    seed("day_file_range", argv);
+    ReportSheetChoice database;
+    database.document = "\\plant\\Demo.KRP";
+    database.type = 3;
+    database.from = 1706709600;
+    database.to = database.from + 7200;
+    argv.clear();
+    if (!BuildReportSheetCommand(database, argv))
+        korvo::fuzz::Broken("the sheet's command line could not be written");
+    seed("database", argv);
+}
+
+// What a DDE client writes to a service's socket: the connect to "FuzzSvc" and "Topic", then
+// a request, a poke, an execute, an advise link started, acknowledged and stopped, and the end.
+void DdeConversationSeeds()
+{
+    using namespace korvo::dde;
+    const WireFormat text{1, ""};
+    const WireFormat named{0, "Korvo Value"};
+    auto frame = [](Bytes& out, FrameWriter& writer) {
+        const std::vector<BYTE>& bytes = writer.Finish();
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    };
+    Bytes connect;
+    {
+        FrameWriter writer(Kind::Connect);
+        writer.Byte(kProtocolVersion);
+        writer.Name("FuzzSvc");
+        writer.Name("Topic");
+        frame(connect, writer);
+    }
+    Seed("fuzz_dde_conversation", "connect", connect);
+    Bytes transactions = connect;
+    {
+        FrameWriter writer(Kind::Request);
+        writer.Dword(1);
+        writer.Format(text);
+        writer.Name("Level");
+        frame(transactions, writer);
+    }
+    {
+        FrameWriter writer(Kind::Poke);
+        writer.Dword(2);
+        writer.Format(named);
+        writer.Name("SetPoint");
+        writer.Data(reinterpret_cast<const BYTE*>("7.5"), 4);
+        frame(transactions, writer);
+    }
+    {
+        FrameWriter writer(Kind::Execute);
+        writer.Dword(3);
+        writer.Data(reinterpret_cast<const BYTE*>("[run()]"), 8);
+        frame(transactions, writer);
+    }
+    Seed("fuzz_dde_conversation", "transactions", transactions);
+    Bytes advise = connect;
+    {
+        FrameWriter writer(Kind::AdvStart);
+        writer.Dword(4);
+        writer.Format(text);
+        writer.Name("Level");
+        writer.Byte(0);
+        frame(advise, writer);
+    }
+    {
+        FrameWriter writer(Kind::AdvAck);
+        writer.Format(text);
+        writer.Name("Level");
+        writer.Word(0x8000);
+        frame(advise, writer);
+    }
+    {
+        FrameWriter writer(Kind::AdvStop);
+        writer.Dword(5);
+        writer.Format(text);
+        writer.Name("Level");
+        frame(advise, writer);
+    }
+    {
+        FrameWriter writer(Kind::Terminate);
+        frame(advise, writer);
+    }
+    Seed("fuzz_dde_conversation", "advise", advise);
+}
+
+// The shift calendar and the week templates as an installation's set-up writes them: the
+// default week, and a calendar of 2025 made from it; the first byte chooses the file.
+void ShiftCalendarSeeds()
+{
+    const std::string folder = korvo::fuzz::Subfolder("shifts");
+    const std::string calendar = folder + "/" + kShiftCalendarFileName;
+    const std::string week = folder + "/" + kShiftTemplateFileName;
+    if (!WriteShiftCalendarFile(SystemPath(calendar), MakeShiftCalendar(2025, GetDefaultShiftWeek())) ||
+        !WriteShiftTemplateFile(SystemPath(week), GetDefaultShiftWeek()))
+        korvo::fuzz::Broken("the shift files could not be written");
+    Seed("fuzz_shift_calendar", "calendar", Prefixed(0, FileBytes(calendar)));
+    Seed("fuzz_shift_calendar", "templates", Prefixed(1, FileBytes(week)));
+}
+
+// The archive writer's backup files as a writer leaves them when the store refuses every
+// write: values with their time marks, asynchronous values and events, each file after its
+// 16-bit length in the writer's order of the files (length 0: none).
+void ArchiveBackupSeeds()
+{
+    const std::string folder = korvo::fuzz::Subfolder("archback");
+    CMainFrameState& frame = GetMainFrameState();
+    frame.m_archiveFolder = SystemPath(folder);
+    frame.m_archiveRunOptions = kArchiveValuesToDatabase | kArchiveAsyncToDatabase | kArchiveEventsToDatabase;
+    frame.m_archivedValueCount = 10;
+    frame.m_archivedAsyncCount = 10;
+    constexpr LONGLONG kSeconds = 1710074096;
+    SetCycleTimeMilliseconds(kSeconds * 1000);
+    auto record = [&](WORD type, LONG number) {
+        Bytes bytes(ArchiveRecord::kSize);
+        ArchiveValueFields fields;
+        fields.type = type;
+        fields.seconds = kSeconds + number;
+        fields.ordinal = type == ArchiveRecord::kAsyncValues ? 0 : 1;
+        fields.name = type == ArchiveRecord::kTimeMark ? "" : ("V" + std::to_string(number)).c_str();
+        fields.number = type == ArchiveRecord::kTimeMark ? 0 : number;
+        fields.value = 1.5 * number;
+        fields.valid = TRUE;
+        fields.computerId = type <= ArchiveRecord::kTimeMark ? 7 : 0;
+        if (!BuildArchiveValueRecord(bytes.data(), fields, {}))
+            korvo::fuzz::Broken("an archive record could not be built");
+        return bytes;
+    };
+    auto script = std::make_shared<korvo::test::ArchiveStoreScript>();
+    for (bool& fails : script->writeFails)
+        fails = true;
+    {
+        korvo::test::ScopedArchiveTestStores stores{script};
+        ArchiveSettings settings;
+        settings.ArchiveAsyncValues = TRUE;
+        settings.ArchiveEvents = TRUE;
+        settings.DataSourceName = "ARCHDB";
+        settings.BackupValues = settings.BackupAsyncValues = settings.BackupEvents = TRUE;
+        HRESULT created = E_FAIL;
+        CArchiveWriter writer(settings, &created, CArchiveWriter::Rounds::caller);
+        if (created != S_OK)
+            korvo::fuzz::Broken("no archive writer");
+        writer.ConnectStore();
+        for (LONG pass = 0; pass < 2; ++pass)
+        {
+            Bytes values;
+            for (LONG number = 1; number <= 3; ++number)
+            {
+                const Bytes one = record(ArchiveRecord::kValueBlock, number + 10 * pass);
+                values.insert(values.end(), one.begin(), one.end());
+            }
+            writer.QueueValues(values.data(), 3, ArchiveRecord::kValueTables, FALSE);
+            const Bytes mark = record(ArchiveRecord::kTimeMark, pass);
+            writer.QueueTimeMark(mark.data(), 1, ArchiveRecord::kTimeMarkTable, FALSE);
+            const Bytes async = record(ArchiveRecord::kAsyncValues, 20 + pass);
+            writer.QueueAsyncValues(async.data(), 1, ArchiveRecord::kAsyncValueTable, FALSE);
+            std::vector<BYTE> events;
+            ArchiveEventFields event;
+            event.loggedSeconds = event.raisedSeconds = kSeconds + pass;
+            event.identifier = 30 + pass;
+            event.name = "LevelHigh";
+            event.text = "level above its limit";
+            AppendArchiveEventEntry(events, event);
+            writer.QueueEvents(events.data(), static_cast<DWORD>(events.size()), FALSE);
+            writer.ProcessQueue();
+        }
+    }
+    Bytes seed;
+    for (int file = 0; file < CArchiveWriter::kBackupFileCount; ++file)
+    {
+        const Bytes bytes = FileBytes(folder + "/" + (CArchiveWriter::kBackupFileNames[file] + 1));
+        seed.push_back(static_cast<BYTE>(bytes.size()));
+        seed.push_back(static_cast<BYTE>(bytes.size() >> 8));
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+    }
+    Seed("fuzz_archive_backup", "every_kind", seed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -708,5 +1059,12 @@ int main(int argc, char** argv)
     DockStateSeeds();
     PrinterSeeds();
     ComMessageSeeds();
+    StationClipboardSeeds();
+    DayFileSeeds();
+    InstanceMessageSeeds();
+    ReportCommandSeeds();
+    DdeConversationSeeds();
+    ShiftCalendarSeeds();
+    ArchiveBackupSeeds();
     return 0;
 }

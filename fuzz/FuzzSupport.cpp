@@ -79,6 +79,14 @@ ArchiveInput::ArchiveInput(const std::uint8_t* data, std::size_t size)
       m_archive(&m_file, CArchive::load)
 {}
 
+// Memory that fontconfig keeps for the life of the process (its configuration, read when the
+// first font is made) is no leak of an input; the test run frees it by tearing the toolkit
+// down, which a fuzzing process never does.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 void Broken(const char* what)
 {
     std::fprintf(stderr, "fuzz: %s\n", what);

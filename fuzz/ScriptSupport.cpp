@@ -75,15 +75,18 @@ namespace korvo::fuzz
 bool LoadScriptPackages()
 {
     static bool loaded = [] {
-        // The package scan loads every library of the program folder and lets go of those
-        // that are no packages; the fuzzer keeps counting coverage in every instrumented
-        // library it has seen, so none of them may be unmapped again.
+        // The package scan loads the libraries of the program folder that define a package's
+        // entry and lets go of those that give no package; the fuzzer keeps counting coverage
+        // in every instrumented library it has seen, so none of them may be unmapped again.
+        // The other programs' libraries in the folder are never loaded: their classes would
+        // meet the program's own of the same names.
         std::error_code error;
         const auto folder = std::filesystem::canonical("/proc/self/exe", error).parent_path();
         for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         {
             const std::string name = entry.path().filename().string();
-            if (name.rfind("lib", 0) == 0 && entry.path().extension() == ".so")
+            if (name.rfind("lib", 0) == 0 && entry.path().extension() == ".so" &&
+                FileDefinesEntryPoint(entry.path().c_str(), "_GetMathDLL@0") != 0)
                 (void)::dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
         }
         // The user-interface layer registers providers with the base layer when it is loaded

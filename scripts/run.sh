@@ -318,8 +318,8 @@ fi
 page_click() {
     xdotool mousemove "$((page_x + $1))" "$((page_y + $2))" click 1
 }
-for page in "140 222 profile 130 451" "465 450 instruments 130 451" "650 362 motion 670 451" \
-    "650 404 plant-state 130 451" "640 222 trends 670 459"; do
+for page in "140 222 profile 130 451" "465 450 instruments 130 451" "650 451 flows 130 451" \
+    "650 362 motion 670 451" "650 404 plant-state 130 451" "640 222 trends 670 459"; do
     set -- $page
     alarms_aside
     page_click "$1" "$2"
@@ -536,8 +536,8 @@ if [ -f "$pictures/overview-pressed.png" ]; then
 fi
 echo "run.sh: the alarm window: $pictures/alarm-window.png"
 echo "run.sh: the profile page: $pictures/profile.png"
-echo "run.sh: the instruments, motion and plant state pages: $pictures/instruments.png," \
-    "$pictures/motion.png, $pictures/plant-state.png"
+echo "run.sh: the instruments, flows, motion and plant state pages: $pictures/instruments.png," \
+    "$pictures/flows.png, $pictures/motion.png, $pictures/plant-state.png"
 echo "run.sh: an instance of the template page Unit, opened by its switch: $pictures/instance.png"
 echo "run.sh: the trends page: $pictures/trends.png"
 echo "run.sh: the scheduling dialog in run mode: $pictures/schedules.png"

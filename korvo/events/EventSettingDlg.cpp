@@ -302,6 +302,8 @@ void CEventSettingDlg::Show()
     } enabled[] = {
         {IDC_EVENT_VARIABLE, true},
         {IDC_EVENT_CHOOSE_VARIABLE, true},
+        // An empty list disabled it; the database gives the numbers itself.
+        {IDC_EVENT_NUMBER, !IsDatabaseMode()},
         {IDC_EVENT_MESSAGE, !fromVariable},
         {IDC_EVENT_TEXT_FROM_VARIABLE, true},
         {IDC_EVENT_EXPLANATION, true},

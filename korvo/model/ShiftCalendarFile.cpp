@@ -384,7 +384,9 @@ BOOL FindShiftInCalendar(const ShiftCalendar& calendar, LONGLONG now, ShiftInFor
                     found.day = day;
                     found.shift = i + 1;
                     found.dayBase = start;
-                    found.shiftEnd = start + static_cast<LONGLONG>(plan.length[i]) * 60;
+                    // The editing keeps a length within a day; one outside it is not a length
+                    // this program stored and would end the shift before it starts.
+                    found.shiftEnd = start + std::clamp<LONGLONG>(plan.length[i], 0, 24 * 60) * 60;
                     found.dayEnd = dayEnd;
                     return TRUE;
                 }

@@ -30,6 +30,10 @@ constexpr int kRangeType = 3;
 constexpr int kSheetRangeType = 2;
 constexpr int kShiftFiles = 4;
 constexpr int kBackwardCandidates = 15;
+// The forward search looks at the files of a year of days at most: a period of any length
+// from the line would otherwise try a file name for every shift up to its end (millions of
+// names for the longest), and an archive with no file for a year holds nothing to start from.
+constexpr int kForwardDays = 366;
 
 void Log(const CString& text)
 {
@@ -232,7 +236,8 @@ void SearchStartFile(ReportCommand& command)
     if (endDay.GetYear() == 0)
         return;
     candidate = *named;
-    while (!candidate.AfterDay(endDay.GetYear(), endDay.GetMonth(), endDay.GetDay()))
+    for (int days = 0;
+         days < kForwardDays && !candidate.AfterDay(endDay.GetYear(), endDay.GetMonth(), endDay.GetDay());)
     {
         if (const auto span = DayFileSpan(candidate.Path()))
         {
@@ -268,6 +273,7 @@ void SearchStartFile(ReportCommand& command)
         {
             candidate.MoveDays(1);
             candidate.number = 1;
+            ++days;
         }
     }
 }

@@ -107,7 +107,7 @@ constexpr const char* kInternalTypeReportError = "Internal Type Report Error.";
 // report list. For type 3 from a day file the start file is searched: backwards from the named
 // file, shift file by shift file (at most 15), the first "KAF" file whose recorded start is not
 // later than the wanted start (the start then counts from it); failing that forwards, from the
-// named file up to the day of the wanted end, the first "KAF" file, whose beginning becomes the
-// start with the end kept. A folder that does not exist, or no file found, keeps the line's
+// named file up to the day of the wanted end (a year of days at most), the first "KAF" file,
+// whose beginning becomes the start with the end kept. A folder that does not exist, or no file found, keeps the line's
 // values.
 ReportCommandResult ReadReportCommand(const std::vector<CString>& arguments, ReportCommand& command);

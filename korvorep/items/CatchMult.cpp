@@ -82,7 +82,11 @@ void CCatchMult::Serialize(CArchive& ar)
     LOGFONT logFont = m_logFont;
     if (font == -1)
         logFont = ReadStoredLogFont(ar, true);
-    std::vector<CString> names(ar.ReadCount());
+    // Each name takes at least its length byte: a count beyond the bytes left is a damaged file,
+    // not a reason to make that many names.
+    const DWORD count = ar.ReadCount();
+    ar.RequireAvailable(count);
+    std::vector<CString> names(count);
     for (CString& name : names)
     {
         ar >> name;

@@ -71,7 +71,10 @@ RepCofResult ReadRepCof(const CString& programFolder, RepCofSettings& settings)
     if (bytes.size() < at + kPathField + 10)
         return RepCofResult::refused;
     const auto* path = reinterpret_cast<const char*>(bytes.data() + at);
-    const std::string text(path, strnlen(path, kPathField));
+    // The program writes at most 255 bytes and their terminating zero: a field without the zero
+    // is no path it wrote, and names no report (a path read whole could never be written back).
+    const std::size_t length = strnlen(path, kPathField);
+    const std::string text = length < kPathField ? std::string(path, length) : std::string();
     if (!IsText(text))
     {
         if (CLogErrorArray* log = GetProgramLog())

@@ -1,7 +1,8 @@
 // "korvorep.cof", the report generator's settings file in the program folder: the report
 // document that was open when the program last closed, the keep-layout switch and the four
 // editor options (their low 16 bits). Written in version 315; versions 100 to 323 and files
-// without a header are read, newer ones refused.
+// without a header are read, newer ones refused. A path field without its terminating zero
+// names no report.
 #pragma once
 
 #include "platform/base/String.h"

@@ -5,7 +5,9 @@
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Sync.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/UiApplication.h"
 #include "platform/ui/qt/UiLoop.h"
@@ -14,6 +16,7 @@
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
@@ -129,6 +132,26 @@ BOOL CWinApp::OnIdle(LONG count)
         main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
         if (m_pMainWnd == main && main->m_hWnd)
             main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    }
+    // Frames of their own beside the main window (an editor's, say) keep their bars' states and
+    // key indicators too; they are no descendants of the main window.
+    std::vector<HWND> frames;
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM found) -> BOOL {
+            if (dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hwnd)))
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&frames));
+    for (HWND hwnd : frames)
+    {
+        // An update may close a frame.
+        CWnd* frame = ::IsWindow(hwnd) ? CWnd::FromHandlePermanent(hwnd) : nullptr;
+        if (!frame || frame == m_pMainWnd || !frame->IsWindowVisible())
+            continue;
+        frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        if (::IsWindow(hwnd))
+            frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
     }
     return TRUE;
 }

@@ -186,18 +186,33 @@ void WholeSystem::Settle() const
     test::RunWaiting(m_app, 2, 50);
 }
 
-void WholeSystem::Picture(HWND window, const std::string& name, const std::string& shows)
+std::string WholeSystem::NextPicture(const std::string& name, const std::string& shows)
 {
     char number[8];
     std::snprintf(number, sizeof number, "%02d-", m_nextPicture++);
     const std::string file = number + name + ".png";
-    // Whatever waits to be painted is painted first.
-    ::UpdateWindow(window);
-    AfxPumpWaitingMessages();
-    EXPECT_TRUE(SaveWindowToPng(window, SystemPath(m_pictures + "/" + file))) << file;
     m_pictureNames.push_back(file);
     std::printf("[picture] %s: %s\n", file.c_str(), shows.c_str());
     std::fflush(stdout);
+    return file;
+}
+
+void WholeSystem::Picture(HWND window, const std::string& name, const std::string& shows)
+{
+    // Whatever waits to be painted is painted first.
+    ::UpdateWindow(window);
+    AfxPumpWaitingMessages();
+    const std::string file = NextPicture(name, shows);
+    EXPECT_TRUE(SaveWindowToPng(window, SystemPath(m_pictures + "/" + file))) << file;
+}
+
+void WholeSystem::AdoptPicture(const std::string& taken, const std::string& name, const std::string& shows)
+{
+    const std::string file = NextPicture(name, shows);
+    // Copied, not renamed: the other program's folder may be on another file system.
+    std::error_code error;
+    std::filesystem::copy_file(taken, m_pictures + "/" + file, error);
+    EXPECT_FALSE(error) << taken << ": " << error.message();
 }
 
 std::vector<std::string> WholeSystem::TakeBoxes()

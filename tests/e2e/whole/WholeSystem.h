@@ -77,6 +77,9 @@ public:
     // Writes the window as the next numbered picture ("NN-<name>.png") and logs one line
     // naming it and what it shows.
     void Picture(HWND window, const std::string& name, const std::string& shows);
+    // Takes a picture that another program wrote (host path) as the next numbered one, moved
+    // into the picture folder, with its log line.
+    void AdoptPicture(const std::string& file, const std::string& name, const std::string& shows);
     const std::string& PictureFolder() const { return m_pictures; }
     const std::vector<std::string>& PictureNames() const { return m_pictureNames; }
 
@@ -84,6 +87,9 @@ public:
     std::vector<std::string> TakeBoxes();
 
 private:
+    // The next numbered file name of a picture, logged with what it shows.
+    std::string NextPicture(const std::string& name, const std::string& shows);
+
     std::string m_scratch;
     std::string m_pictures;
     int m_nextPicture = 1;
@@ -109,5 +115,9 @@ private:
 
 // The steps, in the order the test takes them.
 void BuildStations(WholeSystem& system);
+void BuildScriptsAndEvents(WholeSystem& system);
+void BuildCalendarsAndRecipes(WholeSystem& system);
+void ReadTheEngineeringBack(WholeSystem& system);
+void BuildLibrary(WholeSystem& system);
 void DrawPages(WholeSystem& system);
 } // namespace korvo::e2e

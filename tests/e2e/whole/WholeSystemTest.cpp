@@ -16,6 +16,10 @@ TEST(WholeSystem, AnEngineerBuildsThePlantFromAnEmptyProject)
     WholeSystem system;
     const std::pair<const char*, std::function<void(WholeSystem&)>> steps[] = {
         {"the stations", BuildStations},
+        {"the scripts and events", BuildScriptsAndEvents},
+        {"the calendars and recipes", BuildCalendarsAndRecipes},
+        {"the engineering read back", ReadTheEngineeringBack},
+        {"the graphic library", BuildLibrary},
         {"the pages", DrawPages},
     };
     for (const auto& [name, step] : steps)

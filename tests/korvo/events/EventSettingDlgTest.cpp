@@ -720,5 +720,29 @@ TEST_F(EventSettingDlgTest, AnEmptyListDisablesTheFieldsAndTheChooserNeedsASelec
         EXPECT_EQ(messages, std::vector<std::string>{Loaded(IDS_EVENT_NONE_SELECTED).Str()});
     });
 }
+
+// The first definition made in an empty list gets its fields back, the number too unless the
+// configuration database gives the numbers.
+TEST_F(EventSettingDlgTest, TheFirstDefinitionOfAnEmptyListEnablesItsFields)
+{
+    CPMaker* level = variables.Add("LEVEL", kValueFloat);
+    for (const BOOL database : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(database ? "database" : "project");
+        link.database = database;
+        ScriptedEventDialog dialog(nullptr, events, deleted);
+        Run(dialog, [&] {
+            EXPECT_FALSE(IsItemEnabled(dialog, IDC_EVENT_NUMBER));
+            dialog.variables = {level};
+            dialog.names = {"High"};
+            Click(dialog, IDC_EVENT_NEW);
+            ASSERT_NE(dialog.GetCurrent(), nullptr);
+            for (int id : {IDC_EVENT_VARIABLE, IDC_EVENT_EXPLANATION, IDC_EVENT_ARCHIVE, IDC_EVENT_RENAME,
+                           IDC_EVENT_DELETE, IDC_EVENT_KIND_FIRST, IDC_EVENT_GROUP_LIST})
+                EXPECT_TRUE(IsItemEnabled(dialog, id)) << id;
+            EXPECT_EQ(IsItemEnabled(dialog, IDC_EVENT_NUMBER), !database);
+        });
+    }
+}
 } // namespace
 } // namespace korvo::test

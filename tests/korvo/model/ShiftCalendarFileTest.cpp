@@ -4,6 +4,7 @@
 
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
+#include "platform/base/Time.h"
 
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/TestSupport.h"
@@ -181,3 +182,25 @@ TEST_F(ShiftCalendarFileTest, ACalendarHeldOpenIsLeftAlone)
     EXPECT_EQ(Read().firstYear, 2016);
 }
 } // namespace
+
+// A shift's stored length outside a day (a damaged file) gives the shift in force an end within
+// a day after its start, never one before it.
+TEST_F(ShiftCalendarFileTest, AStoredLengthOutsideADayIsTakenWithinIt)
+{
+    const struct
+    {
+        SHORT stored;
+        LONGLONG minutes;
+    } cases[] = {{480, 480}, {-600, 0}, {-32768, 0}, {5000, 24 * 60}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        ShiftCalendar calendar = MakeShiftCalendar(2024, GetDefaultShiftWeek());
+        calendar.days[31 + 29 + 4].length[0] = c.stored; // Tuesday 5 March, the shift from 06:00
+        ShiftInForce found;
+        ASSERT_TRUE(FindShiftInCalendar(calendar, CTime(2024, 3, 5, 7, 0, 0).GetTime(), found));
+        EXPECT_EQ(found.shift, 1);
+        EXPECT_EQ(found.dayBase, CTime(2024, 3, 5, 6, 0, 0).GetTime());
+        EXPECT_EQ(found.shiftEnd - found.dayBase, c.minutes * 60);
+    }
+}

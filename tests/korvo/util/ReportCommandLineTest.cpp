@@ -587,6 +587,22 @@ TEST_F(ReportCommandLineTest, TheForwardSearchEndsWithTheDayOfTheWantedEnd)
     EXPECT_EQ(nextDay.length, 2 * 60);
 }
 
+// A period centuries after the named file looks forward through a year of days, not through a
+// name for every shift up to its end: a file within the year is found, one after it is not.
+TEST_F(ReportCommandLineTest, TheForwardSearchLooksAtAYearOfDaysAtMost)
+{
+    const LONG farStart = 500000000; // minutes: about 950 years on
+    WriteDayFile(2025, 3, 6, 1, CTime(2025, 3, 6, 6, 0, 0).GetTime());
+    const ReportCommand beyond = Search("20240305.1", farStart, 60);
+    EXPECT_EQ(beyond.startFile, Path("20240305.1"));
+    EXPECT_EQ(beyond.start, farStart);
+    EXPECT_EQ(beyond.length, 60);
+    WriteDayFile(2025, 3, 4, 4, CTime(2025, 3, 4, 22, 0, 0).GetTime());
+    const ReportCommand within = Search("20240305.1", 60, 3 * 366 * 24 * 60);
+    EXPECT_EQ(within.startFile, Path("20250304.4"));
+    EXPECT_EQ(within.start, 0);
+}
+
 TEST_F(ReportCommandLineTest, AMissingFolderOrAnotherNameKeepsTheLine)
 {
     WriteDayFile(2024, 3, 4, 4, At(4, 22));

@@ -310,3 +310,18 @@ TEST_F(CatchMultTest, TheStoredFormInItsVersions)
         EXPECT_STREQ(read.m_logFont.lfFaceName, "Arial");
     }
 }
+
+TEST_F(CatchMultTest, ANameCountBeyondTheBytesLeftIsADamagedRecord)
+{
+    const BaseRecord base{"", 0, 3, 4, 83, 24, 0};
+    ArchiveBytes bytes;
+    AppendBase(bytes, base, 323);
+    bytes.U32(RGB(1, 2, 3) | (2u << 24)).U32(RGB(4, 5, 6)).U8(4);
+    bytes.U16(2).U16(10).U16(0).U16(4).U16(0);
+    // The long form of the count: far more names than the record holds bytes for.
+    bytes.U16(0xFFFF).U32(0x7FFFFFFF).Str("ONE");
+    CCatchMult read;
+    read.m_names = {"KEPT"};
+    EXPECT_THROW(LoadAtVersion(read, bytes.Get(), 323), CArchiveException);
+    EXPECT_EQ(read.m_names, std::vector<CString>{"KEPT"});
+}

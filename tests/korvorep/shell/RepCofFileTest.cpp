@@ -1,6 +1,6 @@
 // "korvorep.cof": the bytes written, the versions read and refused, the file without a header,
-// a file naming no report, a path too long for its field, and a write that replaces the file
-// whole.
+// a file naming no report, a path field without its end, a path too long for its field, and a
+// write that replaces the file whole.
 #include "korvorep/shell/RepCofFile.h"
 
 #include "platform/base/Path.h"
@@ -68,6 +68,8 @@ TEST(RepCofFileTest, VersionsReadAndRefused)
         {FileBytes("COF315", "", {0, 2, 3, 4, 5}), RepCofResult::noReport, "", 0},
         {FileBytes("COF315", "\\r\\a.krp", {0, 2}), RepCofResult::refused, "", 1},
         {FileBytes("COF315", "\xFF\xFE", {0, 2, 3, 4, 5}), RepCofResult::refused, "", 1},
+        // A path field without its terminating zero, as no writer of the file leaves it.
+        {FileBytes("", std::string(256, 'r'), {0, 2, 3, 4, 5}), RepCofResult::noReport, "", 0},
     };
     int index = 0;
     for (const auto& c : cases)

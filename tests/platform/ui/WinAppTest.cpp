@@ -9,6 +9,7 @@
 #include "platform/base/Path.h"
 #include "platform/base/Process.h"
 #include "platform/base/Sync.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
@@ -332,6 +333,25 @@ BEGIN_MESSAGE_MAP(CCountingWnd, CWnd)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
 END_MESSAGE_MAP()
 
+// A frame of its own beside the main window, counting its refreshes.
+class CCountingFrame : public CFrameWnd
+{
+public:
+    int updates = 0;
+
+protected:
+    LRESULT OnIdleUpdate(WPARAM, LPARAM)
+    {
+        ++updates;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingFrame, CFrameWnd)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+END_MESSAGE_MAP()
+
 TEST_F(WinAppTest, DefaultIdleUpdatesTheMainWindowAndItsEndQuits)
 {
     CCountingWnd main;
@@ -345,6 +365,23 @@ TEST_F(WinAppTest, DefaultIdleUpdatesTheMainWindowAndItsEndQuits)
     EXPECT_FALSE(plain.OnIdle(1));
     EXPECT_EQ(main.updates, 1);
     EXPECT_EQ(child.updates, 1);
+
+    // A shown frame that is no descendant of the main window is refreshed with its children
+    // (its bars and key indicators); a hidden one is not.
+    auto* shown = new CCountingFrame;
+    ASSERT_TRUE(shown->Create(nullptr, "shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 60, 60)));
+    CCountingWnd bar;
+    ASSERT_TRUE(bar.Create(nullptr, "bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 5, 5), shown, 2));
+    auto* hidden = new CCountingFrame;
+    ASSERT_TRUE(hidden->Create(nullptr, "hidden", WS_OVERLAPPEDWINDOW, CRect(0, 0, 60, 60)));
+    EXPECT_TRUE(plain.OnIdle(0));
+    EXPECT_EQ(main.updates, 2);
+    EXPECT_EQ(shown->updates, 1);
+    EXPECT_EQ(bar.updates, 1);
+    EXPECT_EQ(hidden->updates, 0);
+    // Frames delete themselves when they go.
+    shown->DestroyWindow();
+    hidden->DestroyWindow();
 
     // The main window's end asks the loop to quit.
     AfxPumpWaitingMessages();

@@ -4,7 +4,8 @@
 // and a value text into the item's window, the layout option is confirmed stored) and saves it
 // through the save command's file dialog. Without KORVOLIB_BUILD_OUTPUT (the library's host
 // path) it builds nothing. The program ends with 0 only when every step went through and the
-// saved file reads back with the group, the item and both objects.
+// saved file reads back with the group, the item and both objects. Its windows are pictured as
+// it passes them (into KORVO_SCREENSHOT_DIR as well, when that is set).
 #include "tests/korvolib/shell/LibraryShellFixture.h"
 
 #include "korvolib/core/LibraryFrameLink.h"
@@ -12,10 +13,12 @@
 #include "korvolib/shell/ObjectChooserWnd.h"
 
 #include "tests/support/DialogSteps.h"
+#include "tests/support/Screenshot.h"
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/ListBox.h"
 
 #include <cstdlib>
@@ -130,6 +133,8 @@ TEST_F(LibraryBuilder, TheTankLibraryIsBuiltAndSaved)
                 ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_LIB_ITEM_FLAG, BN_CLICKED),
                               reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_LIB_ITEM_FLAG)));
             EXPECT_NE(::IsDlgButtonChecked(dialog, IDC_LIB_ITEM_FLAG), BST_CHECKED);
+            ::SetDlgItemText(dialog, IDC_LIB_ITEM_NAME, "Tank");
+            SaveScreenshot(dialog, "lib-e2e-item-properties.png");
             Answer(IDC_LIB_ITEM_NAME, "Tank");
         });
         steps.Add([] {
@@ -165,6 +170,10 @@ TEST_F(LibraryBuilder, TheTankLibraryIsBuiltAndSaved)
     view->m_pItem->GetObject(1)->SetRect(CRect(0, 278, 140, 304));
     view->Invalidate();
     Run();
+    // A click beside the objects ends the selection that the chooser left where it put the text.
+    SimulateClick(view->m_hWnd, POINT{360, 280});
+    Run();
+    SaveScreenshot(Frame()->MDIGetActive()->m_hWnd, "lib-e2e-item-window.png");
 
     // The layout option confirmed with the layout stored.
     {

@@ -119,4 +119,5 @@ void BuildScriptsAndEvents(WholeSystem& system);
 void BuildCalendarsAndRecipes(WholeSystem& system);
 void ReadTheEngineeringBack(WholeSystem& system);
 void BuildLibrary(WholeSystem& system);
+void DrawPages(WholeSystem& system);
 } // namespace korvo::e2e

@@ -20,6 +20,7 @@ TEST(WholeSystem, AnEngineerBuildsThePlantFromAnEmptyProject)
         {"the calendars and recipes", BuildCalendarsAndRecipes},
         {"the engineering read back", ReadTheEngineeringBack},
         {"the graphic library", BuildLibrary},
+        {"the pages", DrawPages},
     };
     for (const auto& [name, step] : steps)
     {

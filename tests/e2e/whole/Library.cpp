@@ -3,6 +3,7 @@
 // the main program loads that file, the engineer inserts the tank on the plant's first page,
 // joins its bar to the DDE level and its text to the OPC level, saves the project, and a fresh
 // start of the program that opens it finds the tank with both objects and their variables.
+#include "tests/e2e/whole/Driving.h"
 #include "tests/e2e/whole/WholeSystem.h"
 
 #include "korvo/engineering/JoinDlg.h"
@@ -76,45 +77,9 @@ const ManagerPicture kManagerPictures[] = {
      "the library manager's main window with the item window of Tank, the layout stored"},
 };
 
-// The steps of a dialog after a failed one do nothing: the dialog is cancelled when they run out.
-void Add(DialogSteps& steps, std::function<void()> step)
-{
-    steps.Add([step = std::move(step)] {
-        if (!testing::Test::HasFailure())
-            step();
-    });
-}
-void AddUntil(DialogSteps& steps, std::function<bool()> step)
-{
-    steps.AddUntil([step = std::move(step)] { return testing::Test::HasFailure() || step(); });
-}
-
-CWnd* ActiveWindow()
-{
-    const HWND active = ::GetActiveWindow();
-    return active ? CWnd::FromHandlePermanent(active) : nullptr;
-}
-
 template <class Dialog> Dialog* Active()
 {
     return dynamic_cast<Dialog*>(ActiveWindow());
-}
-
-POINT Middle(const RECT& rect)
-{
-    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
-void Click(CWnd* dialog, int id)
-{
-    ASSERT_NE(dialog, nullptr);
-    CWnd* control = dialog->GetDlgItem(id);
-    ASSERT_NE(control, nullptr) << id;
-    ASSERT_TRUE(control->IsWindowEnabled()) << id;
-    CRect rect;
-    control->GetClientRect(&rect);
-    ASSERT_TRUE(SimulateClick(control->m_hWnd, Middle(rect))) << id;
-    AfxPumpWaitingMessages();
 }
 
 // A click on the entry of that text in a list of a dialog.
@@ -357,18 +322,6 @@ void SaveTheProject(WholeSystem& system)
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(system.Project()->IsModified());
     EXPECT_EQ(system.Project()->GetPathName(), SystemPath(system.ProjectPath()));
-}
-
-void OpenTheSavedProject(WholeSystem& system)
-{
-    SetFileDialogHook([&](FileDialogRequest& request) {
-        request.chosen = {system.ProjectPath()};
-        return TRUE;
-    });
-    system.Command(ID_FILE_OPEN);
-    SetFileDialogHook({});
-    ASSERT_NE(system.Project(), nullptr);
-    ASSERT_EQ(system.Project()->GetPathName(), SystemPath(system.ProjectPath()));
 }
 
 COnePage* FirstPage(WholeSystem& system)

@@ -3,6 +3,7 @@
 // to the plant's levels in the item's join dialog, draws a line and an elbow line, arranges with
 // the mouse and the arrangement commands, copies an item onto the other page and takes a change
 // back; the saved project, opened by a fresh start of the program, holds it all.
+#include "tests/e2e/whole/Driving.h"
 #include "tests/e2e/whole/WholeSystem.h"
 
 #include "korvo/events/PagePro.h"
@@ -55,67 +56,11 @@ constexpr const char* kTank = "Tank";
 constexpr const char* kPump = "Pump";
 constexpr const char* kValve = "Valve";
 
-// The steps of a dialog after a failed one do nothing; the dialog is cancelled when they run out.
-void Add(DialogSteps& steps, std::function<void()> step)
-{
-    steps.Add([step = std::move(step)] {
-        if (!testing::Test::HasFailure())
-            step();
-    });
-}
-// A wait that has not ended after ten seconds fails, so that the steps run out and the dialogs
-// are cancelled instead of the test hanging.
-void AddUntil(DialogSteps& steps, std::function<bool()> step, const char* what = "a window")
-{
-    steps.AddUntil([step = std::move(step), what, deadline = std::optional<DWORD>()]() mutable {
-        if (testing::Test::HasFailure() || step())
-            return true;
-        if (!deadline)
-            deadline = ::GetTickCount() + 10000;
-        if (static_cast<int>(::GetTickCount() - *deadline) < 0)
-            return false;
-        ADD_FAILURE() << "waited in vain for " << what;
-        return true;
-    });
-}
-
-CWnd* ActiveWindow()
-{
-    const HWND active = ::GetActiveWindow();
-    return active ? CWnd::FromHandlePermanent(active) : nullptr;
-}
-
 std::string Text(const RECT& r)
 {
     std::ostringstream out;
     out << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     return out.str();
-}
-
-// A click in the middle of a control, as the user gives it.
-void ClickButton(CWnd* dialog, int id)
-{
-    ASSERT_NE(dialog, nullptr);
-    CWnd* control = dialog->GetDlgItem(id);
-    ASSERT_NE(control, nullptr) << id;
-    ASSERT_TRUE(control->IsWindowEnabled()) << id;
-    CRect rect;
-    control->GetClientRect(&rect);
-    ASSERT_TRUE(SimulateClick(control->m_hWnd, POINT{rect.Width() / 2, rect.Height() / 2})) << id;
-    AfxPumpWaitingMessages();
-}
-
-// A button that opens a modal dialog is clicked once the step has ended, so that the dialog's
-// own loop runs the steps that answer it.
-void ClickButtonLater(CWnd* dialog, int id)
-{
-    const HWND button = ::GetDlgItem(dialog->m_hWnd, id);
-    ASSERT_NE(button, nullptr) << id;
-    ::PostThreadCall(::GetCurrentThreadId(), [button] {
-        RECT rect{};
-        ::GetClientRect(button, &rect);
-        SimulateClick(button, POINT{rect.right / 2, rect.bottom / 2});
-    });
 }
 
 // The entry of a list box with that text chosen, as a click on it chooses it.
@@ -194,7 +139,7 @@ void MakePage(WholeSystem& system, const char* name, bool pictured)
             return true;
         },
         "the page list");
-    Add(steps, [&] { ClickButtonLater(CWnd::FromHandle(list), IDC_PAGE_NEW); });
+    Add(steps, [&] { ClickLater(CWnd::FromHandle(list), IDC_PAGE_NEW); });
     AddUntil(
         steps, [] { return dynamic_cast<CPagePro*>(ActiveWindow()) != nullptr; }, "the page properties");
     Add(steps, [&] {
@@ -210,7 +155,7 @@ void MakePage(WholeSystem& system, const char* name, bool pictured)
         if (pictured)
             system.Picture(sheet->m_hWnd, std::string("page-properties-") + name,
                            std::string("the properties of the new page, its name typed as ") + name);
-        ClickButton(sheet, IDOK);
+        Click(sheet, IDOK);
     });
     AddUntil(
         steps, [] { return dynamic_cast<CPagePro*>(ActiveWindow()) == nullptr; }, "the sheet to close");
@@ -230,7 +175,7 @@ void MakePage(WholeSystem& system, const char* name, bool pictured)
         if (pictured)
             system.Picture(list, "page-list-new-page",
                            std::string("the page list with the new page ") + name + " chosen");
-        ClickButton(dialog, IDOK);
+        Click(dialog, IDOK);
     });
     system.Command(ID_WINDOW_NEW);
     EXPECT_TRUE(steps.Done()) << "the page list did not take its steps";
@@ -263,7 +208,7 @@ int InsertItem(WholeSystem& system, const char* item, POINT where, bool loadTheL
         if (pictured)
             system.Picture(dialog->m_hWnd, "insert-library-item",
                            std::string("the item list of the graphic library with ") + item + " chosen");
-        ClickButton(dialog, IDOK);
+        Click(dialog, IDOK);
     });
     if (loadTheLibrary)
     {
@@ -344,13 +289,13 @@ void JoinItem(WholeSystem& system, int index, const std::vector<std::pair<POINT,
             if (first && pictured)
                 system.Picture(dialog->m_hWnd, "variable-join-dialog",
                                std::string("the variable join dialog with ") + variable + " typed");
-            ClickButton(dialog, IDOK);
+            Click(dialog, IDOK);
         });
         AddUntil(
             steps, [&] { return ::GetActiveWindow() == itemDialog; }, "the item's join dialog again");
         first = false;
     }
-    Add(steps, [&] { ClickButton(CWnd::FromHandle(itemDialog), IDOK); });
+    Add(steps, [&] { Click(CWnd::FromHandle(itemDialog), IDOK); });
     SimulateMouse(view->m_hWnd, WM_LBUTTONDOWN, centre, 0);
     SimulateMouse(view->m_hWnd, WM_LBUTTONUP, centre, 0);
     SimulateMouse(view->m_hWnd, WM_LBUTTONDBLCLK, centre, 0);
@@ -374,7 +319,7 @@ void JoinSingleObjectItem(WholeSystem& system, int index, const char* variable)
         CWnd* dialog = ActiveWindow();
         dialog->GetDlgItem(IDC_VARIABLE_SEARCH)->SetWindowText(variable);
         AfxPumpWaitingMessages();
-        ClickButton(dialog, IDOK);
+        Click(dialog, IDOK);
     });
     SimulateMouse(view->m_hWnd, WM_LBUTTONDOWN, centre, 0);
     SimulateMouse(view->m_hWnd, WM_LBUTTONUP, centre, 0);
@@ -607,7 +552,7 @@ void OpenPage(WholeSystem& system, const char* name)
             pages->SetSel(i, entry == name);
         }
         test::SendControlCommand(*dialog, IDC_PAGE_LIST, LBN_SELCHANGE);
-        ClickButton(dialog, IDOK);
+        Click(dialog, IDOK);
     });
     system.Command(ID_WINDOW_NEW);
     EXPECT_TRUE(steps.Done()) << "the page list did not take its steps";

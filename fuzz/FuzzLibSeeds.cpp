@@ -3,6 +3,7 @@
 // editor's part page and the organiser's full page. A program of its own: the library manager's
 // object classes never meet the main program's in one process.
 // Usage: fuzz_lib_seeds <corpus folder>
+#include "fuzz/FuzzSupport.h"
 #include "fuzz/LibrarySupport.h"
 
 #include "korvolib/core/KorvolibDoc.h"
@@ -30,25 +31,12 @@ namespace
 {
 std::string g_corpus;
 
+using korvo::fuzz::FileBytes;
+using korvo::fuzz::Prefixed;
+
 void Seed(const char* target, const char* name, const Bytes& bytes)
 {
-    const std::string folder = g_corpus + "/" + target;
-    std::filesystem::create_directories(folder);
-    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes Prefixed(BYTE first, const Bytes& rest)
-{
-    Bytes bytes{first};
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
-    return bytes;
+    korvo::fuzz::WriteSeed(g_corpus, target, name, bytes);
 }
 
 Bytes Saved(CKorvolibDoc& doc, const char* name)

@@ -4,46 +4,46 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ScriptSupport.h"
 
+#include "korvo/app/CofSettings.h"
+#include "korvo/app/InstanceRequest.h"
+#include "korvo/app/RecipeCatalogue.h"
 #include "korvo/archive/ArchiveWriter.h"
 #include "korvo/archive/DayFile.h"
 #include "korvo/engineering/StationClipboardItem.h"
+#include "korvo/events/PageClipboard.h"
 #include "korvo/model/ArchiveEventEntry.h"
 #include "korvo/model/ArchiveRecord.h"
 #include "korvo/model/ArchiveValueRecord.h"
-#include "korvo/project/CalendarDataFile.h"
-#include "korvo/project/GraphicLibraryFile.h"
-#include "korvo/objects/FontBitmapTables.h"
-#include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/SetValue.h"
-#include "korvo/screens/OneItem.h"
-#include "korvo/screens/OnePage.h"
-#include "korvo/screens/ScreenClasses.h"
-#include "korvo/project/KorvolibDoc.h"
-#include "korvo/model/PMCalendarItemSetArray.h"
-#include "korvo/project/ProjectDocumentLinks.h"
-#include "korvo/project/WorkLayoutFile.h"
-#include "korvo/project/WorkstationRecords.h"
-#include "tests/korvo/project/ProjectFake.h"
-#include "tests/support/ArchiveTestStore.h"
-#include "korvo/app/CofSettings.h"
-#include "korvo/app/InstanceRequest.h"
-#include "korvo/events/PageClipboard.h"
-#include "korvo/util/ComplexWindowPos.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/model/PMSmooth.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/RunCycleState.h"
-#include "korvo/util/PigStringArray.h"
-#include "korvo/util/ReportCommandLine.h"
-#include "korvo/app/RecipeCatalogue.h"
-#include "korvo/screens/RecipeRecords.h"
-#include "korvo/util/RegistrySettings.h"
 #include "korvo/model/ShiftCalendarFile.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/SetValue.h"
+#include "korvo/project/CalendarDataFile.h"
+#include "korvo/project/GraphicLibraryFile.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/project/WorkLayoutFile.h"
+#include "korvo/project/WorkstationRecords.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
+#include "korvo/screens/RecipeRecords.h"
+#include "korvo/screens/ScreenClasses.h"
+#include "korvo/util/ComplexWindowPos.h"
+#include "korvo/util/PigStringArray.h"
+#include "korvo/util/RegistrySettings.h"
+#include "korvo/util/ReportCommandLine.h"
+#include "tests/korvo/project/ProjectFake.h"
+#include "tests/support/ArchiveTestStore.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/GlobalMemory.h"
@@ -52,22 +52,22 @@
 #include "platform/base/Path.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Registry.h"
+#include "platform/base/Time.h"
 #include "platform/com/ConnectionPoints.h"
 #include "platform/com/DataObject.h"
 #include "platform/com/InterfaceMarshaller.h"
 #include "platform/com/WireFormat.h"
-#include "platform/dde/DdeWire.h"
 #include "platform/com/opc/OpcDa.h"
-#include "platform/base/Time.h"
+#include "platform/dde/DdeWire.h"
+#include "platform/ui/DockState.h"
+#include "platform/ui/PrinterSettings.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/res/AcceleratorTable.h"
 #include "platform/ui/res/DialogTemplate.h"
-#include "platform/ui/DockState.h"
 #include "platform/ui/res/MenuFlags.h"
 #include "platform/ui/res/MenuTemplate.h"
-#include "platform/ui/PrinterSettings.h"
 #include "platform/ui/res/ResourceFormat.h"
 #include "platform/ui/res/VersionInfo.h"
-#include "platform/ui/WinApp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -101,25 +101,12 @@ namespace
 {
 std::string g_corpus;
 
+using korvo::fuzz::FileBytes;
+using korvo::fuzz::Prefixed;
+
 void Seed(const char* target, const char* name, const Bytes& bytes)
 {
-    const std::string folder = g_corpus + "/" + target;
-    std::filesystem::create_directories(folder);
-    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes Prefixed(BYTE first, const Bytes& rest)
-{
-    Bytes bytes{first};
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
-    return bytes;
+    korvo::fuzz::WriteSeed(g_corpus, target, name, bytes);
 }
 
 template <typename Fn> Bytes Store(Fn&& fn)
@@ -131,7 +118,8 @@ void ArchiveSeeds()
 {
     Seed("fuzz_archive", "scalars", Store([](CArchive& ar) {
              ar << BYTE(0) << CString("hello") << BYTE(1) << WORD(3) << BYTE(2) << CTime(1000000000)
-                << CTimeSpan(3600) << BYTE(6) << WORD(1) << LONG(-2) << DWORD(3) << LONGLONG(4) << 5.5f << 6.25;
+                << CTimeSpan(3600) << BYTE(6) << WORD(1) << LONG(-2) << DWORD(3) << LONGLONG(4) << 5.5f
+                << 6.25;
              ar << BYTE(4);
              ar.WriteString("a line\r\n");
          }));
@@ -184,7 +172,8 @@ void PigStringSeeds()
     Seed("fuzz_pig_strings", "scrambled_object",
          Prefixed(0, Store([&](CArchive& ar) { ar.WriteObject(&scrambled); })));
     Seed("fuzz_pig_strings", "member", Prefixed(1, Store([&](CArchive& ar) { plain.Serialize(ar); })));
-    Seed("fuzz_pig_strings", "scrambled_member", Prefixed(2, Store([&](CArchive& ar) { scrambled.Serialize(ar); })));
+    Seed("fuzz_pig_strings", "scrambled_member",
+         Prefixed(2, Store([&](CArchive& ar) { scrambled.Serialize(ar); })));
 }
 
 void CofSeeds()
@@ -337,7 +326,8 @@ void ArchiveRecordSeeds()
         variable.Compk = 2.0f;
         variable.Compq = 1.0f;
         const Bytes description = Store([&](CArchive& ar) { variable.SerializeForArchive(ar, 107); });
-        Bytes bytes{7, form, static_cast<BYTE>(description.size()), static_cast<BYTE>(description.size() >> 8)};
+        Bytes bytes{7, form, static_cast<BYTE>(description.size()),
+                    static_cast<BYTE>(description.size() >> 8)};
         bytes.insert(bytes.end(), description.begin(), description.end());
         bytes.insert(bytes.end(), records.begin(), records.end());
         Seed("fuzz_archive_record", name, bytes);
@@ -379,7 +369,8 @@ void ProjectFileSeeds()
     korvo::test::ProjectFake::AddVariable(*second, "T", kValueText, TRUE)->SetValueText("open");
     korvo::test::ProjectFake::AddVariable(*second, "P", kValueLong, FALSE);
     project.servers.Add(new SysDescription);
-    CSystemDescriptionFile::Write(SystemPath(folder + "/PLANT.KSF"), project.stations, project.servers, FALSE);
+    CSystemDescriptionFile::Write(SystemPath(folder + "/PLANT.KSF"), project.stations, project.servers,
+                                  FALSE);
     Seed("fuzz_system_file", "two_stations", FileBytes(folder + "/PLANT.KSF"));
     // The report generator reads the same file with a reader of its own.
     Seed("fuzz_report_system_file", "two_stations", FileBytes(folder + "/PLANT.KSF"));
@@ -508,7 +499,8 @@ void RegistrySeeds()
     RegSetValueEx(key, "Multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof multi);
     RegSetValueEx(key, "Expand", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>("%HOME%"), 7);
     RegCloseKey(key);
-    Seed("fuzz_registry", "hive", FileBytes(korvo::fuzz::PrivateFolder() + "/registry/HKEY_CURRENT_USER.reg"));
+    Seed("fuzz_registry", "hive",
+         FileBytes(korvo::fuzz::PrivateFolder() + "/registry/HKEY_CURRENT_USER.reg"));
 }
 
 void ProfileSeeds()
@@ -518,7 +510,8 @@ void ProfileSeeds()
     WritePrivateProfileString("Other Section", "Path", "\\plant\\a.KPR", "seed.ini");
     Bytes bytes = FileBytes(korvo::fuzz::PrivateFolder() + "/registry/seed.ini");
     Seed("fuzz_profile", "written", bytes);
-    const std::string handMade = "; comment\n[A]\nk = \"quoted value\" \nk=second\n[a]\nx='y'\n\n[B\nbroken\n";
+    const std::string handMade =
+        "; comment\n[A]\nk = \"quoted value\" \nk=second\n[a]\nx='y'\n\n[B\nbroken\n";
     Seed("fuzz_profile", "hand_made", Bytes(handMade.begin(), handMade.end()));
 }
 
@@ -552,7 +545,8 @@ void ResourceSeeds()
     open.text = "&Open\tCtrl+O";
     popup.items.push_back(open);
     menu.items.push_back(popup);
-    entries.push_back({ResourceKey::FromId(RESOURCE_MENU), ResourceKey::FromId(2), 0x409, EncodeMenuTemplate(menu)});
+    entries.push_back(
+        {ResourceKey::FromId(RESOURCE_MENU), ResourceKey::FromId(2), 0x409, EncodeMenuTemplate(menu)});
     entries.push_back({ResourceKey::FromId(RESOURCE_ACCELERATOR), ResourceKey::FromId(2), 0x409,
                        EncodeAcceleratorTable({{FVIRTKEY | FCONTROL, 'O', 100}})});
     VersionNode root;
@@ -615,7 +609,8 @@ void PrinterSeeds()
 void ComMessageSeeds()
 {
     std::size_t count = 0;
-    const korvo::com::InterfaceMarshaller* const* marshallers = korvo::com::BuiltInInterfaceMarshallers(count);
+    const korvo::com::InterfaceMarshaller* const* marshallers =
+        korvo::com::BuiltInInterfaceMarshallers(count);
     auto index = [&](REFIID iid) {
         for (std::size_t i = 0; i < count; ++i)
         {

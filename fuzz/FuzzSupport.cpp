@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,5 +93,26 @@ void Broken(const char* what)
 {
     std::fprintf(stderr, "fuzz: %s\n", what);
     std::abort();
+}
+void WriteSeed(const std::string& corpus, const char* target, const char* name,
+               const std::vector<BYTE>& bytes)
+{
+    const std::string folder = corpus + "/" + target;
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<BYTE> FileBytes(const std::string& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<BYTE> Prefixed(BYTE first, const std::vector<BYTE>& rest)
+{
+    std::vector<BYTE> bytes{first};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
 }
 } // namespace korvo::fuzz

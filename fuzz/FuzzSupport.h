@@ -54,6 +54,13 @@ template <typename Fn> std::vector<BYTE> StoreBytes(Fn&& store)
     return std::vector<BYTE>(file.GetData(), file.GetData() + file.GetLength());
 }
 
+// The seed writers' file work: a seed written as corpus/<target>/<name>, a file's bytes, and
+// bytes after a first one (a target that takes its choice from the input's first byte).
+void WriteSeed(const std::string& corpus, const char* target, const char* name,
+               const std::vector<BYTE>& bytes);
+std::vector<BYTE> FileBytes(const std::string& hostPath);
+std::vector<BYTE> Prefixed(BYTE first, const std::vector<BYTE>& rest);
+
 // Stops the process with a message: a property every input must keep was broken.
 [[noreturn]] void Broken(const char* what);
 } // namespace korvo::fuzz

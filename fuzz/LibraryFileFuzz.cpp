@@ -2,6 +2,7 @@
 // library (every layout from 100 to 338). What was read is written again and must read back
 // to as many groups and items.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/UiSupport.h"
 
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/project/GraphicLibraryFile.h"
@@ -54,11 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     korvo::fuzz::PrepareProcess();
     RegisterScreenClasses();
-    static int argc = 1;
-    static char name[] = "fuzz_library_file";
-    static char* argv[] = {name, nullptr};
-    if (!AfxWinInit(argc, argv))
-        korvo::fuzz::Broken("the application could not be set up");
+    korvo::fuzz::StartWindowing("fuzz_library_file");
     return 0;
 }
 

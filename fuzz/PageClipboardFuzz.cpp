@@ -3,6 +3,7 @@
 // version as it was; what was read is written again and must read back to as many pages and
 // items.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/UiSupport.h"
 
 #include "korvo/events/PageClipboard.h"
 #include "korvo/screens/OnePage.h"
@@ -50,11 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     korvo::fuzz::PrepareProcess();
     RegisterScreenClasses();
-    static int argc = 1;
-    static char name[] = "fuzz_page_clipboard";
-    static char* argv[] = {name, nullptr};
-    if (!AfxWinInit(argc, argv))
-        korvo::fuzz::Broken("the application could not be set up");
+    korvo::fuzz::StartWindowing("fuzz_page_clipboard");
     return 0;
 }
 

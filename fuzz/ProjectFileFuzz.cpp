@@ -2,6 +2,7 @@
 // program opens a project (header, main section, pages, tail; every layout since 233). The
 // companion files are not read here: each has a target of its own.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/UiSupport.h"
 
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -33,11 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     korvo::fuzz::PrepareProcess();
     RegisterScreenClasses();
-    static int argc = 1;
-    static char name[] = "fuzz_project_file";
-    static char* argv[] = {name, nullptr};
-    if (!AfxWinInit(argc, argv))
-        korvo::fuzz::Broken("the application could not be set up");
+    korvo::fuzz::StartWindowing("fuzz_project_file");
     g_path = korvo::fuzz::Subfolder("project") + "/PLANT.KPR";
     return 0;
 }

@@ -3,6 +3,7 @@
 // variables the program archives (a counter, a level, a device word). What the file holds
 // decides only what the fields show and how the run ends.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/UiSupport.h"
 
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
@@ -66,11 +67,7 @@ void AddField(COneReport& report, const char* variable, WORD kind, DWORD setting
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     korvo::fuzz::PrepareProcess();
-    static int argc = 1;
-    static char name[] = "fuzz_report_day_file";
-    static char* argv[] = {name, nullptr};
-    if (!AfxWinInit(argc, argv))
-        korvo::fuzz::Broken("the application could not be set up");
+    korvo::fuzz::StartWindowing("fuzz_report_day_file");
     g_path = korvo::fuzz::Subfolder("archive") + "/20240131.3";
     return 0;
 }

@@ -3,6 +3,7 @@
 // program-wide file version as they were; a file that opens is saved, and the saved file opens
 // to as many reports and items.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/UiSupport.h"
 
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
@@ -44,11 +45,7 @@ bool Open(CKorvolibDoc& doc, const std::string& path)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     korvo::fuzz::PrepareProcess();
-    static int argc = 1;
-    static char name[] = "fuzz_report_file";
-    static char* argv[] = {name, nullptr};
-    if (!AfxWinInit(argc, argv))
-        korvo::fuzz::Broken("the application could not be set up");
+    korvo::fuzz::StartWindowing("fuzz_report_file");
     // The messages of a refused file are answered, not shown.
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     g_path = korvo::fuzz::Subfolder("reports") + "/REPORT.KRP";

@@ -3,6 +3,7 @@
 // program-wide file version as it was; the items read are stored again as the report file
 // stores them, and read back to as many items.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/UiSupport.h"
 
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/ReportState.h"
@@ -55,11 +56,7 @@ void CheckStoredAgain(const std::vector<CKisRect*>& items)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     korvo::fuzz::PrepareProcess();
-    static int argc = 1;
-    static char name[] = "fuzz_report_items";
-    static char* argv[] = {name, nullptr};
-    if (!AfxWinInit(argc, argv))
-        korvo::fuzz::Broken("the application could not be set up");
+    korvo::fuzz::StartWindowing("fuzz_report_items");
     return 0;
 }
 

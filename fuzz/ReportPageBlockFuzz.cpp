@@ -3,6 +3,7 @@
 // it was; the reports read are stored again in the report file's form and read back to as many
 // reports and items.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/UiSupport.h"
 
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportState.h"
@@ -56,11 +57,7 @@ void CheckStoredAgain(const std::vector<COneReport*>& reports)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     korvo::fuzz::PrepareProcess();
-    static int argc = 1;
-    static char name[] = "fuzz_report_pages";
-    static char* argv[] = {name, nullptr};
-    if (!AfxWinInit(argc, argv))
-        korvo::fuzz::Broken("the application could not be set up");
+    korvo::fuzz::StartWindowing("fuzz_report_pages");
     return 0;
 }
 

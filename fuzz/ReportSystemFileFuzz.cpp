@@ -2,6 +2,7 @@
 // list of configured variables (versions 100 to 337); its own reader, apart from the main
 // program's. A file refused keeps the list as it was; a file read gives every variable a name.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/UiSupport.h"
 
 #include "korvorep/core/PMakerConf.h"
 #include "korvorep/core/ReportState.h"
@@ -20,11 +21,7 @@ std::string g_path;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     korvo::fuzz::PrepareProcess();
-    static int argc = 1;
-    static char name[] = "fuzz_report_system_file";
-    static char* argv[] = {name, nullptr};
-    if (!AfxWinInit(argc, argv))
-        korvo::fuzz::Broken("the application could not be set up");
+    korvo::fuzz::StartWindowing("fuzz_report_system_file");
     g_path = korvo::fuzz::Subfolder("project") + "/PLANT.KSF";
     return 0;
 }

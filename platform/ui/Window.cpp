@@ -35,6 +35,10 @@ namespace
 {
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
+// The window an activation was asked for that the toolkit has not reported yet: the toolkit
+// activates later, while the caller (as on the system this layer stands in for) reads the
+// active window back at once, for example to own the next window it opens by it.
+HWND g_activationAsked = nullptr;
 // Top-level windows, topmost first.
 std::vector<HWND> g_zOrder;
 
@@ -439,7 +443,10 @@ void WidgetGeometryChanged(HWND hwnd)
 void WidgetActivated(HWND hwnd, bool active, bool byMouse)
 {
     if (active)
+    {
+        g_activationAsked = nullptr;
         RaiseInZOrder(hwnd);
+    }
     const bool minimized = ::IsIconic(hwnd) != FALSE;
     const WORD state =
         active ? static_cast<WORD>(byMouse ? WA_CLICKACTIVE : WA_ACTIVE) : static_cast<WORD>(WA_INACTIVE);
@@ -1543,6 +1550,8 @@ HWND GetActiveWindow()
         return nullptr;
     if (HWND active = WindowOfWidget(QApplication::activeWindow()))
         return TopLevelOf(active);
+    if (g_activationAsked && ::IsWindow(g_activationAsked) && ::IsWindowVisible(g_activationAsked))
+        return g_activationAsked;
     return nullptr;
 }
 
@@ -1555,6 +1564,8 @@ HWND SetActiveWindow(HWND hwnd)
         return nullptr;
     record->widget->activateWindow();
     RaiseInZOrder(top);
+    if (!QApplication::activeWindow() || WindowOfWidget(QApplication::activeWindow()) != top)
+        g_activationAsked = top;
     return old;
 }
 

@@ -210,12 +210,15 @@ public:
     COuterDlg() { InitModalIndirect(ValuesTemplate()); }
     static constexpr UINT kOpenInner = WM_APP + 1;
     HWND inner = nullptr;
+    // The active window as read at once after the inner dialog ended.
+    HWND activeAfterInner = reinterpret_cast<HWND>(-1);
 
 protected:
     LRESULT OnOpenInner(WPARAM, LPARAM)
     {
         CValuesDlg dialog(this);
         dialog.DoModal();
+        activeAfterInner = ::GetActiveWindow();
         return 0;
     }
     DECLARE_MESSAGE_MAP()
@@ -239,13 +242,19 @@ TEST(DialogTest, TheDialogThatOpenedAnotherIsActiveAgainWhenItEnds)
         EXPECT_FALSE(::IsWindowEnabled(outer.m_hWnd));
         PressKey(Qt::Key_Escape, Qt::NoModifier, inner);
     });
+    HWND outerWindow = nullptr;
     steps.Add([&] {
+        outerWindow = outer.m_hWnd;
         EXPECT_EQ(::GetActiveWindow(), outer.m_hWnd);
         EXPECT_TRUE(::IsWindowEnabled(outer.m_hWnd));
         PressKey(Qt::Key_Escape, Qt::NoModifier, outer.m_hWnd);
     });
     EXPECT_EQ(outer.DoModal(), IDCANCEL);
     EXPECT_NE(inner, nullptr);
+    ASSERT_NE(outerWindow, nullptr);
+    // Read back at once, before the toolkit reports the activation: code that opens a progress
+    // window over the active window right after a dialog must find its owner, not nothing.
+    EXPECT_EQ(outer.activeAfterInner, outerWindow);
 }
 
 TEST(DialogTest, FailedValidationShowsTheMessageAndKeepsTheDialogOpenOnTheBadControl)

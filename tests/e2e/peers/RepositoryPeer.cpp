@@ -11,6 +11,9 @@
 //       opens the project's newest version asking for the locks named by their letters
 //       (T E S M G, "-" for none); prints the locks other works hold, then "opened" and the
 //       project's station count, or "refused" and ends with 3. An opened work stays open.
+//   korvo_repository_peer open <project name> <locks> digest
+//       the same, and then prints the opened configuration line by line, each "digest: ...",
+//       for a comparison with the program that saved it
 // The connect string comes from KORVO_REPOSITORY_CONNECT, so that no password shows in the
 // process list; the computer is the installation's own (its registry's computer name).
 #include "korvo/project/KorvolibDoc.h"
@@ -27,6 +30,7 @@
 #include "platform/ui/WinApp.h"
 
 #include "tests/support/DatabaseDialogAnswers.h"
+#include "tests/support/ProjectDigest.h"
 
 #include <csignal>
 #include <cstdio>
@@ -152,7 +156,7 @@ int Save(const char* projectFile, const char* projectName)
     return 0;
 }
 
-int Open(const char* projectName, const std::string& letters)
+int Open(const char* projectName, const std::string& letters, bool digest)
 {
     PeerDocument doc;
     doc.OnNewDocument();
@@ -198,6 +202,9 @@ int Open(const char* projectName, const std::string& letters)
     }
     std::printf("opened %d stations, rights %d\n", static_cast<int>(doc.GetStationCount()),
                 static_cast<int>(doc.GetGateway()->rights & 0x1F));
+    if (digest)
+        for (const std::string& line : korvo::test::ProjectDigest(doc.Content()))
+            std::printf("digest: %s\n", line.c_str());
     return 0;
 }
 } // namespace
@@ -205,10 +212,11 @@ int Open(const char* projectName, const std::string& letters)
 int main(int argc, char** argv)
 {
     const std::string verb = argc > 1 ? argv[1] : "";
-    if (!(verb == "schema" && argc == 2) && !(verb == "save" && argc == 4) && !(verb == "open" && argc == 4))
+    if (!(verb == "schema" && argc == 2) && !(verb == "save" && argc == 4) &&
+        !(verb == "open" && (argc == 4 || (argc == 5 && argv[4] == std::string("digest")))))
     {
         std::fprintf(stderr, "usage: korvo_repository_peer schema | save <project file> <project name> | "
-                             "open <project name> <locks>\n");
+                             "open <project name> <locks> [digest]\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -231,8 +239,8 @@ int main(int argc, char** argv)
         std::printf("message: %s\n", request.text.GetString());
         return (request.type & 0x0F) == MB_YESNO ? IDYES : IDOK;
     });
-    const int result =
-        verb == "save" ? Save(argv[2], argv[3]) : Open(argv[2], argv[3] == std::string("-") ? "" : argv[3]);
+    const int result = verb == "save" ? Save(argv[2], argv[3])
+                                      : Open(argv[2], argv[3] == std::string("-") ? "" : argv[3], argc == 5);
     SetMessageBoxHook(nullptr);
     return result;
 }

@@ -120,4 +120,5 @@ void BuildCalendarsAndRecipes(WholeSystem& system);
 void ReadTheEngineeringBack(WholeSystem& system);
 void BuildLibrary(WholeSystem& system);
 void DrawPages(WholeSystem& system);
+void SaveToTheRepository(WholeSystem& system);
 } // namespace korvo::e2e

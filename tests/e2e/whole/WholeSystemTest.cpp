@@ -21,6 +21,7 @@ TEST(WholeSystem, AnEngineerBuildsThePlantFromAnEmptyProject)
         {"the engineering read back", ReadTheEngineeringBack},
         {"the graphic library", BuildLibrary},
         {"the pages", DrawPages},
+        {"the project database", SaveToTheRepository},
     };
     for (const auto& [name, step] : steps)
     {

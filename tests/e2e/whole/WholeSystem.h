@@ -121,4 +121,5 @@ void ReadTheEngineeringBack(WholeSystem& system);
 void BuildLibrary(WholeSystem& system);
 void DrawPages(WholeSystem& system);
 void SaveToTheRepository(WholeSystem& system);
+void RunThePlant(WholeSystem& system);
 } // namespace korvo::e2e

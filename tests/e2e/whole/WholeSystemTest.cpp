@@ -22,6 +22,7 @@ TEST(WholeSystem, AnEngineerBuildsThePlantFromAnEmptyProject)
         {"the graphic library", BuildLibrary},
         {"the pages", DrawPages},
         {"the project database", SaveToTheRepository},
+        {"the run", RunThePlant},
     };
     for (const auto& [name, step] : steps)
     {

@@ -1,0 +1,288 @@
+// The run step: the second installation (a scratch installation of its own running the demo, the
+// computer KORVOPEER the plant's stations name) serves its tank over network DDE and network COM;
+// the plant's installation is told where KORVOPEER listens and holds the same network key, as the
+// installer sets a computer up; the engineer starts the program again, opens the plant and starts
+// run mode, and the plant's variables take the peer's values over both servers while its pages
+// and the input overview show them.
+#include "tests/e2e/whole/Driving.h"
+#include "tests/e2e/whole/WholeSystem.h"
+
+#include "korvo/model/PMaker.h"
+
+#include "lang/Resource.h"
+
+#include "platform/base/Registry.h"
+#include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/Window.h"
+
+#include "tests/e2e/ChildProgram.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace korvo::e2e
+{
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The loopback addresses of the two computers (apart from those the two-instance test uses).
+constexpr const char* kPeerAddress = "127.0.0.6";
+constexpr const char* kOwnAddress = "127.0.0.7";
+// The values the plant reads from the peer, one over each server.
+constexpr const char* kDdeLevel = "DDE_LEVEL";
+constexpr const char* kOpcLevel = "OPC_LEVEL";
+
+// A port free on both loopback addresses.
+int FreePort(int other)
+{
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        ::inet_pton(AF_INET, kPeerAddress, &address.sin_addr);
+        socklen_t length = sizeof(address);
+        bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        if (free)
+        {
+            const int second = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in own = address;
+            ::inet_pton(AF_INET, kOwnAddress, &own.sin_addr);
+            free = ::bind(second, reinterpret_cast<sockaddr*>(&own), sizeof(own)) == 0;
+            ::close(second);
+        }
+        ::close(probe);
+        if (free && ntohs(address.sin_port) != other)
+            return ntohs(address.sin_port);
+    }
+    return -1;
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r"))
+    {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        if (::pclose(pipe) != 0)
+            output += "\n(" + command + " failed)";
+    }
+    return output;
+}
+
+void WriteKey(const fs::path& file)
+{
+    std::ofstream out(file);
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(random.get());
+        out << digits[byte >> 4] << digits[byte & 15];
+    }
+    out << '\n';
+    out.close();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+void SetRegistry(const std::string& path, const char* name, const std::string* text, DWORD number)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS)
+        << path;
+    if (text)
+        RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
+                      static_cast<DWORD>(text->size() + 1));
+    else
+        RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegCloseKey(key);
+}
+
+// The second installation running the demo; ended (as a service manager ends it) when it goes.
+class PeerComputer
+{
+public:
+    ~PeerComputer()
+    {
+        if (m_program)
+        {
+            m_program->Terminate();
+            m_program->Wait(30s);
+        }
+    }
+
+    void Start(const fs::path& folder, int port, int comPort, const fs::path& key)
+    {
+        m_folder = folder;
+        const std::string made =
+            Shell(std::string(KORVO_SOURCE_DIR) + "/scripts/scratch.sh " + folder.string() + " " +
+                  KORVO_BUILD_DIR + " " + kPeerAddress + " " + kOwnAddress + " " + std::to_string(port) +
+                  " " + std::to_string(comPort) + " " + key.string());
+        ASSERT_TRUE(fs::exists(folder / "demo" / "Demo.KPR")) << made;
+        m_program = std::make_unique<test::Program>(
+            std::string(KORVO_BIN_DIR) + "/korvo",
+            std::vector<std::string>{"-run", (folder / "demo" / "Demo.KPR").string()},
+            test::InstallationEnvironment(folder, {"ASAN_OPTIONS=detect_leaks=0"}), folder / "korvo.out");
+        ASSERT_TRUE(m_program->Started());
+        // In run mode once it writes its day file.
+        const auto until = std::chrono::steady_clock::now() + 90s;
+        while (test::DayFilesIn(folder / "data" / "korvo" / "archive").empty() && m_program->Running() &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(m_program->Running()) << m_program->How() << "\n" << test::ReadText(folder / "korvo.out");
+        ASSERT_FALSE(test::DayFilesIn(folder / "data" / "korvo" / "archive").empty())
+            << "the second installation did not reach run mode";
+    }
+
+private:
+    fs::path m_folder;
+    std::unique_ptr<test::Program> m_program;
+};
+
+// The plant's installation as the installer sets it up for the network: its own addresses and
+// the ports both computers use, where KORVOPEER listens, and the installation's key.
+void JoinTheNetwork(int port, int comPort, const fs::path& key)
+{
+    const char* registry = std::getenv("KORVO_REGISTRY");
+    ASSERT_NE(registry, nullptr);
+    for (const char* name : {"dde-network.key", "com-network.key"})
+    {
+        const fs::path file = fs::path(registry) / name;
+        std::error_code error;
+        fs::copy_file(key, file, fs::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << file << ": " << error.message();
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    const std::string korvo = "SOFTWARE\\HALM\\Korvo";
+    const std::string own = kOwnAddress;
+    const std::string peer = kPeerAddress;
+    SetRegistry(korvo, "NetworkDde", nullptr, 1);
+    SetRegistry(korvo, "NetworkDdeAddress", &own, 0);
+    SetRegistry(korvo, "NetworkDdePort", nullptr, static_cast<DWORD>(port));
+    SetRegistry(korvo, "NetworkCom", nullptr, 1);
+    SetRegistry(korvo, "NetworkComAddress", &own, 0);
+    SetRegistry(korvo, "NetworkComPort", nullptr, static_cast<DWORD>(comPort));
+    SetRegistry(korvo + "\\Computers\\" + plant::kPeerComputer, "Address", &peer, 0);
+}
+
+struct Reading
+{
+    bool valid = false;
+    float value = 0;
+};
+
+Reading Read(WholeSystem& system, const char* name)
+{
+    CPMaker* variable = system.Project()->FindPMakerByName(name);
+    if (!variable)
+        return {};
+    return {variable->IsValid() != 0, variable->GetFloat()};
+}
+} // namespace
+
+void RunThePlant(WholeSystem& system)
+{
+    Step step("the plant runs with the second installation's values");
+    ASSERT_TRUE(system.IsRunning());
+    // A short folder: the peer's local sockets live below it, and a socket's path has a limit.
+    char pattern[] = "/tmp/korvo-run-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    struct Removed
+    {
+        fs::path folder;
+        ~Removed()
+        {
+            std::error_code error;
+            if (!std::getenv("KORVO_KEEP_E2E"))
+                fs::remove_all(folder, error);
+        }
+    } removed{root};
+    const int port = FreePort(-1);
+    const int comPort = FreePort(port);
+    ASSERT_GT(port, 0);
+    ASSERT_GT(comPort, 0);
+    const fs::path key = root / "network.key";
+    ASSERT_NO_FATAL_FAILURE(WriteKey(key));
+    PeerComputer peer;
+    ASSERT_NO_FATAL_FAILURE(peer.Start(root / "peer", port, comPort, key));
+
+    // The program reads its network settings when it starts. The installer registers the
+    // installation's OPC server as a user registers it ("korvo -regserver"): the class of the
+    // ProgID the plant's OPC station names, which a client looks up on its own computer.
+    system.CloseProgram();
+    const std::string registered = Shell("env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                                         std::string(KORVO_BIN_DIR) + "/korvo -regserver");
+    ASSERT_NE(test::ReadText(fs::path(std::getenv("KORVO_REGISTRY")) / "HKEY_CLASSES_ROOT.reg")
+                  .find(plant::kOpcProgId),
+              std::string::npos)
+        << registered;
+    ASSERT_NO_FATAL_FAILURE(JoinTheNetwork(port, comPort, key));
+    ASSERT_NO_FATAL_FAILURE(system.StartProgram(false));
+    ASSERT_NO_FATAL_FAILURE(system.LogIn(0, plant::kEngineerPassword));
+    ASSERT_NO_FATAL_FAILURE(OpenTheSavedProject(system));
+    system.TakeBoxes();
+
+    system.Command(ID_RUN_START_STOP);
+    ASSERT_TRUE(system.Frame()->IsRunning()) << "run mode did not start";
+    for (const std::string& box : system.TakeBoxes())
+        std::printf("[run] at run start: %s\n", box.c_str());
+
+    // Both servers deliver the peer's level, and it moves.
+    Reading firstDde;
+    Reading firstOpc;
+    bool moved = false;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (!moved && std::chrono::steady_clock::now() < until)
+    {
+        system.Settle();
+        const Reading dde = Read(system, kDdeLevel);
+        const Reading opc = Read(system, kOpcLevel);
+        if (!firstDde.valid && dde.valid)
+            firstDde = dde;
+        if (!firstOpc.valid && opc.valid)
+            firstOpc = opc;
+        moved =
+            firstDde.valid && firstOpc.valid && dde.value != firstDde.value && opc.value != firstOpc.value;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(firstDde.valid) << kDdeLevel << " never had a value";
+    EXPECT_TRUE(firstOpc.valid) << kOpcLevel << " never had a value";
+    EXPECT_TRUE(moved) << "the peer's level did not move";
+    system.Picture(system.Frame()->m_hWnd, "run-mode-page",
+                   "the main window in run mode: the plant's page with the second installation's tank level");
+
+    system.Command(ID_INPUT_OVERVIEW);
+    system.Settle();
+    CWnd* overview = ActiveWindow();
+    ASSERT_NE(overview, nullptr);
+    system.Picture(overview->m_hWnd, "input-overview",
+                   "the input overview in run mode: the plant's variables with the peer's values");
+    overview->SendMessage(WM_CLOSE);
+    system.Settle();
+
+    system.Command(ID_RUN_START_STOP);
+    EXPECT_FALSE(system.Frame()->IsRunning()) << "run mode did not stop";
+    for (const std::string& box : system.TakeBoxes())
+        std::printf("[run] at run stop: %s\n", box.c_str());
+}
+} // namespace korvo::e2e

@@ -100,6 +100,8 @@ struct KindObject
     // The bitmap files (in KORVOLIB_BUILD_KINDS) its bitmaps show, in turn; a bitmap object
     // takes the size of its bitmap.
     std::vector<const char*> bitmaps = {};
+    // The text or button caption typed in its property dialog.
+    const char* caption = nullptr;
 };
 struct KindItem
 {
@@ -127,19 +129,19 @@ const KindItem kKindItems[] = {
     {"Texts",
      370,
      130,
-     {{ID_LIB_CHOOSE_STATIC, "CText", {0, 0, 170, 24}},
+     {{ID_LIB_CHOOSE_STATIC, "CText", {0, 0, 170, 24}, {}, "Every kind"},
       {ID_LIB_CHOOSE_DYNAMIC, "CDynText", {0, 34, 170, 58}},
-      {ID_LIB_CHOOSE_DYNAMIC, "CSetValue", {0, 68, 170, 92}},
+      {ID_LIB_CHOOSE_DYNAMIC, "CSetValue", {0, 68, 170, 92}, {}, "SET"},
       {ID_LIB_CHOOSE_DYNAMIC, "CSpin", {0, 102, 170, 126}},
       {ID_LIB_CHOOSE_STATIC, "CReceiptText", {190, 0, 370, 24}},
       {ID_LIB_CHOOSE_DYNAMIC, "CDynKecy", {190, 34, 370, 58}}}},
     {"Buttons",
      360,
      90,
-     {{ID_LIB_CHOOSE_DYNAMIC, "C2StButton", {0, 0, 170, 40}},
-      {ID_LIB_CHOOSE_DYNAMIC, "CStepButton", {0, 50, 170, 90}},
-      {ID_LIB_CHOOSE_STATIC, "CSwitchPage", {190, 0, 360, 40}},
-      {ID_LIB_CHOOSE_DYNAMIC, "CSwitchTemplate", {190, 50, 360, 90}}}},
+     {{ID_LIB_CHOOSE_DYNAMIC, "C2StButton", {0, 0, 170, 40}, {}, "PUMP"},
+      {ID_LIB_CHOOSE_DYNAMIC, "CStepButton", {0, 50, 170, 90}, {}, "STEP"},
+      {ID_LIB_CHOOSE_STATIC, "CSwitchPage", {190, 0, 360, 40}, {}, "FLOWS"},
+      {ID_LIB_CHOOSE_DYNAMIC, "CSwitchTemplate", {190, 50, 360, 90}, {}, "DETAIL"}}},
     {"Graphs",
      760,
      230,
@@ -190,6 +192,26 @@ protected:
                              reinterpret_cast<LPARAM>(chooser->GetList().m_hWnd));
         Run();
         EXPECT_EQ(Frame()->GetObjectChooser(), nullptr);
+    }
+
+    // A double click in the item window opens the property dialog of the object the chooser
+    // left selected; its caption is typed there and takes effect as the field is left.
+    void TypeCaption(CKorvolibView& view, const char* caption)
+    {
+        DialogSteps steps;
+        steps.Add([caption] {
+            HWND dialog = ::GetActiveWindow();
+            HWND field = ::GetDlgItem(dialog, IDC_CAPTION);
+            ASSERT_NE(field, nullptr) << caption;
+            ::SetFocus(field);
+            ::SetWindowText(field, caption);
+            ::SetFocus(::GetDlgItem(dialog, IDOK));
+            AfxPumpWaitingMessages();
+            ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        view.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+        EXPECT_TRUE(steps.Done()) << caption;
+        Run();
     }
 
     // A new item of the group made in the organiser, at its own size, and opened in its window,
@@ -247,6 +269,10 @@ protected:
             // a bitmap object takes its bitmap's size.
             if (placed.NeedsRecalcMetrics())
                 placed.RecalcMetrics();
+            if (object.caption)
+            {
+                ASSERT_NO_FATAL_FAILURE(TypeCaption(*view, object.caption));
+            }
         }
         ASSERT_EQ(view->m_pItem->GetObjectCount(), static_cast<int>(kind.objects.size()));
         view->Invalidate();

@@ -35,13 +35,18 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
 #include "tests/support/DialogSteps.h"
+#include "tests/support/PngPicture.h"
+#include "tests/support/TestSupport.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -661,6 +666,17 @@ const KindPlace kKindPlaces[] = {
     {kFlowsPage, "Graphs", {5, 440}},
 };
 
+// An item of the kinds, not one of the demo's.
+bool IsKindItem(const COneItem& item)
+{
+    for (const KindPlace& place : kKindPlaces)
+    {
+        if (item.m_strName == place.item)
+            return true;
+    }
+    return false;
+}
+
 // The variable each dynamic object is joined to, by its class; the page switch and the template
 // switch name their pages instead (the template switch's variable goes to the template's value).
 struct KindJoin
@@ -861,7 +877,7 @@ void CheckKinds(WholeSystem& system)
                 CKisRect* object = item->GetObject(o);
                 const char* className = ClassOf(object);
                 SCOPED_TRACE(std::string(name) + " " + item->m_strName.GetString() + " " + className);
-                if (item->m_strName == kTank || item->m_strName == kPump || item->m_strName == kValve)
+                if (!IsKindItem(*item))
                     continue;
                 found.insert(className);
                 // No dynamic object is left unjoined.
@@ -886,6 +902,42 @@ void CheckKinds(WholeSystem& system)
     COnePage* detail = PageNamed(system, kTemplatePage);
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->IsTemplate());
+}
+
+// The page window draws every object of the kinds' items: within each object's rectangle some
+// pixel differs from the page's background.
+void CheckKindsAreDrawn(CKorvolibView& view)
+{
+    const std::string file = test::NewTestFolder() + "/kinds.png";
+    ASSERT_TRUE(SaveWindowToPng(view.m_hWnd, SystemPath(file)));
+    const test::PngPicture picture(file);
+    ASSERT_FALSE(picture.IsEmpty());
+    const POINT free = view.PageToClient(POINT{kPageWidth - 5, kPageHeight - 5});
+    const std::uint32_t background = picture.Pixel(free.x, free.y);
+    const COnePage& page = *view.m_pPage;
+    for (int i = 0; i < page.GetItemCount(); ++i)
+    {
+        COneItem* item = page.GetItem(i);
+        if (!IsKindItem(*item))
+            continue;
+        const RECT placed = *item->GetRect();
+        for (int o = 0; o < item->GetObjectCount(); ++o)
+        {
+            const RECT inItem = *item->GetObject(o)->GetRect();
+            const POINT from = view.PageToClient(POINT{placed.left + inItem.left, placed.top + inItem.top});
+            const POINT to = view.PageToClient(POINT{placed.left + inItem.right, placed.top + inItem.bottom});
+            // Only what the window shows counts.
+            bool drawn = false;
+            for (int y = std::max<int>(from.y, 0); y < std::min<int>(to.y, picture.Height()) && !drawn; ++y)
+            {
+                for (int x = std::max<int>(from.x, 0); x < std::min<int>(to.x, picture.Width()) && !drawn;
+                     ++x)
+                    drawn = picture.Pixel(x, y) != background;
+            }
+            EXPECT_TRUE(drawn) << item->m_strName.GetString() << " " << ClassOf(item->GetObject(o)) << " at "
+                               << Text(inItem);
+        }
+    }
 }
 
 // The template page, then the items of every kind inserted from the library manager's library
@@ -966,6 +1018,7 @@ void SaveAndReadBack(WholeSystem& system)
             EXPECT_EQ(read[i].line, expected[i].line);
         }
         ASSERT_NO_FATAL_FAILURE(OpenPage(system, name));
+        ASSERT_NO_FATAL_FAILURE(CheckKindsAreDrawn(*ActiveView(system)));
         system.Picture(system.Frame()->m_hWnd, std::string("page-") + name + "-reopened",
                        std::string("the ") + name + " page of the reopened project, as it was drawn");
     }

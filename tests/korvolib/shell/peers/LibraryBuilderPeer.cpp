@@ -1,13 +1,13 @@
 // A second program for the main program's end-to-end test of graphic libraries: the library
 // manager started offscreen in its own installation builds a library as a user builds it (the
 // organiser names the group "Tanks" and its item "Tank", the object chooser puts a level bar
-// and a value text into the item's window, further items get one object of every kind the
-// chooser offers, the layout option is confirmed stored) and saves it
-// through the save command's file dialog. Without KORVOLIB_BUILD_OUTPUT (the library's host
-// path) it builds nothing. The program ends with 0 only when every step went through and the
-// saved file reads back with the group, its items and their objects. Its windows are pictured as
-// it passes them (into KORVO_SCREENSHOT_DIR as well, when that is set). The items of every kind
-// are built only when KORVOLIB_BUILD_KINDS names the folder of their bitmaps.
+// and a value text into the item's window, the layout option is confirmed stored, further items
+// get one object of every kind the chooser offers) and saves it through the save command's file
+// dialog. Without KORVOLIB_BUILD_OUTPUT (the library's host path) it builds nothing. The program
+// ends with 0 only when every step went through and the saved file reads back with the group,
+// its items and their objects. Its windows are pictured as it passes them (into
+// KORVO_SCREENSHOT_DIR as well, when that is set). The items of every kind are built only when
+// KORVOLIB_BUILD_KINDS names the folder of their bitmaps.
 #include "tests/korvolib/shell/LibraryShellFixture.h"
 
 #include "korvolib/core/LibraryFrameLink.h"
@@ -444,7 +444,7 @@ TEST_F(LibraryBuilder, TheTankLibraryIsBuiltAndSaved)
         for (int o = 0; o < item.GetObjectCount(); ++o)
         {
             EXPECT_STREQ(item.GetObject(o)->GetRuntimeClass()->m_lpszClassName, kind.objects[o].className);
-            // A bitmap object has its bitmap's size at the place it was given.
+            // A bitmap object may have taken its bitmap's size at the place it was given.
             const RECT& rect = *item.GetObject(o)->GetRect();
             const RECT& given = kind.objects[o].rect;
             EXPECT_EQ(rect.left, given.left) << kind.objects[o].className;

@@ -75,6 +75,8 @@ const ManagerPicture kManagerPictures[] = {
      "the library manager's item window of Tank: a level bar over a value text"},
     {"lib-e2e-tank.png", "library-manager-main-window",
      "the library manager's main window with the item window of Tank, the layout stored"},
+    {"lib-e2e-kinds-window.png", "library-manager-kinds",
+     "the library manager's item window of Shapes, the last of the items that hold one object of every kind"},
 };
 
 template <class Dialog> Dialog* Active()
@@ -144,6 +146,9 @@ std::string BuildTheLibraryInTheManager(WholeSystem& system)
                           test::InstallationEnvironment(
                               installation, {"KORVOLIB_BUILD_OUTPUT=" + library,
                                              "KORVO_SCREENSHOT_DIR=" + (installation / "pictures").string(),
+                                             // The items of every kind too, their bitmaps the
+                                             // demo's.
+                                             std::string("KORVOLIB_BUILD_KINDS=") + KORVO_BUILD_DIR + "/demo",
                                              // Its one test is never sharded out as this one's shard.
                                              "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0"}),
                           output);

@@ -768,6 +768,22 @@ void AddObjectSteps(DialogSteps& steps, WholeSystem& system, HWND& itemDialog, C
                 system.Picture(dialog->m_hWnd, "variable-join-" + className,
                                std::string("the variable join dialog of the ") + className + " with " +
                                    variable + " typed for its first slot");
+            // An object drawn by two values (a graph of one over the other, a bitmap moving in
+            // both directions) needs every slot joined: each further slot chosen and typed.
+            if (className == "CGraphXY" || className == "CXYMoveBitmap")
+            {
+                auto* slots = static_cast<CComboBox*>(dialog->GetDlgItem(IDC_JOIN_SLOT));
+                ASSERT_NE(slots, nullptr);
+                const char* const further[] = {"OPC_LEVEL", "DDE_INFLOW", "OPC_INFLOW", "DDE_SETPOINT"};
+                int next = 0;
+                for (int entry = slots->GetCurSel() + 1; entry < slots->GetCount(); ++entry)
+                {
+                    slots->SetCurSel(entry);
+                    test::SendControlCommand(*dialog, IDC_JOIN_SLOT, CBN_SELCHANGE);
+                    dialog->GetDlgItem(IDC_VARIABLE_SEARCH)->SetWindowText(further[next++ % std::size(further)]);
+                    AfxPumpWaitingMessages();
+                }
+            }
             Click(dialog, IDOK);
         });
     };

@@ -8,6 +8,7 @@
 #include "tests/e2e/whole/WholeSystem.h"
 
 #include "korvo/model/PMaker.h"
+#include "korvo/tools/ErrArray.h"
 
 #include "lang/Resource.h"
 
@@ -243,7 +244,10 @@ void RunThePlant(WholeSystem& system)
     system.TakeBoxes();
 
     system.Command(ID_RUN_START_STOP);
-    ASSERT_TRUE(system.Frame()->IsRunning()) << "run mode did not start";
+    std::string checks;
+    for (int i = 0; i < system.Frame()->m_checkErrors.GetSize(); ++i)
+        checks += std::string("\n") + system.Frame()->m_checkErrors.m_texts[i].GetString();
+    ASSERT_TRUE(system.Frame()->IsRunning()) << "run mode did not start" << checks;
     for (const std::string& box : system.TakeBoxes())
         std::printf("[run] at run start: %s\n", box.c_str());
 

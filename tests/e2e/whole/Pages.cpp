@@ -780,7 +780,8 @@ void AddObjectSteps(DialogSteps& steps, WholeSystem& system, HWND& itemDialog, C
                 {
                     slots->SetCurSel(entry);
                     test::SendControlCommand(*dialog, IDC_JOIN_SLOT, CBN_SELCHANGE);
-                    dialog->GetDlgItem(IDC_VARIABLE_SEARCH)->SetWindowText(further[next++ % std::size(further)]);
+                    dialog->GetDlgItem(IDC_VARIABLE_SEARCH)
+                        ->SetWindowText(further[next++ % std::size(further)]);
                     AfxPumpWaitingMessages();
                 }
             }

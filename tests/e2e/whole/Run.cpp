@@ -7,12 +7,27 @@
 #include "tests/e2e/whole/Driving.h"
 #include "tests/e2e/whole/WholeSystem.h"
 
+#include "korvo/app/MainFrame.h"
+#include "korvo/engineering/StationSheet.h"
+#include "korvo/engineering/SystemSettings.h"
+#include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/Root.h"
+#include "korvo/model/Station.h"
+#include "korvo/objects/KisRect.h"
+#include "korvo/screens/ChangeDlg.h"
+#include "korvo/screens/KorvolibView.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/tools/ErrArray.h"
 
 #include "lang/Resource.h"
+#include "lang/ids/Engineering.h"
+#include "lang/ids/Screens.h"
 
 #include "platform/base/Registry.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/Window.h"
 
@@ -22,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -198,6 +214,176 @@ Reading Read(WholeSystem& system, const char* name)
         return {};
     return {variable->IsValid() != 0, variable->GetFloat()};
 }
+// ---- The switch of operator input ----
+
+constexpr const char* kSystemStation = "PLANT_SYSTEM";
+constexpr const char* kSystemBlock = "SYSTEM";
+constexpr const char* kInputSwitch = "INPUT_ON";
+// The system value that switches the pages' controls on and off.
+constexpr int kOperatorInputType = 218;
+
+// The engineer adds the system values' station with the switch of operator input, a constant 1,
+// so that the pages' controls act from the start of every run, and saves the project.
+void AddTheInputSwitch(WholeSystem& system)
+{
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return Sheet() != nullptr; }, "the station sheet");
+    Add(steps, [] {
+        CStationSheet* sheet = Sheet();
+        ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, sheet->GetRoot()));
+        CWnd* page = sheet->GetCurrentPage();
+        ASSERT_NO_FATAL_FAILURE(ChooseInCombo(page, IDC_STATION_SYSTEMS, "_System"));
+        ClickLater(page, IDC_STATION_INSERT);
+    });
+    AnswerName(steps, system, kSystemStation);
+    Add(steps, [] {
+        CStationSheet* sheet = Sheet();
+        CStation* made = StationNamed(*sheet, kSystemStation);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, made));
+        ClickLater(ClickTab(*sheet, 0), IDC_STATION_NEW_DBS);
+    });
+    AnswerName(steps, system, kSystemBlock);
+    Add(steps, [] {
+        CStationSheet* sheet = Sheet();
+        CStation* made = StationNamed(*sheet, kSystemStation);
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(made->GetDbsCount(), 1);
+        ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, made->GetDbs(0)));
+        ClickLater(sheet->GetCurrentPage(), IDC_DBS_NEW_VARIABLE);
+    });
+    AnswerName(steps, system, kInputSwitch);
+    Add(steps, [&system] {
+        CStationSheet* sheet = Sheet();
+        CPMakerConf* variable = VariableNamed(*sheet, kInputSwitch);
+        ASSERT_NE(variable, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, variable));
+        CWnd* page = ClickTab(*sheet, 0);
+        auto* types = static_cast<CComboBox*>(page->GetDlgItem(IDC_PM_DATA_TYPE));
+        ASSERT_NE(types, nullptr);
+        int entry = -1;
+        for (int i = 0; i < types->GetCount(); ++i)
+            if (types->GetItemData(i) == kOperatorInputType)
+                entry = i;
+        ASSERT_GE(entry, 0) << "the type list offers no switch of operator input";
+        CString name;
+        types->GetLBText(entry, name);
+        ASSERT_NO_FATAL_FAILURE(ChooseInCombo(page, IDC_PM_DATA_TYPE, name.GetString()));
+        system.Picture(sheet->m_hWnd, "sheet-input-switch-type",
+                       std::string("the type page of ") + kInputSwitch + ": the system value \"" +
+                           name.GetString() + "\"");
+        page = ClickTab(*sheet, 1);
+        if (page->IsDlgButtonChecked(IDC_PM_CONST) != BST_CHECKED)
+        {
+            ASSERT_NO_FATAL_FAILURE(Click(page, IDC_PM_CONST));
+        }
+        TypeOnPage(page, IDC_PM_CONSTANT, "1");
+        system.Picture(sheet->m_hWnd, "sheet-input-switch-value",
+                       std::string("the value page of ") + kInputSwitch +
+                           ": a constant 1, operator input on");
+        Click(sheet->m_pPanel, IDOK);
+    });
+    system.Command(ID_CONFIG_STATIONS);
+    ASSERT_TRUE(steps.Done()) << "the station sheet did not take all its steps";
+    ASSERT_EQ(Sheet(), nullptr);
+    const CPMaker* made = system.Project()->FindPMakerByName(kInputSwitch);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->PMakerType, kOperatorInputType);
+    EXPECT_TRUE(made->Flags.Const);
+    EXPECT_EQ(made->Lconst.Long(), 1);
+    system.Command(ID_FILE_SAVE);
+    EXPECT_FALSE(system.Project()->IsModified());
+}
+
+// An object of the class on one of the open page windows: that window brought to the front,
+// the object's middle in the view's client coordinates.
+struct OnPage
+{
+    CKorvolibView* view = nullptr;
+    CKisRect* object = nullptr;
+    POINT middle{};
+};
+
+OnPage FindOnOpenPages(WholeSystem& system, const char* className)
+{
+    CMainFrame* frame = system.Frame();
+    for (HWND child = ::GetWindow(frame->m_hWndMDIClient, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        auto* window = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(child));
+        auto* view = window ? dynamic_cast<CKorvolibView*>(window->GetActiveView()) : nullptr;
+        if (!view || !view->m_pPage)
+            continue;
+        for (int i = 0; i < view->m_pPage->GetItemCount(); ++i)
+        {
+            COneItem* item = view->m_pPage->GetItem(i);
+            for (int o = 0; o < item->GetObjectCount(); ++o)
+            {
+                CKisRect* object = item->GetObject(o);
+                if (std::strcmp(object->GetRuntimeClass()->m_lpszClassName, className) != 0)
+                    continue;
+                frame->MDIActivate(window);
+                system.Settle();
+                const RECT& r = *object->GetRect();
+                const POINT page{item->m_rect.left + (r.left + r.right) / 2,
+                                 item->m_rect.top + (r.top + r.bottom) / 2};
+                return {view, object, view->PageToClient(page)};
+            }
+        }
+    }
+    return {};
+}
+
+// Waits, giving the program its time, until the variable reads `value` (or the time is up).
+bool WaitForValue(WholeSystem& system, const char* name, float value)
+{
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        system.Settle();
+        const Reading now = Read(system, name);
+        if (now.valid && now.value == value)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// The operator presses the set-value button of the set point: the value goes to the peer over
+// DDE, and the peer's set point read back over OPC follows.
+void PressTheSetValueButton(WholeSystem& system)
+{
+    const OnPage button = FindOnOpenPages(system, "CSetValue");
+    ASSERT_NE(button.object, nullptr) << "no set-value button on an open page";
+    const float preset = 0.0f;
+    ASSERT_NE(Read(system, "DDE_SETPOINT").value, preset) << "the set point already has the button's value";
+    system.TakeBoxes();
+    // The set point asks the operator to confirm the change, with a comment for the event log.
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return dynamic_cast<CChangeDlg*>(ActiveWindow()) != nullptr; }, "the change question");
+    Add(steps, [&system] {
+        CWnd* dialog = ActiveWindow();
+        Type(dialog, IDC_CHANGE_COMMENT, "inflow stopped for the test", IDOK);
+        system.Picture(dialog->m_hWnd, "run-mode-confirm-change",
+                       "the operator confirms the set point's change from 20 to 0 with a comment");
+        Click(dialog, IDOK);
+    });
+    SimulateClick(button.view->m_hWnd, button.middle);
+    system.Settle();
+    EXPECT_TRUE(steps.Done()) << "the change was not confirmed";
+    const std::vector<std::string> boxes = system.TakeBoxes();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(WaitForValue(system, "DDE_SETPOINT", preset))
+        << "the button's value did not reach DDE_SETPOINT";
+    EXPECT_TRUE(WaitForValue(system, "OPC_SETPOINT", preset))
+        << "the peer's set point, read over OPC, did not follow the value written over DDE";
+    system.Picture(system.Frame()->m_hWnd, "run-mode-set-value",
+                   "run mode after the operator pressed the set-value button: the set point 0 written to the "
+                   "peer over DDE and read back over OPC");
+}
+
 } // namespace
 
 void RunThePlant(WholeSystem& system)
@@ -242,6 +428,9 @@ void RunThePlant(WholeSystem& system)
     ASSERT_NO_FATAL_FAILURE(system.LogIn(0, plant::kEngineerPassword));
     ASSERT_NO_FATAL_FAILURE(OpenTheSavedProject(system));
     system.TakeBoxes();
+    ASSERT_NO_FATAL_FAILURE(AddTheInputSwitch(system));
+    const std::vector<std::string> asked = system.TakeBoxes();
+    EXPECT_TRUE(asked.empty()) << asked.front();
 
     system.Command(ID_RUN_START_STOP);
     std::string checks;
@@ -274,6 +463,8 @@ void RunThePlant(WholeSystem& system)
     EXPECT_TRUE(moved) << "the peer's level did not move";
     system.Picture(system.Frame()->m_hWnd, "run-mode-page",
                    "the main window in run mode: the plant's page with the second installation's tank level");
+
+    ASSERT_NO_FATAL_FAILURE(PressTheSetValueButton(system));
 
     system.Command(ID_INPUT_OVERVIEW);
     system.Settle();

@@ -10,6 +10,8 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/engineering/StationSheet.h"
 #include "korvo/engineering/SystemSettings.h"
+#include "korvo/events/ErrorMessWnd.h"
+#include "korvo/events/EventComment.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Root.h"
@@ -24,14 +26,17 @@
 #include "lang/Resource.h"
 #include "lang/ids/Engineering.h"
 #include "lang/ids/Screens.h"
+#include "lang/ids/Tools.h"
 
 #include "platform/base/Registry.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/InputSimulation.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/Window.h"
 
 #include "tests/e2e/ChildProgram.h"
+#include "tests/support/TestSupport.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -384,6 +389,108 @@ void PressTheSetValueButton(WholeSystem& system)
                    "peer over DDE and read back over OPC");
 }
 
+// The peer's level passes the high limit the engineer gave it: the alarm window shows the
+// event, the operator acknowledges every event, and each line says so.
+void AcknowledgeTheAlarm(WholeSystem& system)
+{
+    CErrorMessWnd* window = nullptr;
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        system.Settle();
+        window = system.Frame()->m_pAlarmWindow;
+        if (window && window->GetSafeHwnd() && window->IsShown() && window->GetList().GetCount() > 0)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(window, nullptr) << "no alarm window";
+    ASSERT_GT(window->GetList().GetCount(), 0)
+        << "the level's alarm was never raised (level " << Read(system, kDdeLevel).value << ")";
+    CString line;
+    window->GetList().GetText(0, line);
+    EXPECT_NE(std::string(line.GetString()).find("above the high limit"), std::string::npos)
+        << line.GetString();
+    system.Picture(window->m_hWnd, "alarm-raised",
+                   std::string("the alarm window with the raised event: ") + line.GetString());
+    // Acknowledging asks for the operator's comment on the events.
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return dynamic_cast<CEventComment*>(ActiveWindow()) != nullptr; },
+        "the comment question");
+    Add(steps, [&system] {
+        CWnd* dialog = ActiveWindow();
+        Type(dialog, CEventComment::kCommentId, "pump stopped by hand", IDOK);
+        system.Picture(dialog->m_hWnd, "alarm-comment",
+                       "the operator's comment on acknowledging every event");
+        Click(dialog, IDOK);
+    });
+    ClickLater(window, CErrorMessWnd::kAcknowledgeAllId);
+    system.Settle();
+    EXPECT_TRUE(steps.Done()) << "the acknowledgement's comment was not asked";
+    window->GetList().SetCurSel(0);
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(CErrorMessWnd::kListId, LBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(window->GetList().m_hWnd));
+    system.Settle();
+    CString acknowledged;
+    window->GetDlgItemText(CErrorMessWnd::kRaiseTimeId + 2, acknowledged);
+    EXPECT_NE(acknowledged, CErrorMessWnd::kNoTime) << "the event shows no acknowledgement";
+    EXPECT_FALSE(acknowledged.IsEmpty());
+    system.Picture(window->m_hWnd, "alarm-acknowledged",
+                   "the alarm window after Acknowledge All: the event's acknowledgement time " +
+                       std::string(acknowledged.GetString()));
+}
+
+// A control anywhere below a window, by its id.
+HWND FindControl(HWND parent, int id)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        if (::GetDlgCtrlID(child) == id)
+            return child;
+        if (HWND found = FindControl(child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// The trend window: its set-up asks for the curves first; the first curve is the DDE level.
+void OpenTheTrendWindow(WholeSystem& system)
+{
+    CWnd* before = ActiveWindow();
+    system.Command(ID_TREND_GRAPH);
+    system.Settle();
+    CWnd* setup = ActiveWindow();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_NE(setup, before) << "the trend window's set-up did not open";
+    const HWND search = FindControl(setup->m_hWnd, IDC_GRAPH_SEARCH);
+    ASSERT_NE(search, nullptr) << "no search field in the set-up";
+    ::SetWindowText(search, kDdeLevel);
+    test::SendControlCommand(*CWnd::FromHandle(::GetParent(search)), IDC_GRAPH_SEARCH, EN_CHANGE);
+    system.Settle();
+    system.Picture(setup->m_hWnd, "trend-setup",
+                   std::string("the trend window's set-up: the first curve's variable found by typing ") +
+                       kDdeLevel);
+    Click(setup, IDOK);
+    system.Settle();
+    CWnd* trend = ActiveWindow();
+    ASSERT_NE(trend, nullptr);
+    ASSERT_NE(trend, setup) << "no trend window opened";
+    // Made larger as the operator drags it, and a few seconds of the level drawn.
+    trend->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER | SWP_NOMOVE);
+    for (int i = 0; i < 40; ++i)
+    {
+        system.Settle();
+        std::this_thread::sleep_for(50ms);
+    }
+    CString title;
+    trend->GetWindowText(title);
+    std::printf("[run] the trend window: %s\n", title.GetString());
+    system.Picture(trend->m_hWnd, "trend-window",
+                   std::string("the trend window of ") + kDdeLevel + " in run mode");
+    trend->SendMessage(WM_CLOSE);
+    system.Settle();
+}
+
 } // namespace
 
 void RunThePlant(WholeSystem& system)
@@ -464,6 +571,8 @@ void RunThePlant(WholeSystem& system)
     system.Picture(system.Frame()->m_hWnd, "run-mode-page",
                    "the main window in run mode: the plant's page with the second installation's tank level");
 
+    ASSERT_NO_FATAL_FAILURE(AcknowledgeTheAlarm(system));
+    ASSERT_NO_FATAL_FAILURE(OpenTheTrendWindow(system));
     ASSERT_NO_FATAL_FAILURE(PressTheSetValueButton(system));
 
     system.Command(ID_INPUT_OVERVIEW);

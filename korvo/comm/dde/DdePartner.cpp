@@ -8,12 +8,14 @@
 #include "korvo/comm/dde/DdePmServer.h"
 #include "korvo/comm/dde/DdeServerTag.h"
 #include "korvo/util/ProgramLog.h"
+#include "korvo/util/Utilities.h"
 
 #include "platform/base/Clock.h"
 #include "platform/ui/Clipboard.h"
 
 #include <algorithm>
 #include <cstdarg>
+#include <thread>
 #include <unordered_map>
 
 IMPLEMENT_DYNAMIC(CDdePartner, CObject)
@@ -52,7 +54,13 @@ void InstallFormatNames()
                                                                             : std::string();
         },
         [](const char* name) -> UINT { return ::RegisterClipboardFormat(name); });
-    DdeSetLogSink([](const char* line) { WriteLog(line); });
+    // The layer logs from its own transport thread too, which ends without the cleanup of the
+    // program's worker threads: the time cache the log line's time made for it goes at once.
+    DdeSetLogSink([installer = std::this_thread::get_id()](const char* line) {
+        WriteLog(line);
+        if (std::this_thread::get_id() != installer)
+            FreeThreadTimeCache();
+    });
 }
 
 HDDEDATA Result(UINT value)

@@ -372,7 +372,7 @@ void PressTheSetValueButton(WholeSystem& system)
         CWnd* dialog = ActiveWindow();
         Type(dialog, IDC_CHANGE_COMMENT, "inflow stopped for the test", IDOK);
         system.Picture(dialog->m_hWnd, "run-mode-confirm-change",
-                       "the operator confirms the set point's change from 20 to 0 with a comment");
+                       "the operator confirms the set point's change to 0 with a comment");
         Click(dialog, IDOK);
     });
     SimulateClick(button.view->m_hWnd, button.middle);

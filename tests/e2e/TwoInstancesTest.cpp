@@ -10,6 +10,7 @@
 //
 // The programs run once for the whole suite; every check is its own test.
 #include "tests/e2e/ChildProgram.h"
+#include "tests/e2e/NetworkSetUp.h"
 #include "tests/korvorep/engine/EngineTestSupport.h"
 
 #include "platform/db/Database.h"
@@ -57,7 +58,9 @@ constexpr const char* kLevel = "LEVEL";
 
 using korvo::test::ReadText;
 
+using korvo::test::FreePortOnBoth;
 using korvo::test::Program;
+using korvo::test::Shell;
 
 // When a file was last written, and the local date of a moment as day files name it (YYYYMMDD).
 std::time_t LastWritten(const fs::path& file)
@@ -72,33 +75,6 @@ std::string LocalDate(std::time_t moment)
     char date[16];
     std::strftime(date, sizeof date, "%Y%m%d", &local);
     return date;
-}
-
-// A port that nobody listens on, on both loopback addresses the installations serve on.
-int FreePort(int other)
-{
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-        if (free)
-        {
-            const int second = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in peer = address;
-            peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1);
-            free = ::bind(second, reinterpret_cast<sockaddr*>(&peer), sizeof(peer)) == 0;
-            ::close(second);
-        }
-        ::close(probe);
-        if (free && ntohs(address.sin_port) != other)
-            return ntohs(address.sin_port);
-    }
-    return -1;
 }
 
 // One scratch installation and what is in it.
@@ -150,22 +126,6 @@ struct Outcome
 
 Outcome* g_outcome = nullptr;
 
-std::string Shell(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r"))
-    {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        const int status = ::pclose(pipe);
-        if (status != 0)
-            output += "\n(" + command + ": status " + std::to_string(status) + ")";
-    }
-    return output;
-}
-
 void RunBothPrograms(Outcome& outcome)
 {
     char pattern[] = "/tmp/korvo-e2e-XXXXXX";
@@ -175,8 +135,8 @@ void RunBothPrograms(Outcome& outcome)
         return;
     }
     const fs::path root = pattern;
-    const int port = FreePort(-1);
-    const int comPort = FreePort(port);
+    const int port = FreePortOnBoth("127.0.0.1", "127.0.0.2", -1);
+    const int comPort = FreePortOnBoth("127.0.0.1", "127.0.0.2", port);
     if (port < 0 || comPort < 0)
     {
         outcome.setUpError = "no free port";
@@ -184,18 +144,7 @@ void RunBothPrograms(Outcome& outcome)
     }
     // A fresh network key that both installations prove.
     const fs::path key = root / "network.key";
-    {
-        std::ofstream file(key);
-        std::ifstream random("/dev/urandom", std::ios::binary);
-        static const char digits[] = "0123456789abcdef";
-        for (int i = 0; i < 32; ++i)
-        {
-            const auto byte = static_cast<unsigned char>(random.get());
-            file << digits[byte >> 4] << digits[byte & 15];
-        }
-        file << '\n';
-    }
-    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    korvo::test::WriteNetworkKey(key);
     outcome.main.folder = root / "main";
     outcome.peer.folder = root / "peer";
     const std::string scratch = std::string(KORVO_SOURCE_DIR) + "/scripts/scratch.sh";

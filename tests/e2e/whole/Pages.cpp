@@ -327,6 +327,21 @@ int InsertItem(WholeSystem& system, const char* item, POINT where, const std::st
     return before;
 }
 
+// The item's join dialog, which a double click on the item opens, once it is the active window.
+void AddItemJoinDialog(DialogSteps& steps, WholeSystem& system, HWND& itemDialog)
+{
+    AddUntil(
+        steps,
+        [&system, &itemDialog] {
+            const HWND active = ::GetActiveWindow();
+            if (!active || active == system.Frame()->m_hWnd)
+                return false;
+            itemDialog = active;
+            return true;
+        },
+        "the item's join dialog");
+}
+
 // The item double-clicked in the editor: its join dialog, where a double click on each object
 // opens the variable join dialog, the variable's name typed there.
 void JoinItem(WholeSystem& system, int index, const std::vector<std::pair<POINT, const char*>>& joins,
@@ -337,16 +352,7 @@ void JoinItem(WholeSystem& system, int index, const std::vector<std::pair<POINT,
     const POINT centre = view->PageToClient(Centre(*view->m_pPage->GetItem(index)->GetRect()));
     DialogSteps steps;
     HWND itemDialog = nullptr;
-    AddUntil(
-        steps,
-        [&] {
-            const HWND active = ::GetActiveWindow();
-            if (!active || active == system.Frame()->m_hWnd)
-                return false;
-            itemDialog = active;
-            return true;
-        },
-        "the item's join dialog");
+    AddItemJoinDialog(steps, system, itemDialog);
     bool first = true;
     for (const auto& [at, variable] : joins)
     {
@@ -849,16 +855,7 @@ void JoinKinds(WholeSystem& system, int index, bool pictured)
     const POINT centre = view->PageToClient(GripOf(*view->m_pPage, index));
     DialogSteps steps;
     HWND itemDialog = nullptr;
-    AddUntil(
-        steps,
-        [&] {
-            const HWND active = ::GetActiveWindow();
-            if (!active || active == system.Frame()->m_hWnd)
-                return false;
-            itemDialog = active;
-            return true;
-        },
-        "the item's join dialog");
+    AddItemJoinDialog(steps, system, itemDialog);
     for (int o = 0; o < item->GetObjectCount(); ++o)
         AddObjectSteps(steps, system, itemDialog, item->GetObject(o),
                        pictured && std::strcmp(ClassOf(item->GetObject(o)), "CSwitchTemplate") == 0);

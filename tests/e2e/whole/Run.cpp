@@ -36,6 +36,7 @@
 #include "platform/ui/Window.h"
 
 #include "tests/e2e/ChildProgram.h"
+#include "tests/e2e/NetworkSetUp.h"
 #include "tests/support/TestSupport.h"
 
 #include <arpa/inet.h>
@@ -66,63 +67,6 @@ constexpr const char* kOwnAddress = "127.0.0.7";
 // The values the plant reads from the peer, one over each server.
 constexpr const char* kDdeLevel = "DDE_LEVEL";
 constexpr const char* kOpcLevel = "OPC_LEVEL";
-
-// A port free on both loopback addresses.
-int FreePort(int other)
-{
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        ::inet_pton(AF_INET, kPeerAddress, &address.sin_addr);
-        socklen_t length = sizeof(address);
-        bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-        if (free)
-        {
-            const int second = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in own = address;
-            ::inet_pton(AF_INET, kOwnAddress, &own.sin_addr);
-            free = ::bind(second, reinterpret_cast<sockaddr*>(&own), sizeof(own)) == 0;
-            ::close(second);
-        }
-        ::close(probe);
-        if (free && ntohs(address.sin_port) != other)
-            return ntohs(address.sin_port);
-    }
-    return -1;
-}
-
-std::string Shell(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r"))
-    {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        if (::pclose(pipe) != 0)
-            output += "\n(" + command + " failed)";
-    }
-    return output;
-}
-
-void WriteKey(const fs::path& file)
-{
-    std::ofstream out(file);
-    std::ifstream random("/dev/urandom", std::ios::binary);
-    static const char digits[] = "0123456789abcdef";
-    for (int i = 0; i < 32; ++i)
-    {
-        const auto byte = static_cast<unsigned char>(random.get());
-        out << digits[byte >> 4] << digits[byte & 15];
-    }
-    out << '\n';
-    out.close();
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-}
 
 void SetRegistry(const std::string& path, const char* name, const std::string* text, DWORD number)
 {
@@ -156,9 +100,9 @@ public:
     {
         m_folder = folder;
         const std::string made =
-            Shell(std::string(KORVO_SOURCE_DIR) + "/scripts/scratch.sh " + folder.string() + " " +
-                  KORVO_BUILD_DIR + " " + kPeerAddress + " " + kOwnAddress + " " + std::to_string(port) +
-                  " " + std::to_string(comPort) + " " + key.string());
+            test::Shell(std::string(KORVO_SOURCE_DIR) + "/scripts/scratch.sh " + folder.string() + " " +
+                        KORVO_BUILD_DIR + " " + kPeerAddress + " " + kOwnAddress + " " +
+                        std::to_string(port) + " " + std::to_string(comPort) + " " + key.string());
         ASSERT_TRUE(fs::exists(folder / "demo" / "Demo.KPR")) << made;
         m_program = std::make_unique<test::Program>(
             std::string(KORVO_BIN_DIR) + "/korvo",
@@ -511,12 +455,12 @@ void RunThePlant(WholeSystem& system)
                 fs::remove_all(folder, error);
         }
     } removed{root};
-    const int port = FreePort(-1);
-    const int comPort = FreePort(port);
+    const int port = test::FreePortOnBoth(kPeerAddress, kOwnAddress, -1);
+    const int comPort = test::FreePortOnBoth(kPeerAddress, kOwnAddress, port);
     ASSERT_GT(port, 0);
     ASSERT_GT(comPort, 0);
     const fs::path key = root / "network.key";
-    ASSERT_NO_FATAL_FAILURE(WriteKey(key));
+    test::WriteNetworkKey(key);
     PeerComputer peer;
     ASSERT_NO_FATAL_FAILURE(peer.Start(root / "peer", port, comPort, key));
 
@@ -524,8 +468,8 @@ void RunThePlant(WholeSystem& system)
     // installation's OPC server as a user registers it ("korvo -regserver"): the class of the
     // ProgID the plant's OPC station names, which a client looks up on its own computer.
     system.CloseProgram();
-    const std::string registered = Shell("env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " +
-                                         std::string(KORVO_BIN_DIR) + "/korvo -regserver");
+    const std::string registered = test::Shell("env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                                               std::string(KORVO_BIN_DIR) + "/korvo -regserver");
     ASSERT_NE(test::ReadText(fs::path(std::getenv("KORVO_REGISTRY")) / "HKEY_CLASSES_ROOT.reg")
                   .find(plant::kOpcProgId),
               std::string::npos)

@@ -15,16 +15,12 @@ int main(int argc, char** argv)
         app.m_arguments.push_back(argv[i]);
     // ODBC diagnostics go to the program log once there is one.
     SetOdbcLogSink([](const CString& line) {
-        if (CLogErrorArray* log = GetProgramLog())
-            log->AddError(line);
-        else
+        if (!AddLayerLine(line.GetString()))
             std::fprintf(stderr, "%s\n", line.GetString());
     });
     // So does the sound output's note that nothing can sound.
     korvo::ui::SetSoundLogSink([](const CString& line) {
-        if (CLogErrorArray* log = GetProgramLog())
-            log->AddError(line);
-        else
+        if (!AddLayerLine(line.GetString()))
             std::fprintf(stderr, "%s\n", line.GetString());
     });
     return AfxWinMain(argc, argv);

@@ -4,6 +4,7 @@
 #include "korvo/util/ProgramLog.h"
 
 #include "korvo/util/LocaleTime.h"
+#include "korvo/util/Utilities.h"
 
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
@@ -11,11 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
 {
 std::atomic<CLogErrorArray*> g_programLog{nullptr};
+// The thread that published the log, whose time cache lives as long as the program.
+std::atomic<std::thread::id> g_programLogThread{};
 
 class SectionLock
 {
@@ -197,5 +201,17 @@ CLogErrorArray* GetProgramLog()
 
 void SetProgramLog(CLogErrorArray* log)
 {
+    g_programLogThread.store(std::this_thread::get_id());
     g_programLog.store(log);
+}
+
+BOOL AddLayerLine(const char* line)
+{
+    CLogErrorArray* log = GetProgramLog();
+    if (!log)
+        return FALSE;
+    log->AddError(line);
+    if (std::this_thread::get_id() != g_programLogThread.load())
+        FreeThreadTimeCache();
+    return TRUE;
 }

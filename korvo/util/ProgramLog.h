@@ -86,3 +86,8 @@ private:
 // frame sets it when it is created and clears it when it goes.
 CLogErrorArray* GetProgramLog();
 void SetProgramLog(CLogErrorArray* log);
+// A line of a platform layer (ODBC, network COM, DDE, sound) into the program log; FALSE while
+// there is none. The layers write from threads of their own as well, which end without the
+// cleanup of the program's worker threads: a time cache the line's time made for a thread
+// other than the one that published the log is freed at once.
+BOOL AddLayerLine(const char* line);

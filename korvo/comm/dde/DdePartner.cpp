@@ -8,14 +8,12 @@
 #include "korvo/comm/dde/DdePmServer.h"
 #include "korvo/comm/dde/DdeServerTag.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/util/Utilities.h"
 
 #include "platform/base/Clock.h"
 #include "platform/ui/Clipboard.h"
 
 #include <algorithm>
 #include <cstdarg>
-#include <thread>
 #include <unordered_map>
 
 IMPLEMENT_DYNAMIC(CDdePartner, CObject)
@@ -54,13 +52,7 @@ void InstallFormatNames()
                                                                             : std::string();
         },
         [](const char* name) -> UINT { return ::RegisterClipboardFormat(name); });
-    // The layer logs from its own transport thread too, which ends without the cleanup of the
-    // program's worker threads: the time cache the log line's time made for it goes at once.
-    DdeSetLogSink([installer = std::this_thread::get_id()](const char* line) {
-        WriteLog(line);
-        if (std::this_thread::get_id() != installer)
-            FreeThreadTimeCache();
-    });
+    DdeSetLogSink([](const char* line) { AddLayerLine(line); });
 }
 
 HDDEDATA Result(UINT value)

@@ -10,9 +10,7 @@
 void RouteNetworkComLog()
 {
     CoSetNetworkLogSink([](const char* line) {
-        if (CLogErrorArray* log = GetProgramLog())
-            log->AddError(line);
-        else
+        if (!AddLayerLine(line))
             std::fprintf(stderr, "%s\n", line);
     });
 }

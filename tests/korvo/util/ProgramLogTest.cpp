@@ -1,8 +1,11 @@
 // The program log: the exact line, the cut of long lines in the list, the bounded list, the
-// trimmed file, lines kept while the file is held by another opener, and many threads.
+// trimmed file, lines kept while the file is held by another opener, many threads, and the
+// lines of the platform layers.
 #include "korvo/util/ProgramLog.h"
 
 #include "korvo/util/LocaleFormats.h"
+#include "korvo/util/LocaleTime.h"
+#include "korvo/util/Utilities.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
@@ -259,4 +262,36 @@ TEST(ProgramLogPublishingTest, TheProgramsLogIsPublishedByItsOwner)
     SetProgramLog(&log.m_logError);
     EXPECT_EQ(GetProgramLog(), &log.m_logError);
     SetProgramLog(nullptr);
+}
+
+// The platform layers write their lines from threads of their own, which end without the
+// program's worker cleanup: a line from such a thread leaves no time cache there, while the
+// thread that published the log keeps its own; without a log the line is refused.
+TEST(ProgramLogPublishingTest, ALayersLineLeavesNoTimeCacheOnAThreadOfItsOwn)
+{
+    UtilitiesStart();
+    CProgramLog log;
+    SetProgramLog(&log.m_logError);
+    EXPECT_TRUE(AddLayerLine("from the program's thread"));
+    EXPECT_TRUE(GetThreadTimeCache()->valid) << "the publishing thread's cache went";
+    bool added = false;
+    bool freshThere = false;
+    std::thread([&] {
+        added = AddLayerLine("from a layer's thread") != FALSE;
+        freshThere = !GetThreadTimeCache()->valid;
+        FreeThreadTimeCache();
+    }).join();
+    EXPECT_TRUE(added);
+    EXPECT_TRUE(freshThere) << "the layer thread's cache was kept";
+    SetProgramLog(nullptr);
+    EXPECT_FALSE(AddLayerLine("without a log"));
+    std::string lines;
+    for (int i = 0; i < log.m_logError.GetSize(); ++i)
+        lines += log.m_logError.GetAt(i).Str() + "\n";
+    for (const char* line : {"from the program's thread", "from a layer's thread"})
+        EXPECT_NE(lines.find(line), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("without a log"), std::string::npos);
+    UtilitiesStop();
+    FreeThreadTimeCache();
+    SetThreadTimeCacheSource(nullptr);
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/PropertySheet.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/TabCtrl.h"
 #include "platform/ui/TreeCtrl.h"
@@ -222,6 +223,19 @@ void ChooseInCombo(CWnd* page, int id, const char* text)
 }
 
 // A click on one entry of a list box.
+CPropertyPage* ClickSheetTab(CPropertySheet& sheet, int index)
+{
+    CTabCtrl* tabs = sheet.GetTabControl();
+    EXPECT_NE(tabs, nullptr);
+    if (!tabs)
+        return nullptr;
+    RECT rect{};
+    EXPECT_TRUE(tabs->GetItemRect(index, &rect));
+    EXPECT_TRUE(SimulateClick(tabs->m_hWnd, Middle(rect)));
+    AfxPumpWaitingMessages();
+    return sheet.GetActivePage();
+}
+
 void ClickListEntry(CWnd* page, int id, int index)
 {
     auto* list = static_cast<CListBox*>(page->GetDlgItem(id));

@@ -9,6 +9,8 @@
 #include <string>
 
 class CComStaDbsPmk;
+class CPropertyPage;
+class CPropertySheet;
 class CPMakerConf;
 class CStation;
 class CStationSheet;
@@ -36,6 +38,9 @@ void Type(CWnd* dialog, int id, const char* text, int next);
 // The name dialog that a button opened: the name typed, the dialog pictured when asked, OK.
 void AnswerName(DialogSteps& steps, WholeSystem& system, std::string name, std::string picture = {},
                 std::string shows = {});
+
+// A click on the tab of a property sheet's page; the page that is then active.
+CPropertyPage* ClickSheetTab(CPropertySheet& sheet, int index);
 
 // The station sheet when it is the active window.
 CStationSheet* Sheet();

@@ -5,13 +5,18 @@
 // run mode, and the plant's variables take the peer's values over both servers while its pages
 // and the input overview show them.
 #include "tests/e2e/whole/Driving.h"
+#include "tests/e2e/whole/RunArchive.h"
 #include "tests/e2e/whole/WholeSystem.h"
 
 #include "korvo/app/MainFrame.h"
+#include "korvo/comm/opc/OPCItemBrowseDlg.h"
 #include "korvo/engineering/StationSheet.h"
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/events/EventComment.h"
+#include "korvo/events/MainGrList.h"
+#include "korvo/events/PMakerCalendarDlg.h"
+#include "korvo/events/PMakerCalendarTestDlg.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Root.h"
@@ -22,9 +27,12 @@
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/tools/ErrArray.h"
+#include "korvo/tools/MainOptionSheet.h"
 
 #include "lang/Resource.h"
+#include "lang/ids/Commands.h"
 #include "lang/ids/Engineering.h"
+#include "lang/ids/Events.h"
 #include "lang/ids/Screens.h"
 #include "lang/ids/Tools.h"
 
@@ -32,6 +40,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/Window.h"
 
@@ -39,6 +48,7 @@
 #include "tests/e2e/NetworkSetUp.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -435,6 +445,180 @@ void OpenTheTrendWindow(WholeSystem& system)
     system.Settle();
 }
 
+// ---- The OPC server browser ----
+
+// In the station sheet the engineer browses the OPC server the plant's OPC station names: the
+// browser reaches the second installation's server over the network and lists its variables.
+void BrowseThePeersServer(WholeSystem& system)
+{
+    std::vector<std::string> listed;
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return Sheet() != nullptr; }, "the station sheet");
+    Add(steps, [] {
+        CStationSheet* sheet = Sheet();
+        CStation* station = StationNamed(*sheet, plant::kOpcStation);
+        ASSERT_NE(station, nullptr);
+        ASSERT_GT(station->GetDbsCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(ClickInTree(*sheet, station->GetDbs(0)));
+        ClickLater(sheet->GetCurrentPage(), IDC_DBS_OPC_BROWSE);
+    });
+    AddUntil(
+        steps, [] { return dynamic_cast<COPCItemBrowseDlg*>(ActiveWindow()) != nullptr; },
+        "the OPC item browser");
+    Add(steps, [&system, &listed] {
+        auto* dialog = dynamic_cast<COPCItemBrowseDlg*>(ActiveWindow());
+        CTreePage& tree = *dialog->m_pTab->GetTreePage();
+        for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item))
+            listed.emplace_back(reinterpret_cast<CTreeItem*>(tree.GetItemData(item))->GetObjectName());
+        system.Picture(dialog->m_hWnd, "opc-browser",
+                       std::string("the OPC server browser on ") + plant::kPeerComputer + "'s server " +
+                           plant::kOpcProgId + ": " + std::to_string(listed.size()) + " variables of the running demo");
+        Click(dialog, IDCANCEL);
+    });
+    Add(steps, [] {
+        CStationSheet* sheet = Sheet();
+        ASSERT_NE(sheet, nullptr);
+        Click(sheet->m_pPanel, IDCANCEL);
+    });
+    system.Command(ID_CONFIG_STATIONS);
+    ASSERT_TRUE(steps.Done()) << "the OPC server browser did not take all its steps";
+    EXPECT_EQ(Sheet(), nullptr);
+    // The demo's tank, as the second installation serves it.
+    for (const char* name : {"LEVEL", "FLOW", "INFLOW", "SP_INFLOW"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end())
+            << name << " is not among the " << listed.size() << " listed variables";
+}
+
+// ---- The program options ----
+
+// The option sheet's pages: language, automatic start, files, archive, ...
+constexpr int kFilesPage = 2;
+constexpr int kArchivePage = 3;
+
+// In the program options the operator makes the recipe catalogue the source of the data files
+// (or gives the free choice back); with `archive` the run's values go into the day files and
+// the archive database.
+void SetTheProgramOptions(WholeSystem& system, bool catalogue, bool archive)
+{
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return dynamic_cast<CMainOptionSheet*>(ActiveWindow()) != nullptr; }, "the program options");
+    Add(steps, [&system, catalogue, archive] {
+        auto* sheet = dynamic_cast<CMainOptionSheet*>(ActiveWindow());
+        CPropertyPage* page = ClickSheetTab(*sheet, kFilesPage);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Click(page, catalogue ? IDC_OPT_CATALOGUE : IDC_OPT_FREE_CHOICE));
+        system.Picture(sheet->m_hWnd, catalogue ? "options-recipe-catalogue" : "options-free-file-choice",
+                       catalogue ? "the program options: the recipe catalogue names the data files"
+                                 : "the program options: data files chosen freely again");
+        if (archive)
+        {
+            page = ClickSheetTab(*sheet, kArchivePage);
+            ASSERT_NE(page, nullptr);
+            for (const int id : {IDC_OPT_DAY_FILE, IDC_OPT_ARCHIVE_FIRST})
+                if (page->IsDlgButtonChecked(id) != BST_CHECKED)
+                {
+                    ASSERT_NO_FATAL_FAILURE(Click(page, id));
+                }
+            system.Picture(sheet->m_hWnd, "options-archive",
+                           "the program options: the values archived into day files and the archive database");
+        }
+        Click(sheet, IDOK);
+    });
+    system.Command(CMainFrame::kCmdProgramOptions);
+    ASSERT_TRUE(steps.Done()) << "the program options did not take their steps";
+    EXPECT_EQ(system.Frame()->m_projectSource, catalogue ? 0 : 1);
+    for (const std::string& box : system.TakeBoxes())
+        std::printf("[run] after the program options: %s\n", box.c_str());
+}
+
+// ---- The recipe ----
+
+constexpr const char* kRecipeVariant = "Summer";
+
+// The recipe list in its choose or save mode: the recipe's first variant chosen, OK.
+void ChooseTheVariant(DialogSteps& steps, WholeSystem& system, std::string picture, std::string shows)
+{
+    AddUntil(
+        steps, [] { return dynamic_cast<CMainGrList*>(ActiveWindow()) != nullptr; }, "the recipe list");
+    Add(steps, [&system, picture, shows] {
+        CWnd* list = ActiveWindow();
+        ASSERT_NO_FATAL_FAILURE(ClickListEntry(list, IDC_RECIPE_LIST, 0));
+        ASSERT_NO_FATAL_FAILURE(ClickListEntry(list, IDC_RECIPE_VARIANTS, 0));
+        CString chosen;
+        static_cast<CListBox*>(list->GetDlgItem(IDC_RECIPE_VARIANTS))->GetText(0, chosen);
+        EXPECT_EQ(chosen, kRecipeVariant);
+        system.Picture(list->m_hWnd, picture, shows);
+        Click(list, IDOK);
+    });
+}
+
+// The operator keeps the set point of now in the recipe's variant (its data file).
+float KeepTheSetPointInTheRecipe(WholeSystem& system)
+{
+    const float kept = Read(system, "DDE_SETPOINT").value;
+    const fs::path file = fs::path(system.Scratch()) / (std::string(kRecipeVariant) + ".KDF");
+    std::error_code error;
+    fs::remove(file, error);
+    DialogSteps steps;
+    ChooseTheVariant(steps, system, "recipe-save",
+                     std::string("the recipe list choosing the variant ") + kRecipeVariant +
+                         " to keep the values of now (the set point " + std::to_string(kept) + ")");
+    system.Command(ID_DATA_FILE_WRITE);
+    EXPECT_TRUE(steps.Done()) << "the recipe list was not answered";
+    EXPECT_TRUE(fs::exists(file)) << file << " was not written";
+    return kept;
+}
+
+// The operator sends the recipe's variant: the values it keeps go back to the variables.
+void SendTheRecipe(WholeSystem& system, float kept)
+{
+    DialogSteps steps;
+    ChooseTheVariant(steps, system, "recipe-send",
+                     std::string("the recipe list choosing the variant ") + kRecipeVariant + " to send");
+    system.Command(ID_DATA_FILE_LOAD);
+    EXPECT_TRUE(steps.Done()) << "the recipe list was not answered";
+    const std::vector<std::string> boxes = system.TakeBoxes();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(WaitForValue(system, "DDE_SETPOINT", kept))
+        << "the recipe's set point " << kept << " is not the variable's value";
+    system.Picture(system.Frame()->m_hWnd, "recipe-sent",
+                   std::string("run mode after the recipe's variant ") + kRecipeVariant +
+                       " was sent: the set point " + std::to_string(kept) + " again");
+}
+
+// ---- The schedule test ----
+
+// The operator runs the schedules over the next day in the scheduling dialog's test: the set
+// point's schedule lists its values.
+void TestTheSchedules(WholeSystem& system)
+{
+    system.Command(CMainFrame::kCmdScheduleDialog);
+    CPMakerCalendarDlg* schedules = system.Frame()->GetScheduleDialog();
+    ASSERT_NE(schedules, nullptr) << "the schedule command opened no dialog";
+    system.Settle();
+    CString result;
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return dynamic_cast<CPMakerCalendarTestDlg*>(ActiveWindow()) != nullptr; },
+        "the schedule test");
+    Add(steps, [&system, &result] {
+        CWnd* dialog = ActiveWindow();
+        Click(dialog, IDOK);
+        dialog->GetDlgItemText(IDC_SCHEDULE_TEST_RESULT, result);
+        system.Picture(dialog->m_hWnd, "schedule-test",
+                       "the schedule test over the next day: the set point's values hour by hour");
+        Click(dialog, IDCANCEL);
+    });
+    ClickLater(schedules, IDC_SCHEDULE_TEST);
+    system.Settle();
+    EXPECT_TRUE(steps.Done()) << "the schedule test was not answered";
+    EXPECT_NE(std::string(result.GetString()).find("DDE_SETPOINT"), std::string::npos) << result.GetString();
+    schedules->ShowWindow(SW_HIDE);
+    system.Settle();
+}
+
 } // namespace
 
 void RunThePlant(WholeSystem& system)
@@ -474,12 +658,21 @@ void RunThePlant(WholeSystem& system)
                   .find(plant::kOpcProgId),
               std::string::npos)
         << registered;
+    // The OPC server browser's component, as the installer registers it.
+    const std::string browser = test::Shell("env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                                            std::string(KORVO_BIN_DIR) + "/korvoregsvr /s " + KORVO_BIN_DIR +
+                                            "/libbrowser.so; echo \"ended $?\"");
+    ASSERT_NE(browser.find("ended 0"), std::string::npos) << browser;
+    ASSERT_NO_FATAL_FAILURE(ShortenTheArchiveWait());
     ASSERT_NO_FATAL_FAILURE(JoinTheNetwork(port, comPort, key));
     ASSERT_NO_FATAL_FAILURE(system.StartProgram(false));
     ASSERT_NO_FATAL_FAILURE(system.LogIn(0, plant::kEngineerPassword));
     ASSERT_NO_FATAL_FAILURE(OpenTheSavedProject(system));
     system.TakeBoxes();
     ASSERT_NO_FATAL_FAILURE(AddTheInputSwitch(system));
+    ASSERT_NO_FATAL_FAILURE(SetTheArchiveUp(system));
+    ASSERT_NO_FATAL_FAILURE(SetTheProgramOptions(system, true, true));
+    ASSERT_NO_FATAL_FAILURE(BrowseThePeersServer(system));
     const std::vector<std::string> asked = system.TakeBoxes();
     EXPECT_TRUE(asked.empty()) << asked.front();
 
@@ -515,9 +708,12 @@ void RunThePlant(WholeSystem& system)
     system.Picture(system.Frame()->m_hWnd, "run-mode-page",
                    "the main window in run mode: the plant's page with the second installation's tank level");
 
+    const float kept = KeepTheSetPointInTheRecipe(system);
     ASSERT_NO_FATAL_FAILURE(AcknowledgeTheAlarm(system));
     ASSERT_NO_FATAL_FAILURE(OpenTheTrendWindow(system));
     ASSERT_NO_FATAL_FAILURE(PressTheSetValueButton(system));
+    ASSERT_NO_FATAL_FAILURE(SendTheRecipe(system, kept));
+    ASSERT_NO_FATAL_FAILURE(TestTheSchedules(system));
 
     system.Command(ID_INPUT_OVERVIEW);
     system.Settle();
@@ -528,9 +724,14 @@ void RunThePlant(WholeSystem& system)
     overview->SendMessage(WM_CLOSE);
     system.Settle();
 
+    ASSERT_NO_FATAL_FAILURE(MakeTheArchiveUnavailable(system, 30));
+
     system.Command(ID_RUN_START_STOP);
     EXPECT_FALSE(system.Frame()->IsRunning()) << "run mode did not stop";
     for (const std::string& box : system.TakeBoxes())
         std::printf("[run] at run stop: %s\n", box.c_str());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheDayFilesValuesOnceInTheArchive(system));
+    // Out of run mode, the free choice of data files again.
+    ASSERT_NO_FATAL_FAILURE(SetTheProgramOptions(system, false, false));
 }
 } // namespace korvo::e2e

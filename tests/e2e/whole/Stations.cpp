@@ -97,6 +97,7 @@ struct VariableEntry
     bool confirm = false;
     bool readOnly = false;
     int accessLevel = -1; // the one level allowed to change the value, -1: left alone
+    bool sentBySet = false; // a set value of the plant: the recipes' data files carry it
 };
 
 // The plant: the second installation's tank read over DDE and over OPC by the names its own
@@ -148,7 +149,8 @@ const VariableEntry kVariables[] = {
      .unit = "m3/h",
      .maximum = "40",
      .confirm = true,
-     .accessLevel = 0},
+     .accessLevel = 0,
+     .sentBySet = true},
     {.station = plant::kDdeStation,
      .name = "DDE_PUMP",
      .valueType = kValueLong,
@@ -311,10 +313,12 @@ void DescribeThePeerServers(WholeSystem& system)
         Click(dialog, IDC_SERVER_KIND_OPC);
         Type(dialog, IDC_SERVER_VARIANT_NAME, "Peer installation", IDC_SERVER_SETUP_LIST);
         Type(dialog, IDC_SERVER_SERVER, plant::kOpcProgId, IDC_SERVER_SETUP_LIST);
+        // Its class as well: the OPC server browser builds the server's node from it.
+        Type(dialog, IDC_SERVER_PROGRAM, plant::kOpcClassId, IDC_SERVER_SETUP_LIST);
         Click(dialog, IDC_SERVER_NETWORK_ONLY);
         system.Picture(dialog->m_hWnd, "data-servers-opc",
                        std::string("the data server list with the peer's OPC server ") + plant::kOpcProgId +
-                           ", network only");
+                           " of class " + plant::kOpcClassId + ", network only");
         Click(dialog, IDOK);
     });
     system.Command(CMainFrame::kCmdDataServers);
@@ -329,6 +333,7 @@ void DescribeThePeerServers(WholeSystem& system)
     EXPECT_TRUE(dde->GetVariantNet(0));
     EXPECT_EQ(opc->GetKind(), SysDescription::kOpcServer);
     EXPECT_EQ(opc->GetVariantText(SysDescription::kVariantServer, 0), plant::kOpcProgId);
+    EXPECT_EQ(opc->GetVariantText(SysDescription::kVariantCLSID, 0), plant::kOpcClassId);
     EXPECT_TRUE(opc->GetVariantNet(0));
 }
 
@@ -361,6 +366,17 @@ void FillVariablePages(WholeSystem& system, CStationSheet& sheet, const Variable
         system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-type",
                        std::string("the station sheet's type page of ") + entry.name + " (" + kind +
                            " value, item " + entry.item + ")");
+    if (entry.sentBySet)
+    {
+        page = ClickTab(sheet, kValuePage);
+        if (page->IsDlgButtonChecked(IDC_PM_SEND_TO_SYS) != BST_CHECKED)
+        {
+            ASSERT_NO_FATAL_FAILURE(Click(page, IDC_PM_SEND_TO_SYS));
+        }
+        system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-value",
+                       std::string("the value page of ") + entry.name +
+                           ": a set value of the plant, carried by the recipes' data files");
+    }
     if (entry.valueType != kValueText)
     {
         if (*entry.unit || *entry.maximum)
@@ -415,15 +431,17 @@ void FillVariablePages(WholeSystem& system, CStationSheet& sheet, const Variable
         if (*entry.archiveInterval)
         {
             page = ClickTab(sheet, kArchivePage);
-            if (page->IsDlgButtonChecked(IDC_ARC_STORE) != BST_CHECKED)
-            {
-                ASSERT_NO_FATAL_FAILURE(Click(page, IDC_ARC_STORE));
-            }
+            // Into the day file and the archive database.
+            for (const int id : {IDC_ARC_STORE, IDC_ARC_STORE_ODBC})
+                if (page->IsDlgButtonChecked(id) != BST_CHECKED)
+                {
+                    ASSERT_NO_FATAL_FAILURE(Click(page, id));
+                }
             TypeOnPage(page, IDC_ARC_INTERVAL, entry.archiveInterval);
             if (pictured)
                 system.Picture(sheet.m_hWnd, std::string("sheet-variable-") + entry.name + "-archive",
                                std::string("the archive page of ") + entry.name + ": archived every " +
-                                   entry.archiveInterval + " s");
+                                   entry.archiveInterval + " s into the day file and the archive database");
         }
     }
     if (entry.confirm || entry.readOnly || entry.accessLevel >= 0)
@@ -681,12 +699,14 @@ void CheckVariable(CKorvolibDoc& project, const VariableEntry& entry)
             EXPECT_EQ(variable->Flags.WarningLevel, entry.warningLevel);
         }
         EXPECT_EQ(variable->Flags.Store != 0, *entry.archiveInterval != '\0');
+        EXPECT_EQ(variable->Flags.StoreOdbc != 0, *entry.archiveInterval != '\0');
         if (*entry.archiveInterval)
         {
             ASSERT_NE(variable->GetArchive(), nullptr);
             EXPECT_EQ(variable->GetArchive()->Interval, std::stol(entry.archiveInterval));
         }
     }
+    EXPECT_EQ(variable->Flags.SendToSys != 0, entry.sentBySet) << entry.name;
     EXPECT_EQ(variable->Flags.Confirm != 0, entry.confirm);
     EXPECT_EQ(variable->Flags.Readonly != 0, entry.readOnly);
     if (entry.accessLevel >= 0)

@@ -36,6 +36,8 @@ inline constexpr const char* kDdeServerName = "KORVO_PEER_DDE";
 inline constexpr const char* kDdeShare = "KorvoParameter";
 inline constexpr const char* kOpcServerName = "KORVO_PEER_OPC";
 inline constexpr const char* kOpcProgId = "HALM.OPC_Korvo.1";
+// The class the installation registers for that ProgID.
+inline constexpr const char* kOpcClassId = "{7A3C9E51-0D42-4B6F-8E19-C2D54F8A6B30}";
 inline constexpr const char* kDdeStation = "PEER_DDE";
 inline constexpr const char* kOpcStation = "PEER_OPC";
 inline constexpr const char* kDdeBlock = "DDE_TANK";

@@ -1,0 +1,293 @@
+// The run step's archive: the day files and the embedded archive database fill while the plant
+// runs; another program holds the database locked for half a minute, the writer keeps what it
+// cannot write in its backup and replays it at its next retry; after the run the day files,
+// read with the report generator's own reader in a program of its own, and the database hold
+// the same values, each once.
+#include "tests/e2e/whole/RunArchive.h"
+
+#include "tests/e2e/whole/Driving.h"
+
+#include "korvo/app/ArchDbsOptionSheet.h"
+#include "korvo/app/MainFrame.h"
+#include "korvo/model/ArchiveSettings.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/util/ArchiveConnectString.h"
+
+#include "lang/ids/Archive.h"
+
+#include "platform/base/Path.h"
+#include "platform/base/Registry.h"
+#include "platform/db/Database.h"
+#include "platform/db/Statement.h"
+#include "platform/ui/InputSimulation.h"
+#include "platform/ui/PropertySheet.h"
+#include "platform/ui/TabCtrl.h"
+
+#include "tests/e2e/ChildProgram.h"
+#include "tests/e2e/NetworkSetUp.h"
+#include "tests/support/TestSupport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korvo::e2e
+{
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr DWORD kArchiveWaitSeconds = 5;
+// Each value written as it comes: the writer meets the locked database with the first value
+// archived while the lock lasts.
+constexpr const char* kValuesPerTransaction = "1";
+constexpr const char* kRetrySeconds = "30";
+// The sheet's pages: connection, tables, table format, writer set-up.
+constexpr int kSetupPage = 3;
+
+CArchDbsOptionSheet* ArchiveSheet()
+{
+    return dynamic_cast<CArchDbsOptionSheet*>(ActiveWindow());
+}
+
+// The archived variables of the plant (a day file and the database take them).
+std::vector<std::string> ArchivedVariables(WholeSystem& system)
+{
+    std::vector<std::string> names;
+    const CObArray& stations = system.Project()->Content().m_stations;
+    for (int s = 0; s < stations.GetSize(); ++s)
+    {
+        auto* station = static_cast<CStation*>(stations.GetAt(s));
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+        {
+            CDbs* block = station->GetDbs(b);
+            for (int v = 0; v < block->GetVariableCount(); ++v)
+            {
+                const CPMakerConf* variable = block->GetVariable(v);
+                if (variable->Flags.Store)
+                    names.emplace_back(variable->GetNameText());
+            }
+        }
+    }
+    return names;
+}
+
+struct Row
+{
+    std::string name;
+    std::string time;
+    float value;
+};
+
+// The good rows of the value table, read through the SQLite driver the program writes with.
+std::vector<Row> ArchivedRows(std::string& error)
+{
+    std::vector<Row> rows;
+    try
+    {
+        CDatabase db;
+        const std::string file = (ArchiveFolder() / kArchiveDatabaseFile).string();
+        if (!db.OpenEx(("Driver=SQLite3;Database=" + file + ";").c_str()))
+        {
+            error = "the archive database " + file + " does not open";
+            return rows;
+        }
+        CStatement statement(db);
+        if (!SQL_SUCCEEDED(statement.ExecDirect("SELECT ID_PARAM, TIME, VALUE FROM ARCHIVE WHERE VALIDITY = 1")))
+        {
+            error = "the archive database's value table could not be read";
+            return rows;
+        }
+        while (SQL_SUCCEEDED(SQLFetch(statement)))
+        {
+            char name[128] = {};
+            char time[64] = {};
+            double value = 0;
+            SQLLEN indicator = 0;
+            SQLGetData(statement, 1, SQL_C_CHAR, name, sizeof name, &indicator);
+            SQLGetData(statement, 2, SQL_C_CHAR, time, sizeof time, &indicator);
+            if (SQL_SUCCEEDED(SQLGetData(statement, 3, SQL_C_DOUBLE, &value, 0, &indicator)) &&
+                indicator != SQL_NULL_DATA)
+                rows.push_back(Row{name, time, static_cast<float>(value)});
+        }
+    }
+    catch (const CException& exception)
+    {
+        error = exception.GetErrorText().GetString();
+    }
+    return rows;
+}
+
+std::string ProgramLogText()
+{
+    return test::ReadText(ProgramFolder() / "korvo.log");
+}
+} // namespace
+
+fs::path ProgramFolder()
+{
+    return HostPath(GetDefaultProgramFolder().GetString());
+}
+
+fs::path ArchiveFolder()
+{
+    return ProgramFolder() / "archive";
+}
+
+void ShortenTheArchiveWait()
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD seconds = kArchiveWaitSeconds;
+    RegSetValueEx(key, ArchiveTimeouts::kQueryValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seconds),
+                  sizeof seconds);
+    RegCloseKey(key);
+}
+
+void SetTheArchiveUp(WholeSystem& system)
+{
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return ArchiveSheet() != nullptr; }, "the archive database sheet");
+    Add(steps, [&system] {
+        CArchDbsOptionSheet* sheet = ArchiveSheet();
+        system.Picture(sheet->m_hWnd, "archive-database-connection",
+                       "the archive database sheet: the values go into the embedded database (no data source)");
+        CPropertyPage* page = ClickSheetTab(*sheet, kSetupPage);
+        ASSERT_NE(page, nullptr);
+        Type(page, IDC_ADB_PER_TRANSACTION, kValuesPerTransaction, IDC_ADB_RETRY);
+        Type(page, IDC_ADB_RETRY, kRetrySeconds, IDC_ADB_PER_TRANSACTION);
+        if (page->IsDlgButtonChecked(IDC_ADB_BACKUP_VALUES) != BST_CHECKED)
+        {
+            ASSERT_NO_FATAL_FAILURE(Click(page, IDC_ADB_BACKUP_VALUES));
+        }
+        system.Picture(sheet->m_hWnd, "archive-database-setup",
+                       std::string("the archive writer's set-up: ") + kValuesPerTransaction +
+                           " value a transaction, a retry every " + kRetrySeconds +
+                           " s, a backup of the values");
+        Click(sheet, IDOK);
+    });
+    system.Command(CMainFrame::kCmdArchiveDatabase);
+    ASSERT_TRUE(steps.Done()) << "the archive database sheet did not take all its steps";
+    const ArchiveSettings& settings = system.Project()->Content().m_archive;
+    EXPECT_TRUE(settings.DataSourceName.IsEmpty());
+    EXPECT_EQ(settings.ValuesPerTransaction, std::stoi(kValuesPerTransaction));
+    EXPECT_EQ(settings.RetryInterval, std::stoi(kRetrySeconds));
+    EXPECT_TRUE(settings.BackupValues);
+    system.Command(ID_FILE_SAVE);
+    EXPECT_FALSE(system.Project()->IsModified());
+}
+
+void MakeTheArchiveUnavailable(WholeSystem& system, int seconds)
+{
+    const fs::path database = ArchiveFolder() / kArchiveDatabaseFile;
+    // The writer has made its database by now.
+    const auto made = std::chrono::steady_clock::now() + 60s;
+    while (!fs::exists(database) && std::chrono::steady_clock::now() < made)
+    {
+        system.Settle();
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(fs::exists(database)) << "the archive writer made no database\n" << ProgramLogText();
+    const std::size_t logged = ProgramLogText().size();
+    // The other program: the database shell holding a write lock until it is told to end.
+    FILE* other = ::popen(("sqlite3 '" + database.string() + "' >/dev/null 2>&1").c_str(), "w");
+    ASSERT_NE(other, nullptr);
+    std::fputs("BEGIN EXCLUSIVE;\nSELECT 1;\n", other);
+    std::fflush(other);
+    std::printf("[run] the archive database is locked by another program for %d s\n", seconds);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        system.Settle();
+        std::this_thread::sleep_for(50ms);
+    }
+    std::fputs("COMMIT;\n.quit\n", other);
+    const int ended = ::pclose(other);
+    EXPECT_EQ(ended, 0) << "the database shell failed; is sqlite3 installed?";
+    std::printf("[run] the archive database is free again\n");
+    // The writer met the lock with values in hand, kept them in its backup and replays them at
+    // its next retry.
+    std::string text;
+    const auto replayed = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < replayed)
+    {
+        system.Settle();
+        text = ProgramLogText();
+        if (text.size() > logged && text.find("The backup of values has been replayed", logged) != std::string::npos)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_NE(text.find("The backup of values has been replayed", logged), std::string::npos)
+        << "the writer did not replay its backup after the database came back\n"
+        << text.substr(std::min(logged, text.size()));
+    std::printf("[run] the program log while the database was away:\n%s\n",
+                text.substr(std::min(logged, text.size())).c_str());
+}
+
+void ExpectTheDayFilesValuesOnceInTheArchive(WholeSystem& system)
+{
+    const std::vector<std::string> names = ArchivedVariables(system);
+    ASSERT_FALSE(names.empty()) << "the plant archives no variable";
+    ASSERT_FALSE(test::DayFilesIn(ArchiveFolder()).empty()) << "no day file in " << ArchiveFolder();
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ",") + name;
+    const fs::path values = fs::path(system.Scratch()) / "day-file-values.txt";
+    const std::string output = test::Shell(
+        "env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 KORVO_DAY_FILE_FOLDER='" +
+        ArchiveFolder().string() + "' KORVO_DAY_FILE_NAMES='" + list + "' KORVO_DAY_FILE_VALUES='" +
+        values.string() + "' '" + KORVO_BIN_DIR + "/korvo_day_file_values' --gtest_brief=1; echo \"ended $?\"");
+    ASSERT_NE(output.find("ended 0"), std::string::npos) << output;
+    std::map<std::string, std::set<float>> day;
+    std::ifstream lines(values);
+    std::string name;
+    float value = 0;
+    while (lines >> name >> value)
+        day[name].insert(value);
+
+    std::string error;
+    const std::vector<Row> rows = ArchivedRows(error);
+    ASSERT_TRUE(error.empty()) << error;
+    std::map<std::string, std::set<float>> database;
+    std::map<std::pair<std::string, std::string>, int> times;
+    for (const Row& row : rows)
+    {
+        database[row.name].insert(row.value);
+        ++times[{row.name, row.time}];
+    }
+    // No value twice: one row a variable and time, the backup's rows included.
+    for (const auto& [key, count] : times)
+        EXPECT_EQ(count, 1) << key.first << " at " << key.second << " is in the archive " << count << " times";
+    // No gap either way.
+    int compared = 0;
+    for (const std::string& variable : names)
+    {
+        for (const float good : day[variable])
+        {
+            EXPECT_TRUE(database[variable].count(good))
+                << variable << " " << good << " of the day file is not in the archive database";
+            ++compared;
+        }
+        for (const float stored : database[variable])
+            EXPECT_TRUE(day[variable].count(stored))
+                << variable << " " << stored << " of the archive database is not in the day file";
+    }
+    EXPECT_GT(compared, static_cast<int>(names.size())) << "the day files hold almost nothing";
+    std::printf("[run] %d values of %zu archived variables in the day files, %zu rows in the archive database\n",
+                compared, names.size(), rows.size());
+    EXPECT_EQ(ProgramLogText().find("not written at run stop"), std::string::npos) << ProgramLogText();
+}
+} // namespace korvo::e2e

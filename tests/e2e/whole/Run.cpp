@@ -14,7 +14,10 @@
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/events/EventComment.h"
+#include "korvo/events/AccessRightsDlg.h"
+#include "korvo/events/LoginModel.h"
 #include "korvo/events/MainGrList.h"
+#include "korvo/events/PasswordDlg.h"
 #include "korvo/events/PMakerCalendarDlg.h"
 #include "korvo/events/PMakerCalendarTestDlg.h"
 #include "korvo/model/Dbs.h"
@@ -56,6 +59,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
@@ -490,6 +494,160 @@ void BrowseThePeersServer(WholeSystem& system)
             << name << " is not among the " << listed.size() << " listed variables";
 }
 
+// ---- The operator ----
+
+// The password the engineer gives the operators' group (the first group of levels).
+constexpr const char* kOperatorPassword = "Plant-operator-2";
+constexpr int kOperatorGroup = 0;
+
+PasswordDlg* LogInDialog()
+{
+    return dynamic_cast<PasswordDlg*>(ActiveWindow());
+}
+
+// The log-in dialog's steps up to the moment it is answered with OK; `picture` names the last
+// picture.
+void AnswerLogIn(WholeSystem& system, const std::function<void(DialogSteps&)>& fill, std::string picture,
+                 std::string shows)
+{
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return LogInDialog() != nullptr; }, "the log-in dialog");
+    fill(steps);
+    Add(steps, [&system, picture, shows] {
+        PasswordDlg* dialog = LogInDialog();
+        ASSERT_NE(dialog, nullptr);
+        system.Picture(dialog->m_hWnd, picture, shows);
+        Click(dialog, IDOK);
+    });
+    system.Command(ID_LOG_IN);
+    EXPECT_TRUE(steps.Done()) << "the log-in dialog did not take its steps";
+}
+
+void ChooseTheOperatorsGroup(PasswordDlg* dialog)
+{
+    auto* groups = static_cast<CComboBox*>(dialog->GetDlgItem(IDC_PASSWORD_GROUPS));
+    ASSERT_NE(groups, nullptr);
+    ASSERT_GT(groups->GetCount(), kOperatorGroup);
+    CString name;
+    groups->GetLBText(kOperatorGroup, name);
+    ASSERT_NO_FATAL_FAILURE(ChooseInCombo(dialog, IDC_PASSWORD_GROUPS, name.GetString()));
+}
+
+// In the access rights dialog the engineer names the operators' group and grants it the work
+// with alarms and trend graphs.
+void GrantTheOperatorsTheirRights(WholeSystem& system)
+{
+    const int granted[] = {CMainFrameState::kRightWorkWithAlarms, CMainFrameState::kRightUseTrendGraphs};
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return dynamic_cast<CAccessRightsDlg*>(ActiveWindow()) != nullptr; },
+        "the access rights dialog");
+    Add(steps, [&system, &granted] {
+        CWnd* dialog = ActiveWindow();
+        ASSERT_NO_FATAL_FAILURE(ClickListEntry(dialog, IDC_RIGHTS_LEVELS, kOperatorGroup));
+        Type(dialog, IDC_RIGHTS_NAME, "Operators", IDC_RIGHTS_LEVELS);
+        auto* rights = static_cast<CListBox*>(dialog->GetDlgItem(IDC_RIGHTS_FLAGS));
+        ASSERT_NE(rights, nullptr);
+        for (const int right : granted)
+        {
+            // Scrolled into sight, then clicked: a click toggles a line of this list.
+            rights->SetTopIndex(right);
+            if (rights->GetSel(right) <= 0)
+            {
+                ASSERT_NO_FATAL_FAILURE(ClickListEntry(dialog, IDC_RIGHTS_FLAGS, right));
+            }
+            EXPECT_GT(rights->GetSel(right), 0) << right;
+        }
+        system.Picture(dialog->m_hWnd, "access-rights-operators",
+                       "the access rights dialog: the operators' group may work with alarms and trend graphs");
+        Click(dialog, IDOK);
+    });
+    system.Command(ID_ACCESS_RIGHTS);
+    ASSERT_TRUE(steps.Done()) << "the access rights dialog did not take its steps";
+}
+
+// In the log-in dialog the engineer gives the operators' group its password (typed twice).
+void GiveTheOperatorsAPassword(WholeSystem& system)
+{
+    AnswerLogIn(
+        system,
+        [&system](DialogSteps& steps) {
+            Add(steps, [] {
+                PasswordDlg* dialog = LogInDialog();
+                ASSERT_NO_FATAL_FAILURE(ChooseTheOperatorsGroup(dialog));
+                CWnd* field = dialog->GetDlgItem(IDC_PASSWORD_NEW_GROUP);
+                ASSERT_NE(field, nullptr);
+                ASSERT_TRUE(field->IsWindowEnabled()) << "level 0 may not give the group a password";
+                field->SetFocus();
+                field->SetWindowText(kOperatorPassword);
+                // Leaving the field asks for the password a second time.
+                dialog->GetDlgItem(IDC_PASSWORD_LEVEL19)->SetFocus();
+            });
+            AddUntil(
+                steps, [] { return dynamic_cast<PassCheckDlg*>(ActiveWindow()) != nullptr; },
+                "the second typing");
+            Add(steps, [&system] {
+                CWnd* check = ActiveWindow();
+                Type(check, IDC_PASS_CHECK_AGAIN, kOperatorPassword, IDOK);
+                system.Picture(check->m_hWnd, "operator-password-again",
+                               "the operators' new password typed a second time");
+                Click(check, IDOK);
+            });
+            AddUntil(
+                steps,
+                [] {
+                    PasswordDlg* dialog = LogInDialog();
+                    return dialog && !dialog->IsWorking() &&
+                           dialog->GetModel().GetResult().IsSlotChanged(CLoginModel::kFirstGroupLevel +
+                                                                        kOperatorGroup);
+                },
+                "the operators' new password");
+        },
+        "operator-password", "the log-in dialog after the engineer gave the operators' group its password");
+}
+
+// The engineer leaves: nobody is logged in.
+void LogOut(WholeSystem& system)
+{
+    AnswerLogIn(
+        system,
+        [](DialogSteps& steps) {
+            Add(steps, [] { ASSERT_NO_FATAL_FAILURE(Click(LogInDialog(), IDC_PASSWORD_LEVEL19)); });
+        },
+        "log-out", "the log-in dialog with nobody logged in chosen");
+    EXPECT_EQ(system.Frame()->m_accessLevel, CMainFrameState::kLevelAfterStart);
+}
+
+// The operator logs in with the group's password.
+void OperatorLogsIn(WholeSystem& system)
+{
+    AnswerLogIn(
+        system,
+        [](DialogSteps& steps) {
+            Add(steps, [] {
+                PasswordDlg* dialog = LogInDialog();
+                ASSERT_NO_FATAL_FAILURE(ChooseTheOperatorsGroup(dialog));
+                CWnd* field = dialog->GetDlgItem(IDC_PASSWORD_ENTER_GROUP);
+                ASSERT_NE(field, nullptr);
+                field->SetFocus();
+                field->SetWindowText(kOperatorPassword);
+                // Leaving the field checks the password.
+                dialog->GetDlgItem(IDC_PASSWORD_LEVEL19)->SetFocus();
+            });
+            AddUntil(
+                steps,
+                [] {
+                    PasswordDlg* dialog = LogInDialog();
+                    return dialog && !dialog->IsWorking() &&
+                           dialog->IsDlgButtonChecked(IDC_PASSWORD_GROUP) == BST_CHECKED;
+                },
+                "the operators' password accepted");
+        },
+        "log-in-operator", "the log-in dialog after the operator's password was accepted: the group chosen");
+    EXPECT_EQ(system.Frame()->m_accessLevel, CLoginModel::kFirstGroupLevel + kOperatorGroup);
+}
+
 // ---- The program options ----
 
 // The option sheet's pages: language, automatic start, files, archive, ...
@@ -673,6 +831,8 @@ void RunThePlant(WholeSystem& system)
     ASSERT_NO_FATAL_FAILURE(SetTheArchiveUp(system));
     ASSERT_NO_FATAL_FAILURE(SetTheProgramOptions(system, true, true));
     ASSERT_NO_FATAL_FAILURE(BrowseThePeersServer(system));
+    ASSERT_NO_FATAL_FAILURE(GrantTheOperatorsTheirRights(system));
+    ASSERT_NO_FATAL_FAILURE(GiveTheOperatorsAPassword(system));
     const std::vector<std::string> asked = system.TakeBoxes();
     EXPECT_TRUE(asked.empty()) << asked.front();
 
@@ -708,9 +868,14 @@ void RunThePlant(WholeSystem& system)
     system.Picture(system.Frame()->m_hWnd, "run-mode-page",
                    "the main window in run mode: the plant's page with the second installation's tank level");
 
-    const float kept = KeepTheSetPointInTheRecipe(system);
+    // The engineer leaves the running plant to the operator.
+    ASSERT_NO_FATAL_FAILURE(LogOut(system));
+    ASSERT_NO_FATAL_FAILURE(OperatorLogsIn(system));
     ASSERT_NO_FATAL_FAILURE(AcknowledgeTheAlarm(system));
     ASSERT_NO_FATAL_FAILURE(OpenTheTrendWindow(system));
+    // The set point may be changed at level 0 only: the engineer logs in again.
+    ASSERT_NO_FATAL_FAILURE(system.LogIn(0, plant::kEngineerPassword));
+    const float kept = KeepTheSetPointInTheRecipe(system);
     ASSERT_NO_FATAL_FAILURE(PressTheSetValueButton(system));
     ASSERT_NO_FATAL_FAILURE(SendTheRecipe(system, kept));
     ASSERT_NO_FATAL_FAILURE(TestTheSchedules(system));

@@ -207,13 +207,25 @@ void MakeTheArchiveUnavailable(WholeSystem& system, int seconds)
     ASSERT_NE(other, nullptr);
     std::fputs("BEGIN EXCLUSIVE;\nSELECT 1;\n", other);
     std::fflush(other);
-    std::printf("[run] the archive database is locked by another program for %d s\n", seconds);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until)
+    std::printf("[run] the archive database is locked by another program for %d s at least\n", seconds);
+    // A steady plant archives seldom: the lock lasts until the writer has met it with a value,
+    // two minutes at most.
+    const auto start = std::chrono::steady_clock::now();
+    const auto least = start + std::chrono::seconds(seconds);
+    const auto most = start + 120s;
+    bool met = false;
+    while (std::chrono::steady_clock::now() < least || (!met && std::chrono::steady_clock::now() < most))
     {
         system.Settle();
+        const std::string text = ProgramLogText();
+        met = text.size() > logged && text.find("has been created", logged) != std::string::npos;
         std::this_thread::sleep_for(50ms);
     }
+    EXPECT_TRUE(met) << "no value met the locked database";
+    std::printf("[run] the archive database was locked for %d s\n",
+                static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count()));
     std::fputs("COMMIT;\n.quit\n", other);
     const int ended = ::pclose(other);
     EXPECT_EQ(ended, 0) << "the database shell failed; is sqlite3 installed?";

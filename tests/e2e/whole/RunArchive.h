@@ -22,7 +22,8 @@ void ShortenTheArchiveWait();
 // saved.
 void SetTheArchiveUp(WholeSystem& system);
 
-// Another program holds the archive database locked for `seconds` while the plant runs; then
+// Another program holds the archive database locked for `seconds` at least (and until the
+// writer has met the lock with a value) while the plant runs; then
 // the writer replays its backup at its next retry.
 void MakeTheArchiveUnavailable(WholeSystem& system, int seconds);
 

@@ -329,9 +329,13 @@ void PrintTheReports(WholeSystem& system)
 
     const fs::path dayPdf = reports / "day" / "WholeReport-day.pdf";
     ASSERT_NO_FATAL_FAILURE(PrintTheLaunch(dayLaunch, reports / "day", dayPdf));
-    CheckThePrint(ReadAndPicture(system, dayPdf, "report-day-files",
-                                 "the report printed to PDF over the run's day file"),
-                  "the day files");
+    const std::string dayText = ReadAndPicture(system, dayPdf, "report-day-files",
+                                               "the report printed to PDF over the run's day file");
+    CheckThePrint(dayText, "the day files");
+    // The day file's values: the level's first value beside its label, and the table's rows, each
+    // a moment of the run with the level then.
+    EXPECT_TRUE(std::regex_search(dayText, std::regex("First, last, minimum:\\s+-?[0-9]"))) << dayText;
+    EXPECT_TRUE(std::regex_search(dayText, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\s+-?[0-9]"))) << dayText;
     const fs::path databasePdf = reports / "database" / "WholeReport-database.pdf";
     ASSERT_NO_FATAL_FAILURE(PrintTheLaunch(databaseLaunch, reports / "database", databasePdf));
     CheckThePrint(ReadAndPicture(system, databasePdf, "report-database",

@@ -249,6 +249,10 @@ void PrintTheLaunch(std::vector<std::string> launch, const fs::path& folder, con
     EXPECT_TRUE(generator.Started());
     EXPECT_TRUE(generator.Wait(120s)) << test::ReadText(output);
     EXPECT_TRUE(generator.EndedWithZero()) << generator.How() << "\n" << test::ReadText(output);
+    std::string line;
+    for (const std::string& token : launch)
+        line += " '" + token + "'";
+    std::printf("[report] korvorep%s\n%s", line.c_str(), test::ReadText(output).c_str());
     ASSERT_TRUE(fs::exists(folder / kPdfName)) << "no PDF printed\n" << test::ReadText(output);
     fs::rename(folder / kPdfName, pdf);
 }

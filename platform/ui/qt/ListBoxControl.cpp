@@ -17,10 +17,12 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <vector>
 
 namespace korvo::ui
@@ -34,6 +36,22 @@ class ListWidget final : public QListWidget
 {
 public:
     using QListWidget::doItemsLayout;
+    // A left press on an entry of a single-selection list that left the selection as it was.
+    std::function<void()> m_pressedSelected;
+
+protected:
+    // The system's list box says LBN_SELCHANGE for a click on the entry that is already the
+    // selection as well; a list that acts on the notification (a chooser that opens with its
+    // first entry selected) must act on that click too. The toolkit reports changes only.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QList<QListWidgetItem*> before = selectedItems();
+        QListWidget::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton && selectionMode() == QAbstractItemView::SingleSelection &&
+            m_pressedSelected && !before.isEmpty() && itemAt(event->position().toPoint()) == before.front() &&
+            selectedItems() == before)
+            m_pressedSelected();
+    }
 };
 
 // What an owner draws an item on: the item's own image, addressed in the list box's client
@@ -182,6 +200,10 @@ public:
             if (auto* state = FindControlOf<ListBoxState>(self); state && !state->m_silent)
                 state->Notify(LBN_SELCHANGE);
         });
+        m_list->m_pressedSelected = [self] {
+            if (auto* state = FindControlOf<ListBoxState>(self); state && !state->m_silent)
+                state->Notify(LBN_SELCHANGE);
+        };
         QObject::connect(m_list, &QListWidget::itemDoubleClicked, m_list, [self] {
             if (auto* state = FindControlOf<ListBoxState>(self))
                 state->Notify(LBN_DBLCLK);

@@ -68,6 +68,31 @@ TEST(ListBoxTest, SingleSelectionListByMessages)
     EXPECT_EQ(codes.back(), LBN_DBLCLK);
 }
 
+// A click on the entry that is already the selection says LBN_SELCHANGE too, once, as the system's
+// list box does (a chooser that opens with its first entry selected acts on that click); a click
+// on another entry says it once as well, and a list without LBS_NOTIFY says nothing.
+TEST(ListBoxTest, AClickOnTheSelectedEntryNotifiesAsAChange)
+{
+    for (const DWORD style : {DWORD{LBS_NOTIFY}, DWORD{0}})
+    {
+        SCOPED_TRACE(style);
+        ListFixture f(style);
+        f.list.SetCurSel(0);
+        auto* widget = static_cast<QListWidget*>(InnerOf(f.list.m_hWnd));
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          widget->visualItemRect(widget->item(0)).center());
+        EXPECT_EQ(f.list.GetCurSel(), 0);
+        const std::vector<UINT> same = f.parent.Codes(WM_COMMAND, 70);
+        EXPECT_EQ(same, style ? std::vector<UINT>{LBN_SELCHANGE} : std::vector<UINT>{});
+        f.parent.entries.clear();
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          widget->visualItemRect(widget->item(2)).center());
+        EXPECT_EQ(f.list.GetCurSel(), 2);
+        const std::vector<UINT> other = f.parent.Codes(WM_COMMAND, 70);
+        EXPECT_EQ(other, style ? std::vector<UINT>{LBN_SELCHANGE} : std::vector<UINT>{});
+    }
+}
+
 TEST(ListBoxTest, MultipleSelectionAndSortedLists)
 {
     ListFixture f(LBS_MULTIPLESEL | LBS_SORT);

@@ -1,0 +1,349 @@
+// The reports: after the run the engineer builds a report document in the report generator, a
+// program of its own (a field of every kind the layout editor offers, a trend graph and a control
+// chart, joined to the plant's archived variables through the system description the main
+// program saved), then launches its report from the report launcher, another program of its
+// own, over the run's day files and over the archive database the run filled. The report
+// generator prints each launch on the PDF printer; the PDFs hold the fields' values, and their
+// pages join the pictures.
+#include "tests/e2e/whole/Driving.h"
+#include "tests/e2e/whole/WholeSystem.h"
+
+#include "korvo/app/MainFrame.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
+#include "korvo/tools/MainOptionSheet.h"
+
+#include "lang/Resource.h"
+#include "lang/ids/Tools.h"
+
+#include "platform/base/Path.h"
+
+#include "tests/e2e/ChildProgram.h"
+#include "tests/e2e/NetworkSetUp.h"
+#include "tests/support/TestSupport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace korvo::e2e
+{
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kReportFile = "Plant.KRP";
+// What the report prints into, relative to the folder the report generator runs in.
+constexpr const char* kPdfName = "WholeReport.pdf";
+
+// This process's environment (the installation the main program runs in) for a program of the
+// build: offscreen, without the leak report of a program that is not under test here.
+std::vector<std::string> OwnInstallation(const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> own = {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0"};
+    own.insert(own.end(), extra.begin(), extra.end());
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry)
+    {
+        const std::string text = *entry;
+        bool replaced = false;
+        for (const std::string& mine : own)
+            replaced = replaced || text.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+        if (!replaced)
+            entries.push_back(text);
+    }
+    entries.insert(entries.end(), own.begin(), own.end());
+    return entries;
+}
+
+// A fresh installation of its own for a second program, its pictures folder inside.
+fs::path NewInstallation(const char* name)
+{
+    const fs::path installation = test::NewTestFolder() + "/" + name;
+    for (const char* folder : {"registry", "data", "runtime", "pictures"})
+        fs::create_directories(installation / folder);
+    fs::permissions(installation / "runtime", fs::perms::owner_all);
+    return installation;
+}
+
+// The plant's system description: the open project's, else the one saved beside the project.
+fs::path SystemDescription(WholeSystem& system)
+{
+    if (CKorvolibDoc* project = system.Project(); project && !project->Content().m_systemPath.IsEmpty())
+    {
+        const fs::path own = HostPath(project->Content().m_systemPath.GetString());
+        if (fs::exists(own))
+            return own;
+        std::printf("[files] the project's system description %s is not there\n", own.c_str());
+    }
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(system.Scratch(), error))
+    {
+        std::string extension = entry.path().extension().string();
+        for (char& c : extension)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (extension == ".KSF")
+            return entry.path();
+    }
+    return {};
+}
+
+// The folder the run wrote its day files into: the installation's program folder or the one
+// the project names, whichever holds them.
+fs::path RunArchiveFolder(WholeSystem& system)
+{
+    const fs::path roots[] = {fs::path(HostPath(GetDefaultProgramFolder().GetString())), system.Scratch()};
+    for (const fs::path& root : roots)
+    {
+        if (!test::DayFilesIn(root).empty())
+            return root;
+        std::error_code error;
+        for (auto entry = fs::recursive_directory_iterator(root, error); entry != fs::recursive_directory_iterator();
+             entry.increment(error))
+        {
+            if (entry->is_directory() && !test::DayFilesIn(entry->path()).empty())
+                return entry->path();
+        }
+    }
+    return {};
+}
+
+// The report generator builds and saves the document; its pictures join the sequence.
+void BuildTheReport(WholeSystem& system, const fs::path& document)
+{
+    const fs::path description = SystemDescription(system);
+    if (description.empty())
+    {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(system.Scratch(), error))
+            std::printf("[files] beside the project: %s\n", entry.path().c_str());
+    }
+    ASSERT_FALSE(description.empty()) << "no system description beside the project in " << system.Scratch();
+    const fs::path installation = NewInstallation("report-generator");
+    const fs::path output = installation / "output.txt";
+    // The plant's logo beside the report, as the bitmap field names it.
+    fs::copy_file(std::string(KORVO_BUILD_DIR) + "/demo/Logo.bmp", document.parent_path() / "Logo.bmp",
+                  fs::copy_options::overwrite_existing);
+    test::Program builder(KORVOREP_REPORT_BUILDER, {},
+                          test::InstallationEnvironment(
+                              installation, {"KORVOREP_BUILD_OUTPUT=" + document.string(),
+                                             "KORVOREP_BUILD_DESCRIPTION=" + description.string(),
+                                             "KORVO_SCREENSHOT_DIR=" + (installation / "pictures").string(),
+                                             "ASAN_OPTIONS=detect_leaks=0", "GTEST_TOTAL_SHARDS=1",
+                                             "GTEST_SHARD_INDEX=0"}),
+                          output);
+    EXPECT_TRUE(builder.Started());
+    // A bound for a hung program, not a measure of its speed.
+    EXPECT_TRUE(builder.Wait(300s)) << test::ReadText(output);
+    EXPECT_TRUE(builder.EndedWithZero()) << builder.How() << "\n" << test::ReadText(output);
+    std::ifstream list(installation / "pictures" / "pictures.txt");
+    std::string line;
+    int adopted = 0;
+    while (std::getline(list, line))
+    {
+        const auto first = line.find('\t');
+        const auto second = line.find('\t', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            continue;
+        const fs::path taken = installation / "pictures" / line.substr(0, first);
+        system.AdoptPicture(taken.string(), "report-generator-" + line.substr(first + 1, second - first - 1),
+                            "the report generator: " + line.substr(second + 1));
+        ++adopted;
+    }
+    EXPECT_GT(adopted, 0) << "the report generator pictured nothing";
+    ASSERT_TRUE(fs::exists(document)) << test::ReadText(output);
+    std::printf("[files] the report generator saved %s\n", document.c_str());
+}
+
+// The arguments a stand-in recorded (NUL-separated).
+std::vector<std::string> ReadRecord(const fs::path& path)
+{
+    std::vector<std::string> tokens;
+    std::string current;
+    for (char c : test::ReadText(path))
+    {
+        if (c == '\0')
+        {
+            tokens.push_back(current);
+            current.clear();
+        }
+        else
+            current += c;
+    }
+    return tokens;
+}
+
+// The launcher, over the day files and then the database; the report generator's arguments of
+// each launch.
+void LaunchTheReport(WholeSystem& system, const fs::path& document, const fs::path& archive,
+                     std::vector<std::string>& dayLaunch, std::vector<std::string>& databaseLaunch)
+{
+    const fs::path installation = NewInstallation("report-launcher");
+    const fs::path records = installation / "records";
+    fs::create_directories(records);
+    const fs::path output = installation / "output.txt";
+    test::Program launcher(KREPRUN_LAUNCH_PEER, {},
+                           test::InstallationEnvironment(
+                               installation, {"KREPRUN_LAUNCH_DOCUMENT=" + document.string(),
+                                              "KREPRUN_LAUNCH_FOLDER=" + archive.string(),
+                                              "KREPRUN_LAUNCH_RECORDS=" + records.string(),
+                                              "KREPRUN_LAUNCH_FROM=00:00", "KREPRUN_LAUNCH_TO=23:59",
+                                              "KORVO_SCREENSHOT_DIR=" + (installation / "pictures").string(),
+                                              "ASAN_OPTIONS=detect_leaks=0", "GTEST_TOTAL_SHARDS=1",
+                                              "GTEST_SHARD_INDEX=0"}),
+                           output);
+    EXPECT_TRUE(launcher.Started());
+    EXPECT_TRUE(launcher.Wait(120s)) << test::ReadText(output);
+    EXPECT_TRUE(launcher.EndedWithZero()) << launcher.How() << "\n" << test::ReadText(output);
+    const struct
+    {
+        const char* file;
+        const char* name;
+        const char* shows;
+    } pictures[] = {
+        {"launch-e2e-report.png", "report-launcher-report",
+         "the report launcher's Report page: the new document opened, its report chosen, the run's day-file "
+         "folder as the source"},
+        {"launch-e2e-type.png", "report-launcher-type", "the report launcher's Type page: the whole file"},
+        {"launch-e2e-range.png", "report-launcher-range",
+         "the report launcher's Range/Shifts page: today's shift of the run chosen, before View"},
+        {"launch-e2e-database.png", "report-launcher-database",
+         "the report launcher's Report page with the archive database as the source"},
+        {"launch-e2e-database-range.png", "report-launcher-database-range",
+         "the report launcher's Range page over the database: today from 00:00 to 23:59, before View"},
+    };
+    for (const auto& picture : pictures)
+    {
+        const fs::path taken = installation / "pictures" / picture.file;
+        if (fs::exists(taken))
+            system.AdoptPicture(taken.string(), picture.name, picture.shows);
+        else
+            ADD_FAILURE() << "the report launcher did not picture " << picture.file;
+    }
+    dayLaunch = ReadRecord(records / "day.argv");
+    databaseLaunch = ReadRecord(records / "database.argv");
+}
+
+// The report generator on the launcher's arguments, printing instead of previewing (the
+// unattended print of the same line); the PDF it wrote, moved to `pdf`.
+void PrintTheLaunch(std::vector<std::string> launch, const fs::path& folder, const fs::path& pdf)
+{
+    ASSERT_GE(launch.size(), 4u);
+    EXPECT_EQ(fs::path(launch[0]).filename(), "korvorep");
+    EXPECT_EQ(launch[3], "PREVIEW");
+    launch[3] = "PRINT_AUTO";
+    launch.erase(launch.begin());
+    fs::create_directories(folder);
+    const fs::path output = folder / "korvorep.out";
+    test::Program generator(std::string(KORVO_BIN_DIR) + "/korvorep", launch, OwnInstallation(), output, folder);
+    EXPECT_TRUE(generator.Started());
+    EXPECT_TRUE(generator.Wait(120s)) << test::ReadText(output);
+    EXPECT_TRUE(generator.EndedWithZero()) << generator.How() << "\n" << test::ReadText(output);
+    std::string line;
+    for (const std::string& token : launch)
+        line += " '" + token + "'";
+    std::printf("[report] korvorep%s\n%s", line.c_str(), test::ReadText(output).c_str());
+    ASSERT_TRUE(fs::exists(folder / kPdfName)) << "no PDF printed\n" << test::ReadText(output);
+    fs::rename(folder / kPdfName, pdf);
+}
+
+// The PDF's text, and its pages as pictures.
+std::string ReadAndPicture(WholeSystem& system, const fs::path& pdf, const std::string& name,
+                           const std::string& shows)
+{
+    const std::string text = test::Shell("pdftotext -layout '" + pdf.string() + "' -");
+    const fs::path pages = pdf.parent_path() / (name + "-page");
+    test::Shell("pdftoppm -png -r 70 '" + pdf.string() + "' '" + pages.string() + "'");
+    std::vector<fs::path> taken;
+    for (const auto& entry : fs::directory_iterator(pdf.parent_path()))
+    {
+        if (entry.path().extension() == ".png" && entry.path().filename().string().rfind(name + "-page", 0) == 0)
+            taken.push_back(entry.path());
+    }
+    std::sort(taken.begin(), taken.end());
+    EXPECT_FALSE(taken.empty()) << pdf;
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        system.AdoptPicture(taken[i].string(), name + "-page" + std::to_string(i + 1),
+                            shows + ", page " + std::to_string(i + 1) + " of " + std::to_string(taken.size()));
+    return text;
+}
+
+void CheckThePrint(const std::string& text, const char* source)
+{
+    SCOPED_TRACE(source);
+    for (const char* words : {"Whole-system report", "First, last, minimum:", "Count, calculated, at a time:"})
+        EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+    std::printf("[report] the PDF over %s:\n%s\n", source, text.c_str());
+}
+} // namespace
+
+void SwitchArchivingOn(WholeSystem& system)
+{
+    Step step("the engineer switches the day files and the archive database on before the run");
+    ASSERT_TRUE(system.IsRunning());
+    DialogSteps steps;
+    AddUntil(steps, [] { return dynamic_cast<CMainOptionSheet*>(ActiveWindow()) != nullptr; });
+    Add(steps, [&] {
+        auto* sheet = dynamic_cast<CMainOptionSheet*>(ActiveWindow());
+        ASSERT_GE(sheet->GetPageIndex(&sheet->m_archivePage), 0) << "the options offer no archive page";
+        sheet->SetActivePage(&sheet->m_archivePage);
+        AfxPumpWaitingMessages();
+        for (const int id : {IDC_OPT_DAY_FILE, IDC_OPT_ARCHIVE_FIRST})
+        {
+            if (sheet->m_archivePage.IsDlgButtonChecked(id) != BST_CHECKED)
+                Click(&sheet->m_archivePage, id);
+            EXPECT_EQ(sheet->m_archivePage.IsDlgButtonChecked(id), BST_CHECKED) << id;
+        }
+        system.Picture(sheet->m_hWnd, "program-options-archive",
+                       "the program options' archive page: the day files and the archive database switched on");
+        Click(sheet, IDOK);
+    });
+    system.Command(CMainFrame::kCmdProgramOptions);
+    ASSERT_TRUE(steps.Done()) << "the program options did not take their steps";
+    const CMainOptions options = system.Frame()->GetMainOptions();
+    EXPECT_TRUE(options.dayFile);
+    EXPECT_TRUE(options.firstArchiving);
+}
+
+void PrintTheReports(WholeSystem& system)
+{
+    Step step("the engineer builds a report of the run and launches it over the day files and the database");
+    const fs::path reports = fs::path(system.Scratch()) / "reports";
+    fs::create_directories(reports);
+    const fs::path document = reports / kReportFile;
+    ASSERT_NO_FATAL_FAILURE(BuildTheReport(system, document));
+
+    const fs::path archive = RunArchiveFolder(system);
+    ASSERT_FALSE(archive.empty()) << "the run left no day file in the installation or beside the project";
+    std::printf("[files] the run's day files and archive database are in %s\n", archive.c_str());
+    ASSERT_TRUE(fs::exists(archive / "archive.db")) << "the run left no archive database in " << archive;
+    std::vector<std::string> dayLaunch;
+    std::vector<std::string> databaseLaunch;
+    ASSERT_NO_FATAL_FAILURE(LaunchTheReport(system, document, archive, dayLaunch, databaseLaunch));
+
+    const fs::path dayPdf = reports / "day" / "WholeReport-day.pdf";
+    ASSERT_NO_FATAL_FAILURE(PrintTheLaunch(dayLaunch, reports / "day", dayPdf));
+    const std::string dayText = ReadAndPicture(system, dayPdf, "report-day-files",
+                                               "the report printed to PDF over the run's day file");
+    CheckThePrint(dayText, "the day files");
+    // The day file's values: the level's first value beside its label, and the table's rows, each
+    // a moment of the run with the level then.
+    EXPECT_TRUE(std::regex_search(dayText, std::regex("First, last, minimum:\\s+-?[0-9]"))) << dayText;
+    EXPECT_TRUE(std::regex_search(dayText, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\s+-?[0-9]"))) << dayText;
+    const fs::path databasePdf = reports / "database" / "WholeReport-database.pdf";
+    ASSERT_NO_FATAL_FAILURE(PrintTheLaunch(databaseLaunch, reports / "database", databasePdf));
+    CheckThePrint(ReadAndPicture(system, databasePdf, "report-database",
+                                 "the report printed to PDF over the archive database"),
+                  "the database");
+}
+} // namespace korvo::e2e

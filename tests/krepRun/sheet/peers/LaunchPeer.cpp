@@ -1,0 +1,168 @@
+// A further program for the whole-system test: the report launcher's sheet, in its own
+// installation, as a user works it. The open command's file dialog opens the report document
+// (KREPRUN_LAUNCH_DOCUMENT), its first report is clicked, the folder of the run's day files
+// (KREPRUN_LAUNCH_FOLDER) is chosen with Browse, the whole file of the first shift with a file
+// on the Type page, and View starts the report generator; then the archive database is chosen as
+// the source, the period typed on the Range page (KREPRUN_LAUNCH_FROM and KREPRUN_LAUNCH_TO,
+// "HH:MM" of today) and View pressed again. The report generator of its program folder is a
+// stand-in that writes its arguments into the file KORVO_ARGV_RECORD names: "day.argv" and
+// "database.argv" of KREPRUN_LAUNCH_RECORDS. Every page is pictured into KORVO_SCREENSHOT_DIR.
+#include "krepRun/sheet/LaunchRangePage.h"
+#include "krepRun/sheet/LaunchResource.h"
+#include "krepRun/sheet/LaunchTypePage.h"
+
+#include "tests/krepRun/sheet/LaunchFixture.h"
+#include "tests/support/ModalSteps.h"
+#include "tests/support/Screenshot.h"
+
+#include "platform/base/Path.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/FolderDialog.h"
+#include "platform/ui/InputSimulation.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using korvo::test::LaunchTest;
+using korvo::test::ModalSteps;
+using korvo::test::NewTestFolder;
+using korvo::test::SaveScreenshot;
+
+namespace
+{
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The stand-in has written its record (it runs on its own).
+bool Recorded(const std::string& path)
+{
+    for (int attempt = 0; attempt < 1000 && !std::filesystem::exists(path); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::filesystem::exists(path);
+}
+
+void Type(HWND page, int id, const char* text)
+{
+    HWND field = ::GetDlgItem(page, id);
+    ASSERT_NE(field, nullptr) << id;
+    ::SetFocus(field);
+    ::SetWindowText(field, text);
+    ::SendMessage(field, WM_KILLFOCUS, 0, 0);
+    AfxPumpWaitingMessages();
+}
+
+void Press(HWND window, int id)
+{
+    ::SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(window, id)));
+    AfxPumpWaitingMessages();
+}
+} // namespace
+
+TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
+{
+    const std::string document = Env("KREPRUN_LAUNCH_DOCUMENT");
+    const std::string folder = Env("KREPRUN_LAUNCH_FOLDER");
+    const std::string records = Env("KREPRUN_LAUNCH_RECORDS");
+    if (document.empty() || folder.empty() || records.empty())
+        GTEST_SKIP() << "no launch asked for";
+    const std::string from = Env("KREPRUN_LAUNCH_FROM");
+    const std::string to = Env("KREPRUN_LAUNCH_TO");
+    // The launcher's program folder, where the stand-in takes the report generator's place.
+    const std::string programs = NewTestFolder() + "/programs";
+    std::filesystem::create_directories(programs);
+    std::filesystem::copy_file(KORVO_BIN_DIR "/korvo_argv_recorder", programs + "/korvorep");
+    SetExecutableFolderForTest(SystemPath(programs));
+    const std::string dayRecord = records + "/day.argv";
+    const std::string databaseRecord = records + "/database.argv";
+
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        request.chosen = {document};
+        return TRUE;
+    });
+    SetFolderDialogHook([&](FolderDialogSession& session) {
+        EXPECT_TRUE(session.Select(SystemPath(folder))) << folder;
+        return TRUE;
+    });
+    CLaunchSheet sheet;
+    ModalSteps steps;
+    steps.Add([&] {
+        // The open command of the launcher's menu.
+        ::SendMessage(sheet.m_hWnd, WM_COMMAND, ID_LAUNCH_ASSOCIATE, 0);
+        AfxPumpWaitingMessages();
+        ASSERT_EQ(sheet.m_documentPath, SystemPath(document));
+        ASSERT_FALSE(sheet.m_reportPage.Entries().empty()) << "the document lists no report";
+        auto* list = static_cast<CListBox*>(sheet.m_reportPage.GetDlgItem(IDC_LAUNCH_REPORTS));
+        ASSERT_NE(list, nullptr);
+        CRect rect;
+        ASSERT_NE(list->GetItemRect(0, &rect), LB_ERR);
+        SimulateClick(list->m_hWnd, rect.CenterPoint());
+        AfxPumpWaitingMessages();
+        Press(sheet.m_reportPage.m_hWnd, IDC_LAUNCH_BROWSE);
+        EXPECT_EQ(sheet.GetArchiveFolder(), SystemPath(folder));
+        SaveScreenshot(sheet.m_hWnd, "launch-e2e-report.png");
+        sheet.SetActivePage(1);
+    });
+    steps.Add([&] {
+        // The whole file of the shift the range page chose.
+        CPropertyPage* type = sheet.GetPage(1);
+        ASSERT_NE(dynamic_cast<CLaunchTypePage*>(type), nullptr);
+        type->CheckRadioButton(IDC_LAUNCH_WHOLE_SHIFT, IDC_LAUNCH_TRIGGER_NUMBER, IDC_LAUNCH_WHOLE_FILE);
+        Press(type->m_hWnd, IDC_LAUNCH_WHOLE_FILE);
+        EXPECT_EQ(sheet.m_action, 1);
+        SaveScreenshot(sheet.m_hWnd, "launch-e2e-type.png");
+        sheet.SetActivePage(2);
+    });
+    steps.Add([&] {
+        EXPECT_GE(sheet.m_selectedShift, 0) << "no shift of the day has a file";
+        SaveScreenshot(sheet.m_hWnd, "launch-e2e-range.png");
+        ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(sheet.m_hWnd, ID_APPLY_NOW)));
+        ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", dayRecord.c_str(), 1), 0);
+        Press(sheet.m_hWnd, ID_APPLY_NOW);
+        EXPECT_TRUE(Recorded(dayRecord)) << "View started no report generator";
+        sheet.SetActivePage(0);
+    });
+    steps.Add([&] {
+        // The archive database as the source: its entry of the source list.
+        auto* combo = static_cast<CComboBox*>(sheet.m_reportPage.GetDlgItem(IDC_LAUNCH_SOURCE));
+        ASSERT_NE(combo, nullptr);
+        combo->SetCurSel(1);
+        ::SendMessage(sheet.m_reportPage.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LAUNCH_SOURCE, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(combo->m_hWnd));
+        AfxPumpWaitingMessages();
+        EXPECT_TRUE(sheet.m_databaseSource);
+        SaveScreenshot(sheet.m_hWnd, "launch-e2e-database.png");
+        sheet.SetActivePage(1);
+    });
+    steps.Add([&] {
+        CPropertyPage* range = sheet.GetPage(1);
+        ASSERT_NE(dynamic_cast<CLaunchRangePage*>(range), nullptr);
+        if (!from.empty())
+            Type(range->m_hWnd, IDC_LAUNCH_FROM_TIME, from.c_str());
+        if (!to.empty())
+            Type(range->m_hWnd, IDC_LAUNCH_TO_TIME, to.c_str());
+        SaveScreenshot(sheet.m_hWnd, "launch-e2e-database-range.png");
+        ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", databaseRecord.c_str(), 1), 0);
+        Press(sheet.m_hWnd, ID_APPLY_NOW);
+        EXPECT_TRUE(Recorded(databaseRecord)) << "View started no report generator";
+    });
+    steps.Add([&] { Press(sheet.m_hWnd, IDOK); });
+    sheet.LoadStartState();
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_TRUE(steps.Done());
+    SetFileDialogHook({});
+    SetFolderDialogHook({});
+    SetExecutableFolderForTest("");
+    ::unsetenv("KORVO_ARGV_RECORD");
+}

@@ -6,8 +6,9 @@ run (or the limit it is held to), the ratio and the goal.
 
 Reads the JSON every benchmark program wrote (--benchmark_out, median rows of the
 repetitions), prints the table and, with --write, writes it as Markdown with the machine
-line. A row whose figure is missing says so (with the program's error, where it gave one)
-rather than vanishing.
+line in place of the file's part before its first "## " section (the sections stay). A row
+whose figure is missing says so (with the program's error, where it gave one) rather than
+vanishing.
 """
 import argparse
 import glob
@@ -21,6 +22,8 @@ import sys
 #   "cpu" / "real"   the median time of an iteration: processor time for work on one thread
 #                    (a shared machine's load does not count against it), wall time where the
 #                    work crosses threads or processes;
+#   "..._ns"         a counter of the benchmark that is a time in ns (a percentile of a call's
+#                    cost), held like the times;
 #   any other text   a counter of the benchmark, a rate per second.
 # Peers are benchmarks of the same program measured in the same run; with several, the fastest
 # is the one compared. A row without a peer is held to its limit, and the ratio is taken
@@ -143,6 +146,10 @@ ROWS = [
         "BM_ItemUpdatesBetweenProcesses/real_time", "items", [], [("limit", 0.2 * M)]),
     row("OPC client updates across processes", "bench_korvo_opc_client",
         "BM_ClientUpdatesBetweenProcesses/real_time", "updates", [], [("limit", 0.2 * M)]),
+    row("OPC server item updates in process", "bench_korvo_opc_server", "BM_ItemUpdatesInProcess/real_time",
+        "items", [], [("limit", 1 * M)]),
+    row("OPC client updates in process", "bench_korvo_opc_client", "BM_ClientUpdatesInProcess/real_time",
+        "updates", [], [("limit", 1 * M)]),
     # The OPC server browser expanding a server's address space.
     row("Browser expansion in process, 100,000 items", "bench_browser", "BM_BrowseInProcess/real_time",
         "nodes", [("BM_BareInProcess/real_time", "bare calls")], [("limit", 0.5 * M)]),
@@ -175,6 +182,12 @@ ROWS = [
         [("PeerListing", "bare listing of the folder")], [("peer", 1.5)]),
     row("Alarm window: raise with 10,000 active", "bench_korvo_alarms", "AddEvent/10000/10000",
         "cpu", [("PeerVector", "vector append")], [("limit", 20 * US)]),
+    row("Alarm window: raise at the limits 10/100", "bench_korvo_alarms", "AddEvent/10/100",
+        "cpu", [("PeerVector", "vector append")], [("limit", 20 * US)]),
+    row("Alarm window: end with 10,000 active", "bench_korvo_alarms", "EndEvent/10000/10000", "cpu", [], [],
+        "no goal set"),
+    row("Alarm window: acknowledge with 10,000 active", "bench_korvo_alarms", "Acknowledge/10000/10000", "cpu",
+        [], [], "no goal set"),
     row("Alarm window: repaint with 10,000 lines", "bench_korvo_alarms", "Repaint", "cpu", [],
         [("limit", 5 * MS)]),
     row("Event log: lines built and written", "bench_korvo_events", "EndToEnd",
@@ -198,6 +211,11 @@ ROWS = [
     row("Schedule test run: a day at 1 s, demo schedules", "bench_korvo_schedule_dialog", "TestRunOfADay",
         "cpu", [("DescribeLoopOfADay", "bare Describe loop")], [("limit", 1000 * MS)]),
     # The input overview over 100,000 variables, every value changing.
+    row("Input overview: refresh of 40 rows at period 0, the values changed before the timed loop",
+        "bench_korvo_overview", "RefreshAtPeriodZero", "cpu", [], [("limit", 0.5 * MS)],
+        gap="the change of all 100,000 values outside the timed loop leaves none of the refresh's code and "
+            "data in the processor's caches; per row a cell's text, the fill, the list's answers about the "
+            "row, its columns and its text, and the refresh's reading of four cell texts to compare"),
     row("Input overview: refresh of 40 rows at period 0", "bench_korvo_overview", "RefreshAtPeriodZeroInline",
         "cpu", [], [("limit", 0.5 * MS)],
         gap="the refresh's own work is about 0.12 ms; the rest is the one repaint of the whole list that "
@@ -279,6 +297,9 @@ ROWS = [
         [("BM_ArchiveGroupsToFile", "groups archived into a file written, synced and put in place")],
         [("peer", 1.3), ("limit", 100 * MS)],
         gap="the tables' used slots are marked over every object first"),
+    row("Library file saved, 40,000 objects, wall", "bench_korvolib", "BM_SaveLibrary", "real",
+        [("BM_ArchiveGroupsToFile", "groups archived into a file written, synced and put in place")],
+        [("peer", 1.3), ("limit", 100 * MS)]),
     row("Library file saved beside the groups archived into memory", "bench_korvolib", "BM_SaveLibrary",
         "cpu", [("BM_ArchiveGroups", "groups archived into memory")], [],
         "no goal set: the file's write and sync through the kernel, which the memory does not pay"),
@@ -432,6 +453,14 @@ ROWS = [
         [("limit", 200 * US)]),
     row("Page editor, 1,000-item group resize release", "bench_korvo_page_edit", "BM_GroupResizeRelease/1",
         "cpu", [], [("limit", 20 * MS)]),
+    row("Page editor, frame drag move, 5,000 items, zoom 2", "bench_korvo_page_edit", "BM_FrameDragMove/2",
+        "cpu", [], [("limit", 200 * US)]),
+    row("Page editor, 200-item group drag move", "bench_korvo_page_edit", "BM_GroupDragMove/1",
+        "cpu", [("BM_PlainInvertedOutlines/1", "plain inverted outlines")], [("limit", 200 * US)]),
+    row("Page editor, rubber band move, zoom 2", "bench_korvo_page_edit", "BM_RubberBandMove/2", "cpu", [],
+        [("limit", 200 * US)]),
+    row("Page editor, 1,000-item group resize release, zoom 2", "bench_korvo_page_edit",
+        "BM_GroupResizeRelease/2", "cpu", [], [("limit", 20 * MS)]),
     row("Page editor, copy and paste of 1,000 items with fonts and bitmaps", "bench_korvo_page_clipboard",
         "BM_CopyPaste", "cpu", [("BM_BareRoundTrip", "bare archive round trip")],
         [("peer", 1.5), ("limit", 30 * MS)],
@@ -502,6 +531,9 @@ ROWS = [
         [("BM_PeerReadBytes/SQLite/iterations:1/real_time", "plain read")], [], "no goal set"),
     row("Assignment dialog opened on 100,000 variables (entry of every object)", "bench_korvo_assign",
         "BM_OpenAssignDialog/computers/iterations:3/real_time", "real", [], [("limit", 1000 * MS)]),
+    row("Assignment dialog opened on 100,000 variables, then the groups view with the sorted object list",
+        "bench_korvo_assign", "BM_OpenAssignDialog/objectList/iterations:3/real_time", "real", [], [],
+        "no goal set: the goal of 1 s is the opening's, the row above"),
     row("Per-computer project of every object, 100,000 variables", "bench_korvo_assign",
         "BM_GenerateEntry/iterations:3/real_time", "real",
         [("BM_SaveProject/iterations:3/real_time", "the document's own save")], [("peer", 1.5)]),
@@ -545,6 +577,136 @@ ROWS = [
         "BM_MatchAcrossTheText", "cpu", [], [("limit", 5 * MS)]),
     row("Script editor, join and split of 2,000 modules", "bench_korvo_script_editor", "BM_JoinAndSplit",
         "cpu", [("BM_PeerCopyBytes", "copy of the bytes")], [("limit", 20 * MS)]),
+    # The script engine's base line: a chain of 1,000 plain test actions (the numeric package's
+    # chains below are measured against the same length), with invalid values propagating and
+    # with the execution budget armed.
+    row("Script base line: chain of 1,000 actions, valid values", "bench_evalcore", "BM_ChainOfValidValues",
+        "cpu", [], [], "no goal set"),
+    row("Script base line: chain of 1,000 actions, invalid values", "bench_evalcore",
+        "BM_ChainOfInvalidValues", "cpu", [("BM_ChainOfValidValues", "valid values")], [], "no goal set"),
+    row("Script base line: chain of 1,000 actions, budget armed", "bench_evalcore",
+        "BM_ChainOfValidValuesWithBudget", "cpu", [("BM_ChainOfValidValues", "budget not armed")], [],
+        "no goal set"),
+] + [
+    # The numeric package's actions, chains of 1,000.
+    row("Numeric package: chain of 1,000 actions, %s" % title, "bench_numset", bench, "cpu", [], [],
+        "no goal set")
+    for title, bench in [("long addition", "BM_LongAddition"), ("float addition", "BM_FloatAddition"),
+                         ("mixed addition", "BM_MixedAddition"), ("long multiplication", "BM_LongMultiplication"),
+                         ("guarded long division", "BM_GuardedLongDivision"),
+                         ("guarded float division", "BM_GuardedFloatDivision"),
+                         ("long comparison", "BM_LongComparison"), ("float comparison", "BM_FloatComparison"),
+                         ("sine in degrees", "BM_SineInDegrees"), ("negation", "BM_Negation"),
+                         ("day of month", "BM_DayOfMonth"), ("invalid operands", "BM_InvalidOperands"),
+                         ("refused divisor", "BM_RefusedDivisor")]
+] + [
+    # The process model's stored form over 100,000 variables in 1,000 data blocks, and raw values
+    # (4,096 a pass) of some of the data types the benchmark covers.
+    row("Process model: 100,000 variables stored", "bench_korvo_process", "BM_StoreVariables", "cpu", [], [],
+        "no goal set"),
+    row("Process model: 100,000 variables loaded", "bench_korvo_process", "BM_LoadVariables", "cpu", [], [],
+        "no goal set"),
+] + [
+    row("Process model: 4,096 raw values %s, data type %d" % (verb, code), "bench_korvo_process",
+        "BM_%sRaw/code:%d" % (bench, code), "cpu", [], [], "no goal set")
+    for bench, verb in [("Decode", "decoded"), ("Encode", "encoded")] for code in (0, 5, 11, 15)
+] + [
+    # The project document over the large project, in "C" and in Czech.
+    row("Project document: 100,000 variables saved", "bench_korvo_project", "BM_SaveLargeProject/iterations:3",
+        "cpu", [], [], "no goal set"),
+    row("Project document: 100,000 variables opened, C", "bench_korvo_project",
+        "BM_OpenLargeProject/C/iterations:3", "cpu", [], [], "no goal set"),
+    row("Project document: 100,000 variables opened, Czech", "bench_korvo_project",
+        "BM_OpenLargeProject/cs_CZ/iterations:3", "cpu", [], [], "no goal set"),
+    row("Project document: variable indexes built, C", "bench_korvo_project",
+        "BM_BuildVariableIndexes/C/iterations:3", "cpu", [], [], "no goal set"),
+    row("Project document: variable indexes built, Czech", "bench_korvo_project",
+        "BM_BuildVariableIndexes/cs_CZ/iterations:3", "cpu", [], [], "no goal set"),
+    # The program log and the archive writer's hand-off (threads: wall time, rates).
+    row("Program log: lines appended, one thread", "bench_program_log", "AppendLines/real_time/threads:1",
+        "items_per_second", [], [], "no goal set"),
+    row("Program log: lines appended, four threads", "bench_program_log", "AppendLines/real_time/threads:4",
+        "items_per_second", [], [], "no goal set"),
+    row("Archive writer hand-off, one-record transactions", "bench_korvo_archive_writer",
+        "BM_WriterHandOff/records:1/real_time", "items_per_second",
+        [("BM_MutexDequeHandOff/records:1/real_time", "mutex and deque hand-off")], [], "no goal set"),
+    row("Archive writer hand-off, 60-record transactions", "bench_korvo_archive_writer",
+        "BM_WriterHandOff/records:60/real_time", "items_per_second",
+        [("BM_MutexDequeHandOff/records:60/real_time", "mutex and deque hand-off")], [], "no goal set"),
+    row("Archive writer: backup of 20,000 records drained into SQLite", "bench_korvo_archive_writer",
+        "BM_ReplayDrain/real_time", "items_per_second",
+        [("BM_DirectWrite/real_time", "the store's direct write")], [("peer", 0.5)]),
+    row("Archive writer: queue call while the writer spills to its backup, p99", "bench_korvo_archive_writer",
+        "BM_QueueWhileSpilling/real_time", "producer_p99_ns", [], [("limit", 1 * US)]),
+    # Calls through proxies to another apartment and another process, beside a bare socket
+    # ping-pong of the same bytes.
+    row("Empty call across processes", "bench_platform_com", "BM_CrossProcessEmptyCall", "real",
+        [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [("peer", 1.5)]),
+    row("Empty call to another apartment", "bench_platform_com", "BM_InProcessEmptyCall", "real",
+        [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [], "no goal set"),
+    row("Call of 10,000 VARIANTs across processes", "bench_platform_com", "BM_CrossProcessCallOf10000Variants",
+        "items_per_second", [], [("limit", 5 * M)]),
+    row("Call of 10,000 VARIANTs to another apartment", "bench_platform_com", "BM_InProcessCallOf10000Variants",
+        "items_per_second", [], [("limit", 5 * M)]),
+    row("Call of 10,000 VARIANTs across processes beside the bare ping-pong", "bench_platform_com",
+        "BM_CrossProcessCallOf10000Variants", "real",
+        [("BM_SocketPingPongOf10000Variants", "socket ping-pong of the same bytes")], [], "no goal set"),
+    # The log-in's hashes (Argon2id, 64 MiB, two passes). The goal of four at a time (at most
+    # 0.35x one after another) holds on 4 or more cores; pinned to one processor it cannot gain.
+    row("Log-in: one slot check", "bench_korvo_login", "OneSlotCheck/min_time:1.000/real_time", "real", [], [],
+        "no goal set"),
+    row("Log-in: wrong group password, 16 slots four at a time", "bench_korvo_login",
+        "WrongGroupPassword/parallel:4/iterations:5/real_time", "real",
+        [("WrongGroupPassword/parallel:1/iterations:5/real_time", "one after another")], [],
+        "pinned to one processor: the goal, at most 0.35x on 4 or more cores, is not measured here"),
+    # The main window: the idle command-state pass, the object search over 200 pages of 500
+    # items, the layout capture and the project information's counts.
+    row("Main window idle pass: three tool bars, the status bar and an open menu", "bench_korvo_frame",
+        "BM_IdlePassWithBars", "cpu", [("BM_IdlePassWithoutBars", "the open menu alone")],
+        [("limit", 100 * US)]),
+] + [
+    row("Object search, %s, %s, 200 pages of 500 items" % (kind_title, flags_title), "bench_korvo_frame",
+        "BM_FindObjects/%d/%d" % (kind, flags), "cpu", [("BM_MatchLoop/%d" % flags, "plain loop of the names")],
+        [("peer", 1.5), ("limit", 30 * MS)])
+    for kind, kind_title in [(1, "variables, a hit an item"), (2, "variables, a hit an object"),
+                             (3, "variables with enable, a hit an item"),
+                             (4, "variables with enable, a hit an object"), (5, "item names")]
+    for flags, flags_title in [(0, "part ignoring case"), (1, "part"), (2, "whole name ignoring case"),
+                               (3, "whole name")]
+] + [
+    row("Main window: layout captured with the title", "bench_korvo_frame", "BM_CaptureLayoutAndTitle", "cpu",
+        [], [("limit", 50 * US)]),
+    row("Project information: counts over 100,000 variables", "bench_korvo_frame", "BM_ProjectInformationCounts",
+        "cpu", [], [("limit", 20 * MS)]),
+    # The operator's pointer on a run-mode page of 20,000 operable objects.
+    row("Run-mode page: operable object under the pointer, 20,000 objects", "bench_korvo_operate",
+        "BM_HitTestOperableObject", "cpu", [("BM_PlainRectangleScan", "plain scan of the rectangles")],
+        [("limit", 100 * US)]),
+    row("Run-mode page: press to pixels", "bench_korvo_operate", "BM_PressToPixels", "cpu", [],
+        [("limit", 2 * MS)]),
+    # Pages and the report document through their files.
+    row("Page list: 100 pages of 100 items copied and pasted", "bench_korvo_pagelist", "BM_CopyPaste", "cpu",
+        [("BM_ProjectSaveOpen", "project saved and opened")], [("peer", 1.3)]),
+    row("Report document of 1,000 items saved", "bench_korvorep_file", "BM_SaveDocument", "cpu",
+        [("BM_WriteBytes", "plain write")], [], "no goal set"),
+    row("Report document of 1,000 items opened", "bench_korvorep_file", "BM_OpenDocument", "cpu",
+        [("BM_ReadBytes", "plain read")], [], "no goal set"),
+    # The run cycle's test pass and the layout over a page of 50,000 objects.
+    row("Page test pass, 5,000 items of 10 objects", "bench_korvo_screens", "BM_TestPass", "cpu",
+        [("BM_BareVirtualLoop", "bare virtual loop")], [], "no goal set"),
+    row("Page layout, 5,000 items of 10 objects", "bench_korvo_screens", "BM_Layout", "cpu",
+        [("BM_BareVirtualLoop", "bare virtual loop")], [], "no goal set"),
+    # The shared controls: the multi-tab control over 100,000 objects, the resizing dialog.
+    row("Multi-tab control: 100,000 objects filled, tree and list sorted", "bench_korvo_tools",
+        "FillSortAllAndListSort/iterations:3", "cpu", [], [], "no goal set"),
+    row("Multi-tab control: 100,000 objects filled", "bench_korvo_tools", "Fill/iterations:3", "cpu", [], [],
+        "no goal set"),
+    row("Multi-tab control: the tree's levels sorted", "bench_korvo_tools", "TreeSortAll/iterations:3", "cpu",
+        [("StdSortOfTheTexts/iterations:3", "std::sort of the texts")], [], "no goal set"),
+    row("Multi-tab control: the list sorted", "bench_korvo_tools", "ListSort/iterations:3", "cpu",
+        [("StdSortOfTheTexts/iterations:3", "std::sort of the texts")], [], "no goal set"),
+    row("Resizing dialog: 200 anchored controls placed", "bench_korvo_tools", "PlaceTwoHundredControls", "cpu",
+        [], [], "no goal set"),
 ]
 
 # ---------------------------------------------------------------------------------------------
@@ -576,6 +738,10 @@ def load(folder):
     return results
 
 
+def is_time_figure(figure):
+    return figure in ("cpu", "real") or figure.endswith("_ns")
+
+
 def value(results, program, bench, figure):
     """(value, is_time, missing reason): a time in ns or a rate per second."""
     runs = results.get(program)
@@ -592,8 +758,8 @@ def value(results, program, bench, figure):
             return None, True, "no time"
         return time * TO_NS.get(entry.get("time_unit", "ns"), 1.0), True, None
     if figure not in entry:
-        return None, False, "no counter %s" % figure
-    return float(entry[figure]), False, None
+        return None, is_time_figure(figure), "no counter %s" % figure
+    return float(entry[figure]), is_time_figure(figure), None
 
 
 def time_text(ns):
@@ -627,7 +793,7 @@ def evaluate(results, spec):
     limits = [target for kind, target in spec["goals"] if kind == "limit"]
     goal_texts = []
     for kind, target in spec["goals"]:
-        timed = spec["figure"] in ("cpu", "real")
+        timed = is_time_figure(spec["figure"])
         if kind == "limit":
             goal_texts.append(("<= " if timed else ">= ") + text(target, timed))
         elif kind == "beyond":
@@ -725,6 +891,17 @@ def main():
         print("Known gaps:")
         print("\n".join(gaps))
     if args.write:
+        # Only the table's part is the run's: the sections after it ("## ...", figures measured by
+        # hand) stay as they are.
+        kept = ""
+        try:
+            with open(args.write, encoding="utf-8") as file:
+                previous = file.read()
+            start = previous.find("\n## ")
+            if start >= 0:
+                kept = previous[start + 1:]
+        except OSError:
+            pass
         with open(args.write, "w", encoding="utf-8") as file:
             file.write("# Performance\n\n")
             file.write("The latest table of `make bench` (written by it): each hot path, its figure "
@@ -739,6 +916,8 @@ def main():
             file.write("\n" + summary + ".\n")
             if gaps:
                 file.write("\nKnown gaps:\n\n" + "\n".join(gaps) + "\n")
+            if kept:
+                file.write("\n" + kept)
     return 0
 
 

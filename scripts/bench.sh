@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the benchmarks without sanitizers and runs each one pinned to one processor, three
-# times, showing the median of the three; then prints the table of the hot paths against
-# their peers and goals (scripts/bench-table.py, from the programs' JSON output) and writes it
-# with the machine it ran on to docs/performance.md. Extra arguments go to every benchmark
+# times, showing the median of the three (the programs named in `single_run` once: their
+# iterations take minutes); then prints the table of the hot paths against their peers and
+# goals (scripts/bench-table.py, from the programs' JSON output) and writes it with the machine
+# it ran on as docs/performance.md's first part (the sections after it stay). Extra arguments go to every benchmark
 # program (e.g. --benchmark_filter=Compile); the table then shows what ran and
 # docs/performance.md is left as it is. KORVO_BENCH_CPU chooses the processor (default: the
 # last one), KORVO_BENCH_REPETITIONS the number of runs, KORVO_BENCH_JOBS the build's jobs
@@ -22,6 +23,9 @@ cmake --build "$build" -j "${KORVO_BENCH_JOBS:-3}"
 
 cpu=${KORVO_BENCH_CPU:-$(($(nproc) - 1))}
 repetitions=${KORVO_BENCH_REPETITIONS:-3}
+# The project database's rows save and open 100,000 variables on two servers: one run of them
+# takes about as long as three of every other program together.
+single_run="bench_korvo_repository"
 results=$(mktemp -d "$build/results.XXXXXX")
 pgroot=""
 cleanup() {
@@ -48,13 +52,15 @@ status=0
 for program in "$build"/bin/bench_*; do
     [ -x "$program" ] || continue
     name=$(basename "$program")
-    echo "== $name (processor $cpu, median of $repetitions runs)"
+    runs=$repetitions
+    case " $single_run " in *" $name "*) runs=1 ;; esac
+    echo "== $name (processor $cpu, median of $runs runs)"
     # Only the median rows are shown (the iteration column then counts the runs); the
     # program's header and its errors pass through, the offscreen windowing's notices of what
     # it cannot do do not. Times are in their units (ns, us), rates in M/s, as the library
     # prints them.
     rc=0
-    output=$(taskset -c "$cpu" "$program" --benchmark_repetitions="$repetitions" \
+    output=$(taskset -c "$cpu" "$program" --benchmark_repetitions="$runs" \
         --benchmark_report_aggregates_only=true \
         --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" 2>&1) || rc=$?
     printf '%s\n' "$output" |
@@ -68,7 +74,8 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 machine="Machine: ${model:-unknown processor}, $(nproc) cores; pinned to processor $cpu; median of\
- $repetitions runs; load average (1, 5, 15 min) $load_before at the start, $load_after at the end;\
+ $repetitions runs ($(echo $single_run | sed 's/ /, /g'): one run); load average (1, 5, 15 min)\
+ $load_before at the start, $load_after at the end;\
  $(date -u '+%Y-%m-%d %H:%M UTC')."
 if [ $# -eq 0 ]; then
     python3 scripts/bench-table.py "$results" --machine "$machine" --write docs/performance.md

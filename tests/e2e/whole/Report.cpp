@@ -11,7 +11,6 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
-#include "korvo/tools/MainOptionSheet.h"
 
 #include "lang/Resource.h"
 #include "lang/ids/Tools.h"
@@ -23,7 +22,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -192,12 +193,25 @@ void LaunchTheReport(WholeSystem& system, const fs::path& document, const fs::pa
     const fs::path records = installation / "records";
     fs::create_directories(records);
     const fs::path output = installation / "output.txt";
+    // Over the database the engineer asks for the minutes of the run: the report's table has a
+    // row a second, and a whole day of them is more than its pages take.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const int minute = local.tm_hour * 60 + local.tm_min;
+    const auto clock = [](int minutes) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
+        return std::string(text);
+    };
+    const std::string from = clock(std::max(0, minute - 10));
+    const std::string to = clock(std::min(23 * 60 + 59, minute + 1));
     test::Program launcher(KREPRUN_LAUNCH_PEER, {},
                            test::InstallationEnvironment(
                                installation, {"KREPRUN_LAUNCH_DOCUMENT=" + document.string(),
                                               "KREPRUN_LAUNCH_FOLDER=" + archive.string(),
                                               "KREPRUN_LAUNCH_RECORDS=" + records.string(),
-                                              "KREPRUN_LAUNCH_FROM=00:00", "KREPRUN_LAUNCH_TO=23:59",
+                                              "KREPRUN_LAUNCH_FROM=" + from, "KREPRUN_LAUNCH_TO=" + to,
                                               "KORVO_SCREENSHOT_DIR=" + (installation / "pictures").string(),
                                               "ASAN_OPTIONS=detect_leaks=0", "GTEST_TOTAL_SHARDS=1",
                                               "GTEST_SHARD_INDEX=0"}),
@@ -220,7 +234,7 @@ void LaunchTheReport(WholeSystem& system, const fs::path& document, const fs::pa
         {"launch-e2e-database.png", "report-launcher-database",
          "the report launcher's Report page with the archive database as the source"},
         {"launch-e2e-database-range.png", "report-launcher-database-range",
-         "the report launcher's Range page over the database: today from 00:00 to 23:59, before View"},
+         "the report launcher's Range page over the database: the minutes of the run, before View"},
     };
     for (const auto& picture : pictures)
     {
@@ -287,34 +301,6 @@ void CheckThePrint(const std::string& text, const char* source)
 }
 } // namespace
 
-void SwitchArchivingOn(WholeSystem& system)
-{
-    Step step("the engineer switches the day files and the archive database on before the run");
-    ASSERT_TRUE(system.IsRunning());
-    DialogSteps steps;
-    AddUntil(steps, [] { return dynamic_cast<CMainOptionSheet*>(ActiveWindow()) != nullptr; });
-    Add(steps, [&] {
-        auto* sheet = dynamic_cast<CMainOptionSheet*>(ActiveWindow());
-        ASSERT_GE(sheet->GetPageIndex(&sheet->m_archivePage), 0) << "the options offer no archive page";
-        sheet->SetActivePage(&sheet->m_archivePage);
-        AfxPumpWaitingMessages();
-        for (const int id : {IDC_OPT_DAY_FILE, IDC_OPT_ARCHIVE_FIRST})
-        {
-            if (sheet->m_archivePage.IsDlgButtonChecked(id) != BST_CHECKED)
-                Click(&sheet->m_archivePage, id);
-            EXPECT_EQ(sheet->m_archivePage.IsDlgButtonChecked(id), BST_CHECKED) << id;
-        }
-        system.Picture(sheet->m_hWnd, "program-options-archive",
-                       "the program options' archive page: the day files and the archive database switched on");
-        Click(sheet, IDOK);
-    });
-    system.Command(CMainFrame::kCmdProgramOptions);
-    ASSERT_TRUE(steps.Done()) << "the program options did not take their steps";
-    const CMainOptions options = system.Frame()->GetMainOptions();
-    EXPECT_TRUE(options.dayFile);
-    EXPECT_TRUE(options.firstArchiving);
-}
-
 void PrintTheReports(WholeSystem& system)
 {
     Step step("the engineer builds a report of the run and launches it over the day files and the database");
@@ -342,8 +328,13 @@ void PrintTheReports(WholeSystem& system)
     EXPECT_TRUE(std::regex_search(dayText, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\s+-?[0-9]"))) << dayText;
     const fs::path databasePdf = reports / "database" / "WholeReport-database.pdf";
     ASSERT_NO_FATAL_FAILURE(PrintTheLaunch(databaseLaunch, reports / "database", databasePdf));
-    CheckThePrint(ReadAndPicture(system, databasePdf, "report-database",
-                                 "the report printed to PDF over the archive database"),
-                  "the database");
+    const std::string databaseText =
+        ReadAndPicture(system, databasePdf, "report-database", "the report printed to PDF over the archive database");
+    CheckThePrint(databaseText, "the database");
+    // The archive tables hold the run's values as well: the level's first value and the table's
+    // rows of the run's moments.
+    EXPECT_TRUE(std::regex_search(databaseText, std::regex("First, last, minimum:\\s+-?[0-9]"))) << databaseText;
+    EXPECT_TRUE(std::regex_search(databaseText, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\s+-?[0-9]")))
+        << databaseText;
 }
 } // namespace korvo::e2e

@@ -123,7 +123,6 @@ void ReadTheEngineeringBack(WholeSystem& system);
 void BuildLibrary(WholeSystem& system);
 void DrawPages(WholeSystem& system);
 void SaveToTheRepository(WholeSystem& system);
-void SwitchArchivingOn(WholeSystem& system);
 void RunThePlant(WholeSystem& system);
 void PrintTheReports(WholeSystem& system);
 } // namespace korvo::e2e

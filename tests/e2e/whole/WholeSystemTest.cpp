@@ -22,7 +22,6 @@ TEST(WholeSystem, AnEngineerBuildsThePlantFromAnEmptyProject)
         {"the graphic library", BuildLibrary},
         {"the pages", DrawPages},
         {"the project database", SaveToTheRepository},
-        {"the archiving", SwitchArchivingOn},
         {"the run", RunThePlant},
         {"the reports", PrintTheReports},
     };

@@ -9,6 +9,7 @@
 // source, prints the run's last hour as report 0 prints it from the day file. Without an
 // outage, the embedded database holds the day file's values just as well, the last ones handed
 // on when the run stopped.
+#include "tests/e2e/ArchiveRows.h"
 #include "tests/e2e/ChildProgram.h"
 #include "tests/korvorep/engine/EngineTestSupport.h"
 
@@ -329,44 +330,13 @@ protected:
     }
     std::vector<fs::path> DayFiles() const { return korvo::test::DayFilesIn(Archive()); }
 
-    // The valid rows of the demo's variables in the embedded archive database, read through the
-    // SQLite driver the program writes with.
+    // The valid rows of the demo's variables in the embedded archive database.
     static std::vector<Row> EmbeddedRows(const fs::path& database, std::string& error)
     {
         std::vector<Row> rows;
-        try
-        {
-            CDatabase db;
-            if (!db.OpenEx(("Driver=SQLite3;Database=" + database.string() + ";").c_str()))
-            {
-                error = "the archive database does not open";
-                return rows;
-            }
-            CStatement statement(db);
-            if (!SQL_SUCCEEDED(
-                    statement.ExecDirect("SELECT ID_PARAM, TIME, VALUE FROM ARCHIVE WHERE VALIDITY = 1")))
-            {
-                error = "the query failed";
-                return rows;
-            }
-            while (SQL_SUCCEEDED(SQLFetch(statement)))
-            {
-                char name[128] = {};
-                char time[64] = {};
-                double value = 0;
-                SQLLEN indicator = 0;
-                SQLGetData(statement, 1, SQL_C_CHAR, name, sizeof name, &indicator);
-                SQLGetData(statement, 2, SQL_C_CHAR, time, sizeof time, &indicator);
-                if (SQL_SUCCEEDED(SQLGetData(statement, 3, SQL_C_DOUBLE, &value, 0, &indicator)) &&
-                    indicator != SQL_NULL_DATA &&
-                    std::find(kArchived.begin(), kArchived.end(), name) != kArchived.end())
-                    rows.push_back(Row{name, time, static_cast<float>(value)});
-            }
-        }
-        catch (const CException& exception)
-        {
-            error = exception.GetErrorText().GetString();
-        }
+        for (const korvo::test::ArchiveRow& row : korvo::test::ReadEmbeddedArchiveRows(database, error))
+            if (std::find(kArchived.begin(), kArchived.end(), row.name) != kArchived.end())
+                rows.push_back(Row{row.name, row.time, row.value});
         return rows;
     }
 

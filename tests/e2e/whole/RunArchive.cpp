@@ -19,12 +19,11 @@
 
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
-#include "platform/db/Database.h"
-#include "platform/db/Statement.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/TabCtrl.h"
 
+#include "tests/e2e/ArchiveRows.h"
 #include "tests/e2e/ChildProgram.h"
 #include "tests/e2e/NetworkSetUp.h"
 #include "tests/support/TestSupport.h"
@@ -80,52 +79,6 @@ std::vector<std::string> ArchivedVariables(WholeSystem& system)
         }
     }
     return names;
-}
-
-struct Row
-{
-    std::string name;
-    std::string time;
-    float value;
-};
-
-// The good rows of the value table, read through the SQLite driver the program writes with.
-std::vector<Row> ArchivedRows(std::string& error)
-{
-    std::vector<Row> rows;
-    try
-    {
-        CDatabase db;
-        const std::string file = (ArchiveFolder() / kArchiveDatabaseFile).string();
-        if (!db.OpenEx(("Driver=SQLite3;Database=" + file + ";").c_str()))
-        {
-            error = "the archive database " + file + " does not open";
-            return rows;
-        }
-        CStatement statement(db);
-        if (!SQL_SUCCEEDED(statement.ExecDirect("SELECT ID_PARAM, TIME, VALUE FROM ARCHIVE WHERE VALIDITY = 1")))
-        {
-            error = "the archive database's value table could not be read";
-            return rows;
-        }
-        while (SQL_SUCCEEDED(SQLFetch(statement)))
-        {
-            char name[128] = {};
-            char time[64] = {};
-            double value = 0;
-            SQLLEN indicator = 0;
-            SQLGetData(statement, 1, SQL_C_CHAR, name, sizeof name, &indicator);
-            SQLGetData(statement, 2, SQL_C_CHAR, time, sizeof time, &indicator);
-            if (SQL_SUCCEEDED(SQLGetData(statement, 3, SQL_C_DOUBLE, &value, 0, &indicator)) &&
-                indicator != SQL_NULL_DATA)
-                rows.push_back(Row{name, time, static_cast<float>(value)});
-        }
-    }
-    catch (const CException& exception)
-    {
-        error = exception.GetErrorText().GetString();
-    }
-    return rows;
 }
 
 std::string ProgramLogText()
@@ -271,11 +224,12 @@ void ExpectTheDayFilesValuesOnceInTheArchive(WholeSystem& system)
         day[name].insert(value);
 
     std::string error;
-    const std::vector<Row> rows = ArchivedRows(error);
+    const std::vector<test::ArchiveRow> rows =
+        test::ReadEmbeddedArchiveRows(ArchiveFolder() / kArchiveDatabaseFile, error);
     ASSERT_TRUE(error.empty()) << error;
     std::map<std::string, std::set<float>> database;
     std::map<std::pair<std::string, std::string>, int> times;
-    for (const Row& row : rows)
+    for (const test::ArchiveRow& row : rows)
     {
         database[row.name].insert(row.value);
         ++times[{row.name, row.time}];

@@ -347,6 +347,29 @@ void PressTheSetValueButton(WholeSystem& system)
                    "peer over DDE and read back over OPC");
 }
 
+// The operator switches the peer's pump with its two-state button on the plant's page and
+// confirms the change: an archived value changes.
+void SwitchThePump(WholeSystem& system)
+{
+    const OnPage button = FindOnOpenPages(system, "C2StButton");
+    ASSERT_NE(button.object, nullptr) << "no two-state button on an open page";
+    const long before = static_cast<long>(Read(system, "DDE_PUMP").value);
+    DialogSteps steps;
+    AddUntil(
+        steps, [] { return dynamic_cast<CChangeDlg*>(ActiveWindow()) != nullptr; }, "the change question");
+    Add(steps, [] {
+        CWnd* dialog = ActiveWindow();
+        Type(dialog, IDC_CHANGE_COMMENT, "pump switched during the archive outage", IDOK);
+        Click(dialog, IDOK);
+    });
+    SimulateClick(button.view->m_hWnd, button.middle);
+    system.Settle();
+    EXPECT_TRUE(steps.Done()) << "the pump's change was not confirmed";
+    for (const std::string& box : system.TakeBoxes())
+        std::printf("[run] at the pump's button: %s\n", box.c_str());
+    EXPECT_TRUE(WaitForValue(system, "DDE_PUMP", before ? 0.0f : 1.0f)) << "the pump did not switch";
+}
+
 // The peer's level passes the high limit the engineer gave it: the alarm window shows the
 // event, the operator acknowledges every event, and each line says so.
 void AcknowledgeTheAlarm(WholeSystem& system)
@@ -889,7 +912,7 @@ void RunThePlant(WholeSystem& system)
     overview->SendMessage(WM_CLOSE);
     system.Settle();
 
-    ASSERT_NO_FATAL_FAILURE(MakeTheArchiveUnavailable(system, 30));
+    ASSERT_NO_FATAL_FAILURE(MakeTheArchiveUnavailable(system, 30, [&system] { SwitchThePump(system); }));
 
     system.Command(ID_RUN_START_STOP);
     EXPECT_FALSE(system.Frame()->IsRunning()) << "run mode did not stop";

@@ -143,7 +143,7 @@ void SetTheArchiveUp(WholeSystem& system)
     EXPECT_FALSE(system.Project()->IsModified());
 }
 
-void MakeTheArchiveUnavailable(WholeSystem& system, int seconds)
+void MakeTheArchiveUnavailable(WholeSystem& system, int seconds, const std::function<void()>& whileLocked)
 {
     const fs::path database = ArchiveFolder() / kArchiveDatabaseFile;
     // The writer has made its database by now.
@@ -156,13 +156,23 @@ void MakeTheArchiveUnavailable(WholeSystem& system, int seconds)
     ASSERT_TRUE(fs::exists(database)) << "the archive writer made no database\n" << ProgramLogText();
     const std::size_t logged = ProgramLogText().size();
     // The other program: the database shell holding a write lock until it is told to end.
-    FILE* other = ::popen(("sqlite3 '" + database.string() + "' >/dev/null 2>&1").c_str(), "w");
+    const fs::path said = fs::path(system.Scratch()) / "sqlite3.out";
+    FILE* other = ::popen(("sqlite3 '" + database.string() + "' >'" + said.string() + "' 2>&1").c_str(), "w");
     ASSERT_NE(other, nullptr);
-    std::fputs("BEGIN EXCLUSIVE;\nSELECT 1;\n", other);
+    // The shell waits for the lock while the writer is inside a transaction of its own.
+    std::fputs(".timeout 30000\nBEGIN EXCLUSIVE;\nSELECT 'locked';\n", other);
     std::fflush(other);
     std::printf("[run] the archive database is locked by another program for %d s at least\n", seconds);
     // A steady plant archives seldom: the lock lasts until the writer has met it with a value,
     // two minutes at most.
+    // The shell has the lock once it has answered.
+    const auto asked = std::chrono::steady_clock::now() + 30s;
+    while (test::ReadText(said).find("locked") == std::string::npos && std::chrono::steady_clock::now() < asked)
+    {
+        system.Settle();
+        std::this_thread::sleep_for(50ms);
+    }
+    whileLocked();
     const auto start = std::chrono::steady_clock::now();
     const auto least = start + std::chrono::seconds(seconds);
     const auto most = start + 120s;
@@ -182,6 +192,7 @@ void MakeTheArchiveUnavailable(WholeSystem& system, int seconds)
     std::fputs("COMMIT;\n.quit\n", other);
     const int ended = ::pclose(other);
     EXPECT_EQ(ended, 0) << "the database shell failed; is sqlite3 installed?";
+    EXPECT_EQ(test::ReadText(said), "locked\n") << "the database shell did not hold the lock";
     std::printf("[run] the archive database is free again\n");
     // The writer met the lock with values in hand, kept them in its backup and replays them at
     // its next retry.

@@ -6,6 +6,7 @@
 #include "tests/e2e/whole/WholeSystem.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace korvo::e2e
 {
@@ -25,7 +26,9 @@ void SetTheArchiveUp(WholeSystem& system);
 // Another program holds the archive database locked for `seconds` at least (and until the
 // writer has met the lock with a value) while the plant runs; then
 // the writer replays its backup at its next retry.
-void MakeTheArchiveUnavailable(WholeSystem& system, int seconds);
+// `whileLocked` runs once the lock is held (an operator's change, so that the archive has a
+// value to write).
+void MakeTheArchiveUnavailable(WholeSystem& system, int seconds, const std::function<void()>& whileLocked);
 
 // After the run: every good value the day files record of the archived variables is in the
 // archive database once, and every value there is in the day files.

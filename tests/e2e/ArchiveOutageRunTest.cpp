@@ -11,7 +11,7 @@
 // on when the run stopped.
 #include "tests/e2e/ArchiveRows.h"
 #include "tests/e2e/ChildProgram.h"
-#include "tests/korvorep/engine/EngineTestSupport.h"
+#include "tests/e2e/DayFileReading.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
@@ -146,32 +146,13 @@ template <typename Done> bool WaitUntil(std::chrono::seconds limit, Done done)
     return true;
 }
 
-// The good values of the named variables that the report generator's reader finds in a day file.
+// The good values of the demo's archived variables that the report generator's reader finds in a
+// day file.
 std::map<std::string, std::set<float>> DayFileValues(const fs::path& path, std::string& error)
 {
     std::map<std::string, std::set<float>> values;
-    korvo::test::EngineFixture f;
-    std::vector<korvo::test::CRecordingItem*> items;
-    LONG top = 200;
-    for (const std::string& name : kArchived)
-    {
-        items.push_back(f.Add(2001, name.c_str(), top));
-        top += 30;
-    }
-    std::string system = path.string();
-    std::replace(system.begin(), system.end(), '/', '\\');
-    if (!f.Run(system) || !f.host.ended.empty())
-        error = "the reading of " + path.string() + " ended with message " +
-                (f.host.ended.empty() ? std::string("(none)") : std::to_string(f.host.ended.front()));
-    for (std::size_t i = 0; i < items.size(); ++i)
-    {
-        std::set<float>& good = values[kArchived[i]];
-        for (const auto& span : items[i]->m_spans)
-        {
-            if (!span.invalid && !span.stale)
-                good.insert(span.value);
-        }
-    }
+    for (const auto& [name, good] : korvo::test::ReadDayFileGoodValues(path, kArchived, error))
+        values[name].insert(good.begin(), good.end());
     return values;
 }
 

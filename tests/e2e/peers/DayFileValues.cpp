@@ -6,11 +6,10 @@
 // variables separated by commas, KORVO_DAY_FILE_VALUES the output file. The program ends with
 // 0 only when every file was read to its end.
 #include "tests/e2e/ChildProgram.h"
-#include "tests/korvorep/engine/EngineTestSupport.h"
+#include "tests/e2e/DayFileReading.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,23 +39,11 @@ TEST(DayFileValues, EveryGoodValueOfTheNamedVariablesIsWritten)
     ASSERT_NE(out, nullptr) << output;
     for (const std::filesystem::path& file : files)
     {
-        korvo::test::EngineFixture f;
-        std::vector<korvo::test::CRecordingItem*> items;
-        LONG top = 200;
-        for (const std::string& name : variables)
-        {
-            items.push_back(f.Add(2001, name.c_str(), top));
-            top += 30;
-        }
-        std::string system = file.string();
-        std::replace(system.begin(), system.end(), '/', '\\');
-        EXPECT_TRUE(f.Run(system)) << file;
-        EXPECT_TRUE(f.host.ended.empty()) << "the reading of " << file << " ended with message "
-                                          << (f.host.ended.empty() ? 0 : f.host.ended.front());
-        for (std::size_t i = 0; i < items.size(); ++i)
-            for (const auto& span : items[i]->m_spans)
-                if (!span.invalid && !span.stale)
-                    std::fprintf(out, "%s %.9g\n", variables[i].c_str(), static_cast<double>(span.value));
+        std::string error;
+        for (const auto& [name, good] : korvo::test::ReadDayFileGoodValues(file, variables, error))
+            for (const float value : good)
+                std::fprintf(out, "%s %.9g\n", name.c_str(), static_cast<double>(value));
+        EXPECT_TRUE(error.empty()) << error;
     }
     EXPECT_EQ(std::fclose(out), 0);
 }

@@ -6,6 +6,7 @@
 // generator prints each launch on the PDF printer; the PDFs hold the fields' values, and their
 // pages join the pictures.
 #include "tests/e2e/whole/Driving.h"
+#include "tests/e2e/whole/RunArchive.h"
 #include "tests/e2e/whole/WholeSystem.h"
 
 #include "korvo/app/MainFrame.h"
@@ -95,26 +96,6 @@ fs::path SystemDescription(WholeSystem& system)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (extension == ".KSF")
             return entry.path();
-    }
-    return {};
-}
-
-// The folder the run wrote its day files into: the installation's program folder or the one
-// the project names, whichever holds them.
-fs::path RunArchiveFolder(WholeSystem& system)
-{
-    const fs::path roots[] = {fs::path(HostPath(GetDefaultProgramFolder().GetString())), system.Scratch()};
-    for (const fs::path& root : roots)
-    {
-        if (!test::DayFilesIn(root).empty())
-            return root;
-        std::error_code error;
-        for (auto entry = fs::recursive_directory_iterator(root, error); entry != fs::recursive_directory_iterator();
-             entry.increment(error))
-        {
-            if (entry->is_directory() && !test::DayFilesIn(entry->path()).empty())
-                return entry->path();
-        }
     }
     return {};
 }
@@ -309,8 +290,8 @@ void PrintTheReports(WholeSystem& system)
     const fs::path document = reports / kReportFile;
     ASSERT_NO_FATAL_FAILURE(BuildTheReport(system, document));
 
-    const fs::path archive = RunArchiveFolder(system);
-    ASSERT_FALSE(archive.empty()) << "the run left no day file in the installation or beside the project";
+    const fs::path archive = ArchiveFolder();
+    ASSERT_FALSE(test::DayFilesIn(archive).empty()) << "the run left no day file in " << archive;
     std::printf("[files] the run's day files and archive database are in %s\n", archive.c_str());
     ASSERT_TRUE(fs::exists(archive / "archive.db")) << "the run left no archive database in " << archive;
     std::vector<std::string> dayLaunch;

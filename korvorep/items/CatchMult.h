@@ -44,6 +44,10 @@ public:
     void ProcessRecord(DWORD time, DWORD nextTime, int kind, int nextKind) override;
     void ShareResultsWith(CKisRect* item) override;
     void GetValueText(CString& text, int row) override;
+    // It watches the names of its own list and never the base's variable name, which the layout
+    // check would otherwise ask for: only a field with an empty list is reported as having no
+    // variable.
+    BOOL IsVariableOptional() const override { return !m_names.empty(); }
     BOOL IsRowItem() const override { return TRUE; }
     int GetRowCount() const override;
     int GetTextFont() const override { return m_fontIndex; }

@@ -3,8 +3,10 @@
 // again and the preview repainted.
 #include "korvorep/items/ValueStatePropDlg.h"
 
+#include "korvorep/core/VariableChooser.h"
 #include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/ValueState.h"
+#include "korvorep/items/VariableChoice.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -74,6 +76,7 @@ void CValueStatePropDlg::UpdateControls()
     Enable(*this, IDC_REP_BAND_LOWER, m_band > 0);
     Enable(*this, IDC_REP_BAND_UPPER, m_band < bands - 1);
     Enable(*this, IDC_REP_BK_COLOUR, !transparent);
+    Enable(*this, IDC_REP_VARIABLE, CSeam<ReportVariableChooser>::Get() != nullptr);
 }
 
 void CValueStatePropDlg::DrawPreview(CDC* dc, const RECT& pane)
@@ -156,6 +159,13 @@ BOOL CValueStatePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         break;
     }
+    case IDC_REP_VARIABLE:
+        // The field prints the band of its variable's value: without a variable the report's
+        // layout check refuses the whole report.
+        if (!clicked)
+            return TRUE;
+        ChooseItemVariable(*this, item);
+        break;
     case IDC_REP_SAMPLE:
         if (!left)
             return TRUE;

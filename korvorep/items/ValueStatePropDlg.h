@@ -1,6 +1,6 @@
 // CValueStatePropDlg: the value state field's property dialog (template 120) on a working copy:
 // the value type and limits, the band table browsed band by band (count, current band, its
-// text, bounds and transparency), colours, font, alignments and the group.
+// text, bounds and transparency), the variable, colours, font, alignments and the group.
 #pragma once
 
 #include "korvorep/items/ProperDlg.h"

@@ -1,8 +1,9 @@
 // The reports: after the run the engineer builds a report document in the report generator, a
 // program of its own (a field of every kind the layout editor offers, a trend graph and a control
 // chart, joined to the plant's archived variables through the system description the main
-// program saved), then launches its report from the report launcher, another program of its
-// own, over the run's day files and over the archive database the run filled. The report
+// program saved, the scan fields on a second report, a scan report), then launches its report
+// from the report launcher, another program of its own, over the run's day files and over the
+// archive database the run filled, and the scan report over the day files. The report
 // generator prints each launch on the PDF printer; the PDFs hold the fields' values, and their
 // pages join the pictures.
 #include "tests/e2e/whole/Driving.h"
@@ -47,6 +48,8 @@ using namespace std::chrono_literals;
 constexpr const char* kReportFile = "Plant.KRP";
 // What the report prints into, relative to the folder the report generator runs in.
 constexpr const char* kPdfName = "WholeReport.pdf";
+// The document's second report, the scan report.
+constexpr const char* kScanReport = "SCAN";
 
 // This process's environment (the installation the main program runs in) for a program of the
 // build: offscreen, without the leak report of a program that is not under test here.
@@ -168,7 +171,8 @@ std::vector<std::string> ReadRecord(const fs::path& path)
 // The launcher, over the day files and then the database; the report generator's arguments of
 // each launch.
 void LaunchTheReport(WholeSystem& system, const fs::path& document, const fs::path& archive,
-                     std::vector<std::string>& dayLaunch, std::vector<std::string>& databaseLaunch)
+                     std::vector<std::string>& dayLaunch, std::vector<std::string>& databaseLaunch,
+                     std::vector<std::string>& scanLaunch)
 {
     const fs::path installation = NewInstallation("report-launcher");
     const fs::path records = installation / "records";
@@ -193,6 +197,7 @@ void LaunchTheReport(WholeSystem& system, const fs::path& document, const fs::pa
                                               "KREPRUN_LAUNCH_FOLDER=" + archive.string(),
                                               "KREPRUN_LAUNCH_RECORDS=" + records.string(),
                                               "KREPRUN_LAUNCH_FROM=" + from, "KREPRUN_LAUNCH_TO=" + to,
+                                              std::string("KREPRUN_LAUNCH_SCAN_REPORT=") + kScanReport,
                                               "KORVO_SCREENSHOT_DIR=" + (installation / "pictures").string(),
                                               "ASAN_OPTIONS=detect_leaks=0", "GTEST_TOTAL_SHARDS=1",
                                               "GTEST_SHARD_INDEX=0"}),
@@ -216,6 +221,10 @@ void LaunchTheReport(WholeSystem& system, const fs::path& document, const fs::pa
          "the report launcher's Report page with the archive database as the source"},
         {"launch-e2e-database-range.png", "report-launcher-database-range",
          "the report launcher's Range page over the database: the minutes of the run, before View"},
+        {"launch-e2e-scan.png", "report-launcher-scan",
+         "the report launcher's Report page with the scan report chosen over the run's day files"},
+        {"launch-e2e-scan-type.png", "report-launcher-scan-type",
+         "the report launcher's Type page for the scan report: every scan of the file, before View"},
     };
     for (const auto& picture : pictures)
     {
@@ -227,6 +236,7 @@ void LaunchTheReport(WholeSystem& system, const fs::path& document, const fs::pa
     }
     dayLaunch = ReadRecord(records / "day.argv");
     databaseLaunch = ReadRecord(records / "database.argv");
+    scanLaunch = ReadRecord(records / "scan.argv");
 }
 
 // The report generator on the launcher's arguments, printing instead of previewing (the
@@ -278,6 +288,27 @@ void CheckThePrint(const std::string& text, const char* source)
     SCOPED_TRACE(source);
     for (const char* words : {"Whole-system report", "First, last, minimum:", "Count, calculated, at a time:"})
         EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+    // A row of the table: its moment, the level then and the level's band.
+    EXPECT_TRUE(std::regex_search(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\s+-?[0-9]+\\s+(Low|High)")))
+        << text;
+    // The pumps' list: when a pump's state was first seen or changed, and which pump.
+    EXPECT_TRUE(std::regex_search(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\s+(DDE|OPC)_PUMP"))) << text;
+    // Every page ends with its number in the footer.
+    std::size_t page = 0;
+    std::size_t from = 0;
+    while (from < text.size())
+    {
+        const std::size_t end = std::min(text.find('\f', from), text.size());
+        const std::string pageText = text.substr(from, end - from);
+        from = end + 1;
+        if (pageText.find_first_not_of(" \n") == std::string::npos)
+            continue;
+        ++page;
+        const std::size_t last = pageText.find_last_not_of(" \n");
+        const std::size_t start = pageText.find_last_of(" \n", last) + 1;
+        EXPECT_EQ(pageText.substr(start, last + 1 - start), std::to_string(page)) << "page " << page;
+    }
+    EXPECT_GT(page, 0u);
     std::printf("[report] the PDF over %s:\n%s\n", source, text.c_str());
 }
 } // namespace
@@ -296,7 +327,8 @@ void PrintTheReports(WholeSystem& system)
     ASSERT_TRUE(fs::exists(archive / "archive.db")) << "the run left no archive database in " << archive;
     std::vector<std::string> dayLaunch;
     std::vector<std::string> databaseLaunch;
-    ASSERT_NO_FATAL_FAILURE(LaunchTheReport(system, document, archive, dayLaunch, databaseLaunch));
+    std::vector<std::string> scanLaunch;
+    ASSERT_NO_FATAL_FAILURE(LaunchTheReport(system, document, archive, dayLaunch, databaseLaunch, scanLaunch));
 
     const fs::path dayPdf = reports / "day" / "WholeReport-day.pdf";
     ASSERT_NO_FATAL_FAILURE(PrintTheLaunch(dayLaunch, reports / "day", dayPdf));
@@ -317,5 +349,16 @@ void PrintTheReports(WholeSystem& system)
     EXPECT_TRUE(std::regex_search(databaseText, std::regex("First, last, minimum:\\s+-?[0-9]"))) << databaseText;
     EXPECT_TRUE(std::regex_search(databaseText, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\s+-?[0-9]")))
         << databaseText;
+
+    // The scan report over the day file: the run began with the level above 5 m, so a scan
+    // began at a moment of the run, and the OPC peer's level was taken 30 s later.
+    const fs::path scanPdf = reports / "scan" / "WholeReport-scan.pdf";
+    ASSERT_NO_FATAL_FAILURE(PrintTheLaunch(scanLaunch, reports / "scan", scanPdf));
+    const std::string scanText =
+        ReadAndPicture(system, scanPdf, "report-scan", "the scan report printed to PDF over the run's day file");
+    std::printf("[report] the scan report's PDF:\n%s\n", scanText.c_str());
+    EXPECT_NE(scanText.find("Scan of the high level"), std::string::npos) << scanText;
+    EXPECT_TRUE(std::regex_search(scanText, std::regex("Scan began at:\\s+[0-9]{2}:[0-9]{2}:[0-9]{2}"))) << scanText;
+    EXPECT_TRUE(std::regex_search(scanText, std::regex("Level 30 s later:\\s+-?[0-9]"))) << scanText;
 }
 } // namespace korvo::e2e

@@ -1,7 +1,8 @@
-// The property dialogs of the line, the static text, the page number, the date field and the
-// system value field: each works on a working copy (OK copies it back, Cancel leaves the item),
+// The property dialogs of the line, the static text, the page number, the date field, the
+// system value field and the value state field: each works on a working copy (OK copies it back, Cancel leaves the item),
 // a table of control → field for each, their enabling rules, and a picture of each.
 #include "korvorep/items/Cara.h"
+#include "korvorep/items/CatchMult.h"
 #include "korvorep/items/Datumek.h"
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/SystemValue.h"
@@ -11,6 +12,8 @@
 #include "korvorep/items/ValueState.h"
 
 #include "korvorep/core/KorvolibDoc.h"
+#include "korvorep/core/OneReport.h"
+#include "korvorep/core/VariableChooser.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/Screenshot.h"
 
@@ -422,4 +425,55 @@ TEST_F(FieldDialogsTest, TheValueStatesDialogKeepsTheBandTableInOrder)
     EXPECT_EQ(field.m_bandTexts, (std::vector<CString>{"low", "mid"}));
     EXPECT_FALSE(field.SetBandCount(0));
     EXPECT_FALSE(field.SetLowerLimit(10.0)) << "not up to the first band's limit";
+}
+
+// Both fields print a variable's values, and the layout check refuses a report whose field has
+// none: the value state field takes its variable through its dialog's variable button, the
+// multiple catch keeps its own list of names.
+TEST_F(FieldDialogsTest, TheValueStateAndTheMultipleCatchGetTheVariablesTheLayoutCheckAsksFor)
+{
+    class Chooser : public ReportVariableChooser
+    {
+    public:
+        BOOL Choose(const CKisRect&, CWnd*, CString& name, LONG& id) override
+        {
+            name = "Plant.Level";
+            id = 12;
+            return TRUE;
+        }
+    } chooser;
+    CSeam<ReportVariableChooser>::CScoped installed(&chooser);
+    COneReport& report = *m_document.GetReport(0);
+    report.DeleteItems();
+    report.m_rectPage = RECT{0, 0, 700, 1000};
+    report.m_nPageCount = 1;
+    auto* state = new CValueState;
+    const RECT stateRect{10, 10, 110, 30};
+    state->SetRect(&stateRect);
+    report.m_items.push_back(state);
+    auto* catches = new CCatchMult;
+    const RECT catchRect{10, 50, 110, 70};
+    catches->SetRect(&catchRect);
+    report.m_items.push_back(catches);
+    const auto faults = [&] {
+        m_document.m_layoutWarnings.clear();
+        m_document.CheckBands(TRUE);
+        return m_document.m_layoutWarnings.size();
+    };
+    EXPECT_EQ(faults(), 2u) << "neither field has a variable yet";
+
+    WithDialog(IDC_REP_BAND_COUNT, [&](CWnd& dialog) {
+        EXPECT_TRUE(Enabled(dialog, IDC_REP_VARIABLE));
+        Click(dialog, IDC_REP_VARIABLE);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(state->EditProperties(nullptr, 0));
+    EXPECT_EQ(state->m_strVarName, "Plant.Level");
+    EXPECT_EQ(state->m_archiveId1, 12);
+    EXPECT_EQ(faults(), 1u) << "the multiple catch's list is still empty";
+
+    catches->m_names = {"Plant.Level", "Plant.Pump"};
+    EXPECT_EQ(faults(), 0u);
+    EXPECT_TRUE(catches->m_strVarName.IsEmpty()) << "its names stay in its own list";
+    EXPECT_EQ(m_document.CheckBands(FALSE), 1);
 }

@@ -1,11 +1,12 @@
 // A second program for the whole-system test: the report generator started offscreen in its own
 // installation builds a report document as an engineer builds it. A new document reads the
 // plant's system description (KORVOREP_BUILD_DESCRIPTION) through its command's file dialog;
-// the item chooser inserts a field of every kind it offers but the five this one-page report
-// cannot hold (kLeftOut), the line tool draws a rule, each
-// dragged to its place and sized with the mouse; each field's property dialog joins it to one of the
-// plant's archived variables through the variable button (the multiple catch through its list)
-// and gives it its group; the report's printer is set to the PDF printer with its output file;
+// the item chooser inserts a field of every kind it offers, the line tool draws a rule, each
+// dragged to its place and sized with the mouse, the scan fields on a second report, a scan
+// report, that the report list adds; each field's property dialog joins it to one of the plant's archived variables through
+// the variable button (the multiple catch through its list) and gives it its group; the report's
+// properties give it a footer for the page number; the report's printer is set to the PDF
+// printer with its output file;
 // the save command's file dialog saves the document as KORVOREP_BUILD_OUTPUT. Without that
 // variable it builds nothing. Every window it passes is pictured into KORVO_SCREENSHOT_DIR,
 // listed in order in its "pictures.txt" (file, name, what it shows, tab-separated). The program
@@ -14,6 +15,7 @@
 #include "tests/korvorep/shell/ShellTestSupport.h"
 
 #include "korvorep/core/KisRect.h"
+#include "korvorep/core/OneReport.h"
 #include "korvorep/core/VariableSelectDlg.h"
 #include "korvorep/items/CatchMult.h"
 #include "korvorep/shell/ItemChooserWnd.h"
@@ -68,13 +70,16 @@ struct Field
     const char* bitmap = nullptr;
     // Buttons clicked in its dialog, in turn (value type, what it prints).
     std::vector<int> clicks = {};
+    // Edits typed into after the clicks, in turn (the value state's bands).
+    std::vector<std::pair<int, const char*>> edits = {};
 };
 
 // Group 0 fields evaluate the whole interval; each field that counts or lists (minimum and
 // maximum, counter, events, messages) has a group of its own on a row of its own, and group 1 is
 // a table whose rows the catch time makes, the value and value state fields printing on each
-// row. The trend graph and the control chart stand in the upper half. Each is dragged to its
-// place and sized by its corner handle.
+// row; under it group 6 lists the pumps' switchings, when and which. The trend graph and the
+// control chart stand in the upper half. Each is dragged to its place and sized by its corner
+// handle. The page number goes into the footer once the report has one.
 const Field kFields[] = {
     {"CText", {40, 14}, {260, 26}, nullptr, 0, "Whole-system report"},
     {"CSystemValue", {420, 14}, {220, 26}},
@@ -96,14 +101,33 @@ const Field kFields[] = {
     {"CObdel", {36, 586}, {620, 30}},
     {"CCatchTime", {40, 590}, {180, 22}, nullptr, 1},
     {"CValue", {240, 590}, {130, 22}, "DDE_LEVEL", 1},
+    // Below 5 m the level is "Low", above it "High".
+    {"CValueState", {380, 590}, {130, 22}, "DDE_LEVEL", 1, nullptr, nullptr, nullptr, {},
+     {{IDC_REP_BAND_COUNT, "2"},
+      {IDC_REP_SAMPLE, "Low"},
+      {IDC_REP_BAND_UPPER, "5"},
+      {IDC_REP_BAND_CURRENT, "2"},
+      {IDC_REP_SAMPLE, "High"}}},
+    {"CCatchMult", {40, 640}, {180, 22}, "DDE_PUMP", 6, nullptr, "OPC_PUMP", nullptr, {IDC_REP_CATCH_OUT_TIME}},
+    {"CCatchMult", {240, 640}, {180, 22}, "DDE_PUMP", 6, nullptr, "OPC_PUMP", nullptr, {IDC_REP_CATCH_OUT_NAME}},
     {"CDatumek", {40, 1060}, {240, 22}},
 };
-// The kinds that need what this report has not: the page number belongs in a footer, the scan
-// fields in a scan report. The multiple catch and the value state fields are left out too: their
-// property dialogs give them no variable of the kind the report check asks for (the multiple
-// catch keeps its names in its list, the value state's dialog has no variable button), so the
-// check refuses a report that holds them.
-const char* const kLeftOut[] = {"CNoPage", "CScanValue", "CValueForScan", "CCatchMult", "CValueState"};
+// The scan report, the document's second: a scan begins when the level leaves its band of 0 to
+// 5 m, and the level of the OPC peer is taken 30 s later. A scan report's option is cleared.
+constexpr const char* kScanReportName = "SCAN";
+const Field kScanFields[] = {
+    {"CText", {40, 14}, {300, 26}, nullptr, 0, "Scan of the high level"},
+    {"CText", {40, 60}, {190, 22}, nullptr, 0, "Scan began at:"},
+    {"CScanValue", {240, 60}, {130, 22}, "DDE_LEVEL", 1, nullptr, "DDE_LEVEL", nullptr, {IDC_REP_ROW_TIME},
+     {{IDC_REP_LOWER_LIMIT, "0"}, {IDC_REP_UPPER_LIMIT, "5"}}},
+    {"CText", {40, 100}, {190, 22}, nullptr, 0, "Level 30 s later:"},
+    {"CValueForScan", {240, 100}, {130, 22}, "OPC_LEVEL", 1, nullptr, nullptr, nullptr, {IDC_REP_ROW_VALUE},
+     {{IDC_REP_SCAN_OFFSET, "0:00:30"}}},
+};
+
+// The footer's height in the document's unit (millimetres), and the page number in it.
+constexpr const char* kFooterHeight = "10";
+constexpr SIZE kPageNumberSize{160, 22};
 
 // The rule under the title, drawn with the line tool.
 constexpr POINT kRuleFrom{40, 50};
@@ -149,7 +173,8 @@ protected:
         const std::vector<CMDIChildWnd*> windows = Frame()->ReportWindowsTopmostFirst();
         return windows.empty() ? nullptr : dynamic_cast<CKorvolibView*>(windows[0]->GetActiveView());
     }
-    std::vector<CKisRect*>& Items() { return Document()->GetReport(0)->m_items; }
+    // The items of the report being built.
+    std::vector<CKisRect*>& Items() { return Document()->GetReport(m_report)->m_items; }
 
     static POINT Client(CKorvolibView& view, LONG x, LONG y)
     {
@@ -263,10 +288,18 @@ protected:
     void EditField(CKorvolibView& view, CKisRect& item, const Field& field)
     {
         const std::string name = field.className + 1;
+        const bool catches = std::strcmp(field.className, "CCatchMult") == 0;
+        // The variables chosen through the dialog's buttons: the field's own, and the scan's
+        // trigger variable of a scan value field.
+        std::vector<std::pair<int, const char*>> choices;
+        if (field.variable && !catches)
+            choices.emplace_back(0, field.variable);
+        if (field.second && !catches)
+            choices.emplace_back(IDC_REP_CONDITION_VARIABLE, field.second);
         DialogSteps steps;
-        bool chooseVariable = false;
+        HWND propertyDialog = nullptr;
         steps.Add([&] {
-            HWND dialog = ::GetActiveWindow();
+            HWND dialog = propertyDialog = ::GetActiveWindow();
             ASSERT_NE(dialog, Frame()->m_hWnd) << name << " opened no dialog";
             if (field.text)
                 TypeInto(dialog, IDC_REP_TEXT, field.text);
@@ -281,7 +314,9 @@ protected:
                 ASSERT_TRUE(SimulateClick(button, POINT{4, 4})) << name << " " << id;
                 AfxPumpWaitingMessages();
             }
-            if (field.variable && std::strcmp(field.className, "CCatchMult") == 0)
+            for (const auto& [id, text] : field.edits)
+                TypeInto(dialog, id, text);
+            if (field.variable && catches)
             {
                 // The multiple catch lists the configured names; a click on each chooses it.
                 auto* list = static_cast<CListBox*>(CWnd::FromHandle(FindDescendant(dialog, IDC_REP_CATCH_LIST)));
@@ -296,45 +331,49 @@ protected:
                                   reinterpret_cast<LPARAM>(list->m_hWnd));
                     AfxPumpWaitingMessages();
                 }
-                return;
             }
-            if (!field.variable)
-                return;
-            HWND button = FindDescendant(dialog, IDC_REP_VARIABLE);
-            if (!button)
-                button = FindDescendant(dialog, IDC_REP_VALUE_VARIABLE);
-            ASSERT_NE(button, nullptr) << name << " has no variable button";
-            ASSERT_TRUE(::IsWindowEnabled(button)) << name;
-            chooseVariable = true;
-            // Given once the step has ended: it opens the variable selection over the dialog.
-            ::PostMessage(::GetParent(button), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
-                          reinterpret_cast<LPARAM>(button));
         });
-        steps.AddUntil([&] {
-            if (!chooseVariable)
+        for (const auto& [buttonId, variable] : choices)
+        {
+            steps.Add([&, buttonId = buttonId] {
+                HWND dialog = propertyDialog;
+                HWND button = buttonId ? FindDescendant(dialog, buttonId) : FindDescendant(dialog, IDC_REP_VARIABLE);
+                if (!button && !buttonId)
+                    button = FindDescendant(dialog, IDC_REP_VALUE_VARIABLE);
+                ASSERT_NE(button, nullptr) << name << " has no variable button";
+                ASSERT_TRUE(::IsWindowEnabled(button)) << name;
+                // Given once the step has ended: it opens the variable selection over the dialog.
+                ::PostMessage(::GetParent(button), WM_COMMAND,
+                              MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+            });
+            steps.AddUntil([&, variable = variable] {
+                HWND select = ::GetActiveWindow();
+                if (!::GetDlgItem(select, IDC_REP_VARIABLE_LIST))
+                    return false;
+                TypeInto(select, IDC_REP_VARIABLE_NAME, variable);
+                HWND typed = ::GetDlgItem(select, IDC_REP_VARIABLE_NAME);
+                ::SetFocus(typed);
+                if (!m_selectPictured)
+                {
+                    m_selectPictured = true;
+                    Picture(select, "variable-selection",
+                            std::string("the variable selection of the ") + name + " field with " + variable +
+                                " typed and chosen among the plant's variables");
+                }
+                ::SendMessage(select, WM_COMMAND, IDOK, 0);
                 return true;
-            HWND select = ::GetActiveWindow();
-            if (!::GetDlgItem(select, IDC_REP_VARIABLE_LIST))
-                return false;
-            TypeInto(select, IDC_REP_VARIABLE_NAME, field.variable);
-            HWND typed = ::GetDlgItem(select, IDC_REP_VARIABLE_NAME);
-            ::SetFocus(typed);
-            if (!m_selectPictured)
-            {
-                m_selectPictured = true;
-                Picture(select, "variable-selection",
-                        std::string("the variable selection of the ") + name + " field with " + field.variable +
-                            " typed and chosen among the plant's variables");
-            }
-            ::SendMessage(select, WM_COMMAND, IDOK, 0);
-            return true;
-        });
+            });
+        }
         steps.Add([&] {
-            HWND dialog = ::GetActiveWindow();
-            ASSERT_NE(dialog, Frame()->m_hWnd);
+            HWND dialog = propertyDialog;
+            ASSERT_NE(dialog, nullptr);
             std::string shows = "the property dialog of the new " + name + " field";
             if (field.variable)
-                shows += std::string(", joined to ") + field.variable + (field.second ? std::string(" and ") + field.second : "");
+                {
+                shows += std::string(", joined to ") + field.variable;
+                if (field.second)
+                    shows += std::string(catches ? " and " : ", triggered by ") + field.second;
+            }
             if (field.group > 0)
                 shows += ", in group " + std::to_string(field.group);
             Picture(dialog, "properties-" + name, shows);
@@ -353,6 +392,10 @@ protected:
         else if (field.variable)
         {
             EXPECT_STREQ(item.m_strVarName.GetString(), field.variable) << name;
+            if (field.second)
+            {
+                EXPECT_STREQ(item.m_strVarName2.GetString(), field.second) << name;
+            }
         }
         if (field.group >= 0)
         {
@@ -360,6 +403,117 @@ protected:
         }
     }
 
+    // The report's footer, given its height in the report's properties: the report list's
+    // properties button on its one report, the footer's height typed on the general page.
+    void GiveTheReportAFooter()
+    {
+        DialogSteps steps;
+        bool sheetAsked = false;
+        HWND list = nullptr;
+        steps.Add([&] {
+            list = ::GetActiveWindow();
+            HWND properties = FindDescendant(list, IDC_REP_LIST_PROPERTIES);
+            ASSERT_NE(properties, nullptr) << "the report list did not open";
+            ASSERT_TRUE(::IsWindowEnabled(properties)) << "the report list chose no report";
+            Picture(list, "report-list", "the report list with the new document's one report chosen");
+            sheetAsked = true;
+            ::PostMessage(list, WM_COMMAND, MAKEWPARAM(IDC_REP_LIST_PROPERTIES, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(properties));
+        });
+        steps.AddUntil([&] {
+            if (!sheetAsked)
+                return true;
+            HWND sheet = ::GetActiveWindow();
+            if (!FindDescendant(sheet, IDC_REP_GEN_FOOTER))
+                return false;
+            TypeInto(sheet, IDC_REP_GEN_FOOTER, kFooterHeight);
+            Picture(sheet, "report-properties",
+                    std::string("the report's properties with a footer of ") + kFooterHeight + " mm typed");
+            HWND ok = FindDescendant(sheet, IDOK);
+            EXPECT_NE(ok, nullptr);
+            ::SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+            return true;
+        });
+        int waits = 0;
+        steps.AddUntil([&] {
+            // Back in the list once the sheet has gone and the list takes input again.
+            if (!::IsWindow(list) || !::IsWindowEnabled(list))
+            {
+                if (++waits < 50)
+                    return false;
+                ADD_FAILURE() << "the report list is not back";
+                return true;
+            }
+            ::SendMessage(list, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        Frame()->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+        EXPECT_TRUE(steps.Done()) << "the report list did not take its steps";
+        Run(3);
+    }
+
+    // The scan report: the report list's New button, its name typed and its option cleared on
+    // the general page of its properties; then it alone chosen in the list and opened.
+    void AddTheScanReport()
+    {
+        DialogSteps steps;
+        bool sheetAsked = false;
+        HWND list = nullptr;
+        steps.Add([&] {
+            list = ::GetActiveWindow();
+            HWND add = FindDescendant(list, IDC_REP_LIST_NEW);
+            ASSERT_NE(add, nullptr) << "the report list did not open";
+            sheetAsked = true;
+            ::PostMessage(list, WM_COMMAND, MAKEWPARAM(IDC_REP_LIST_NEW, BN_CLICKED), reinterpret_cast<LPARAM>(add));
+        });
+        steps.AddUntil([&] {
+            if (!sheetAsked)
+                return true;
+            HWND sheet = ::GetActiveWindow();
+            if (!FindDescendant(sheet, IDC_REP_GEN_NAME))
+                return false;
+            TypeInto(sheet, IDC_REP_GEN_NAME, kScanReportName);
+            HWND option = FindDescendant(sheet, IDC_REP_GEN_OPTION);
+            EXPECT_NE(option, nullptr);
+            ::SendMessage(option, BM_CLICK, 0, 0);
+            AfxPumpWaitingMessages();
+            EXPECT_EQ(::SendMessage(option, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+            Picture(sheet, "scan-report-properties",
+                    std::string("the properties of a new report named ") + kScanReportName +
+                        ", its option cleared as a scan report's");
+            HWND ok = FindDescendant(sheet, IDOK);
+            EXPECT_NE(ok, nullptr);
+            ::SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+            return true;
+        });
+        int waits = 0;
+        steps.AddUntil([&] {
+            if (!::IsWindow(list) || !::IsWindowEnabled(list))
+            {
+                if (++waits < 50)
+                    return false;
+                ADD_FAILURE() << "the report list is not back";
+                return true;
+            }
+            auto* reports = static_cast<CListBox*>(CWnd::FromHandle(FindDescendant(list, IDC_REP_LIST_REPORTS)));
+            const int line = reports->FindStringExact(-1, kScanReportName);
+            EXPECT_GE(line, 0) << "the list does not show the new report";
+            for (int i = 0; i < reports->GetCount(); ++i)
+                reports->SetSel(i, i == line);
+            ::SendMessage(list, WM_COMMAND, MAKEWPARAM(IDC_REP_LIST_REPORTS, LBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(reports->m_hWnd));
+            AfxPumpWaitingMessages();
+            Picture(list, "report-list-scan", std::string("the report list with the new report ") +
+                                                  kScanReportName + " chosen to be opened");
+            ::SendMessage(list, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        Frame()->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+        EXPECT_TRUE(steps.Done()) << "the report list did not take its steps";
+        Run(3);
+    }
+
+    int m_report = 0;
     int m_pictures = 0;
     std::set<bool> m_chooserPictured;
     bool m_selectPictured = false;
@@ -416,12 +570,18 @@ TEST_F(ReportBuilder, TheWholeReportIsBuiltAndSaved)
         ASSERT_NO_FATAL_FAILURE(AddField(field));
         placed.insert(field.className);
     }
-    for (const char* kind : kLeftOut)
+    // The page number in the footer the report's properties give it, near its right edge.
+    ASSERT_NO_FATAL_FAILURE(GiveTheReportAFooter());
     {
-        EXPECT_EQ(offered.erase(kind), 1u) << kind;
+        const COneReport& report = *Document()->GetReport(0);
+        ASSERT_GT(report.m_nFooterHeight, kPageNumberSize.cy) << "the properties gave the report no footer";
+        const LONG pageHeight = report.GetPageHeight();
+        ASSERT_GT(pageHeight - report.m_nFooterHeight, 1082) << "the footer covers the date";
+        const Field pageNumber{"CNoPage", {600, pageHeight - kPageNumberSize.cy - 6}, kPageNumberSize};
+        SCOPED_TRACE(pageNumber.className);
+        ASSERT_NO_FATAL_FAILURE(AddField(pageNumber));
+        placed.insert(pageNumber.className);
     }
-    EXPECT_EQ(placed, offered) << "a kind the chooser offers has no field, or a field no kind";
-
     CKorvolibView* view = View();
     ASSERT_NE(view, nullptr);
     {
@@ -448,11 +608,38 @@ TEST_F(ReportBuilder, TheWholeReportIsBuiltAndSaved)
     Picture(Frame()->m_hWnd, "layout-top",
             "the layout editor with the new report: the title, the trend graph of DDE_LEVEL and the control "
             "chart of OPC_LEVEL in a frame, the value fields below with their labels, the table row on its band");
-    view->EnsureRectVisible(RECT{0, 700, 200, 1100});
+    view->EnsureRectVisible(RECT{0, 700, 200, Document()->GetReport(0)->GetPageHeight()});
     Run(2);
-    Picture(Frame()->m_hWnd, "layout-bottom", "the layout editor scrolled to the report's foot: the date");
+    Picture(Frame()->m_hWnd, "layout-bottom",
+            "the layout editor scrolled to the report's foot: the date, and the page number in the footer");
 
-    // The layout editor's check of the report finds nothing to complain about.
+    // The scan report, in a window of its own, with the scan fields.
+    ASSERT_NO_FATAL_FAILURE(AddTheScanReport());
+    ASSERT_EQ(Document()->m_reports.size(), 2u) << "the report list added no report";
+    EXPECT_EQ(Document()->GetReport(1)->m_nOption, 0);
+    m_report = 1;
+    ASSERT_FALSE(Frame()->ReportWindowsTopmostFirst().empty());
+    Frame()->MDIMaximize(Frame()->ReportWindowsTopmostFirst().at(0));
+    Run(3);
+    view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetReportNumber(), 1) << "the new report has no window on top";
+    for (const Field& field : kScanFields)
+    {
+        SCOPED_TRACE(field.className);
+        ASSERT_NO_FATAL_FAILURE(AddField(field));
+        placed.insert(field.className);
+    }
+    EXPECT_EQ(placed, offered) << "a kind the chooser offers has no field, or a field no kind";
+    view->EnsureRectVisible(RECT{0, 0, 200, 200});
+    Run(2);
+    SimulateClick(view->m_hWnd, Client(*view, 780, 300));
+    Run(2);
+    Picture(Frame()->m_hWnd, "layout-scan",
+            "the layout editor with the scan report: when the scan began, triggered by DDE_LEVEL leaving 0 to 5, "
+            "and OPC_LEVEL 30 s later");
+
+    // The layout editor's check of the reports finds nothing to complain about.
     Document()->m_layoutWarnings.clear();
     const int bandsPass = Document()->CheckBands(TRUE);
     const int groupsPass = Document()->CheckGroups(TRUE);
@@ -460,7 +647,7 @@ TEST_F(ReportBuilder, TheWholeReportIsBuiltAndSaved)
         ADD_FAILURE() << "the report check: " << warning.GetString();
     EXPECT_TRUE(bandsPass && groupsPass);
 
-    // The report prints on the PDF printer into its file.
+    // Both reports print on the PDF printer into its file.
     int setups = 0;
     korvo::ui::SetPrintSetupDialogHook([&](korvo::ui::PrintSetupChoice& choice) {
         ++setups;
@@ -470,7 +657,7 @@ TEST_F(ReportBuilder, TheWholeReportIsBuiltAndSaved)
         choice.setup.output = kPdfName;
         return IDOK;
     });
-    Frame()->SendMessage(WM_COMMAND, ID_REP_PRINTER_SETUP_REPORT, 0);
+    Frame()->SendMessage(WM_COMMAND, ID_REP_PRINTER_SETUP_ALL, 0);
     korvo::ui::SetPrintSetupDialogHook({});
     Run(3);
     EXPECT_EQ(setups, 1);
@@ -489,21 +676,23 @@ TEST_F(ReportBuilder, TheWholeReportIsBuiltAndSaved)
     ASSERT_TRUE(std::filesystem::exists(output));
     for (const std::string& box : boxes)
         ADD_FAILURE() << "the report generator said: " << box;
-    const std::vector<std::string> saved = [&] {
+    const auto kinds = [&] {
         std::vector<std::string> kinds;
-        for (const CKisRect* item : Items())
-            kinds.push_back(std::string(item->GetRuntimeClass()->m_lpszClassName) + " " +
-                            item->m_strVarName.GetString());
+        for (const COneReport* report : Document()->m_reports)
+        {
+            kinds.push_back(report->m_strName.GetString());
+            for (const CKisRect* item : report->m_items)
+                kinds.push_back(std::string(item->GetRuntimeClass()->m_lpszClassName) + " " +
+                                item->m_strVarName.GetString() + " " + item->m_strVarName2.GetString());
+        }
         return kinds;
-    }();
+    };
+    const std::vector<std::string> saved = kinds();
     Close();
 
     // A fresh program reads it back with the same fields and variables.
     ASSERT_TRUE(Start({output}));
     Run(5);
     ASSERT_NE(Document(), nullptr);
-    std::vector<std::string> read;
-    for (const CKisRect* item : Items())
-        read.push_back(std::string(item->GetRuntimeClass()->m_lpszClassName) + " " + item->m_strVarName.GetString());
-    EXPECT_EQ(read, saved);
+    EXPECT_EQ(kinds(), saved);
 }

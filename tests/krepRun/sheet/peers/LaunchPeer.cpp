@@ -4,9 +4,11 @@
 // (KREPRUN_LAUNCH_FOLDER) is chosen with Browse, the whole file of the first shift with a file
 // on the Type page, and View starts the report generator; then the archive database is chosen as
 // the source, the period typed on the Range page (KREPRUN_LAUNCH_FROM and KREPRUN_LAUNCH_TO,
-// "HH:MM" of today) and View pressed again. The report generator of its program folder is a
-// stand-in that writes its arguments into the file KORVO_ARGV_RECORD names: "day.argv" and
-// "database.argv" of KREPRUN_LAUNCH_RECORDS. Every page is pictured into KORVO_SCREENSHOT_DIR.
+// "HH:MM" of today) and View pressed again; last the day files once more with the document's
+// scan report (KREPRUN_LAUNCH_SCAN_REPORT, when given), every scan of the shift's file. The
+// report generator of its program folder is a stand-in that writes its arguments into the file
+// KORVO_ARGV_RECORD names: "day.argv", "database.argv" and "scan.argv" of
+// KREPRUN_LAUNCH_RECORDS. Every page is pictured into KORVO_SCREENSHOT_DIR.
 #include "krepRun/sheet/LaunchRangePage.h"
 #include "krepRun/sheet/LaunchResource.h"
 #include "krepRun/sheet/LaunchTypePage.h"
@@ -79,6 +81,7 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
         GTEST_SKIP() << "no launch asked for";
     const std::string from = Env("KREPRUN_LAUNCH_FROM");
     const std::string to = Env("KREPRUN_LAUNCH_TO");
+    const std::string scanReport = Env("KREPRUN_LAUNCH_SCAN_REPORT");
     // The launcher's program folder, where the stand-in takes the report generator's place.
     const std::string programs = NewTestFolder() + "/programs";
     std::filesystem::create_directories(programs);
@@ -86,6 +89,7 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
     SetExecutableFolderForTest(SystemPath(programs));
     const std::string dayRecord = records + "/day.argv";
     const std::string databaseRecord = records + "/database.argv";
+    const std::string scanRecord = records + "/scan.argv";
 
     SetFileDialogHook([&](FileDialogRequest& request) {
         request.chosen = {document};
@@ -156,7 +160,51 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
         ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", databaseRecord.c_str(), 1), 0);
         Press(sheet.m_hWnd, ID_APPLY_NOW);
         EXPECT_TRUE(Recorded(databaseRecord)) << "View started no report generator";
+        if (!scanReport.empty())
+            sheet.SetActivePage(0);
     });
+    if (!scanReport.empty())
+    {
+        steps.Add([&] {
+            // The day files again, and the scan report clicked in the list.
+            auto* combo = static_cast<CComboBox*>(sheet.m_reportPage.GetDlgItem(IDC_LAUNCH_SOURCE));
+            ASSERT_NE(combo, nullptr);
+            combo->SetCurSel(0);
+            ::SendMessage(sheet.m_reportPage.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LAUNCH_SOURCE, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(combo->m_hWnd));
+            AfxPumpWaitingMessages();
+            EXPECT_FALSE(sheet.m_databaseSource);
+            auto* list = static_cast<CListBox*>(sheet.m_reportPage.GetDlgItem(IDC_LAUNCH_REPORTS));
+            ASSERT_NE(list, nullptr);
+            const int entry = list->FindStringExact(-1, scanReport.c_str());
+            ASSERT_GE(entry, 0) << "the document lists no report " << scanReport;
+            CRect rect;
+            ASSERT_NE(list->GetItemRect(entry, &rect), LB_ERR);
+            SimulateClick(list->m_hWnd, rect.CenterPoint());
+            AfxPumpWaitingMessages();
+            // The source's folder is the one remembered for it: the run's is chosen again.
+            Press(sheet.m_reportPage.m_hWnd, IDC_LAUNCH_BROWSE);
+            EXPECT_EQ(sheet.GetArchiveFolder(), SystemPath(folder));
+            SaveScreenshot(sheet.m_hWnd, "launch-e2e-scan.png");
+            sheet.SetActivePage(1);
+        });
+        steps.Add([&] {
+            // A scan report is launched by its scans: every scan of the file.
+            CPropertyPage* type = sheet.GetPage(1);
+            ASSERT_NE(dynamic_cast<CLaunchTypePage*>(type), nullptr);
+            EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(type->m_hWnd, IDC_LAUNCH_ALL_TRIGGERS)));
+            EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(type->m_hWnd, IDC_LAUNCH_WHOLE_FILE)));
+            type->CheckRadioButton(IDC_LAUNCH_WHOLE_SHIFT, IDC_LAUNCH_TRIGGER_NUMBER, IDC_LAUNCH_ALL_TRIGGERS);
+            Press(type->m_hWnd, IDC_LAUNCH_ALL_TRIGGERS);
+            EXPECT_EQ(sheet.m_action, 4);
+            SaveScreenshot(sheet.m_hWnd, "launch-e2e-scan-type.png");
+            EXPECT_GE(sheet.m_selectedShift, 0) << "no shift of the day has a file";
+            ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(sheet.m_hWnd, ID_APPLY_NOW)));
+            ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", scanRecord.c_str(), 1), 0);
+            Press(sheet.m_hWnd, ID_APPLY_NOW);
+            EXPECT_TRUE(Recorded(scanRecord)) << "View started no report generator";
+        });
+    }
     steps.Add([&] { Press(sheet.m_hWnd, IDOK); });
     sheet.LoadStartState();
     EXPECT_EQ(sheet.DoModal(), IDOK);

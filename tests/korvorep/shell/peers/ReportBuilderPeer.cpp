@@ -98,7 +98,9 @@ const Field kFields[] = {
     {"CText", {40, 500}, {190, 22}, nullptr, 0, "Events, messages:"},
     {"CErrorValue", {240, 500}, {400, 22}, nullptr, 4},
     {"CErrorCounter", {240, 540}, {400, 22}, nullptr, 5},
-    {"CObdel", {36, 586}, {620, 30}},
+    // The table row stands on a hatched band with an outline.
+    {"CObdel", {36, 586}, {620, 30}, nullptr, -1, nullptr, nullptr, nullptr,
+     {IDC_REP_HATCH_FDIAGONAL, IDC_REP_TRANSPARENT, IDC_REP_OUTLINE_FLAG}},
     {"CCatchTime", {40, 590}, {180, 22}, nullptr, 1},
     {"CValue", {240, 590}, {130, 22}, "DDE_LEVEL", 1},
     // Below 5 m the level is "Low", above it "High".

@@ -6,7 +6,7 @@
 // as a service manager tells it (SIGTERM), and then every value of the day file is in the
 // database exactly once, and every value of the database is in the day file, up to the last
 // seconds before the end; the demo's database report, in the variant that reads the same data
-// source, prints the run's last hour as report 0 prints it from the day file. Without an
+// source, prints the hour of most of the run as report 0 prints it from the day file. Without an
 // outage, the embedded database holds the day file's values just as well, the last ones handed
 // on when the run stopped.
 #include "tests/e2e/ArchiveRows.h"
@@ -366,9 +366,11 @@ protected:
     }
 
     // The demo's report document in the variant that reads the test's data source: its database
-    // report over the hour the run ended in prints the hour lines report 0 prints from the day
-    // file.
-    void ExpectTheDatabaseReportReadsAsTheDayFile()
+    // report over the hour that holds most of the run's level rows prints the hour lines report 0
+    // prints from the day file. (Not the hour the run ended in: a run that ends seconds after a
+    // full hour has next to no rows in it, and the database report prints no line there while
+    // the day file's hour carries the state it began with.)
+    void ExpectTheDatabaseReportReadsAsTheDayFile(const std::vector<Row>& rows)
     {
         int status = 0;
         const std::string written =
@@ -377,15 +379,24 @@ protected:
                       kDataSource,
                   &status);
         ASSERT_EQ(status, 0) << written;
-        const std::vector<fs::path> days = DayFiles();
-        ASSERT_FALSE(days.empty()) << Output();
-        const std::time_t end = std::chrono::system_clock::to_time_t(
-            std::chrono::file_clock::to_sys(fs::last_write_time(days.back())));
+        ASSERT_FALSE(DayFiles().empty()) << Output();
+        std::map<std::string, int> levelRowsPerHour;
+        for (const Row& row : rows)
+        {
+            if (row.name == kLevel && row.time.size() >= 13)
+                ++levelRowsPerHour[row.time.substr(0, 13)];
+        }
+        ASSERT_FALSE(levelRowsPerHour.empty()) << Output();
+        const auto fullest = std::max_element(levelRowsPerHour.begin(), levelRowsPerHour.end(),
+                                              [](const auto& a, const auto& b) { return a.second < b.second; });
         std::tm local{};
-        ::localtime_r(&end, &local);
+        ASSERT_NE(::strptime(fullest->first.c_str(), "%Y-%m-%d %H", &local), nullptr) << fullest->first;
+        local.tm_min = 0;
+        local.tm_sec = 0;
+        local.tm_isdst = -1;
+        const std::time_t hour = std::mktime(&local);
         char date[16];
         std::strftime(date, sizeof date, "%Y%m%d", &local);
-        const std::time_t hour = end - local.tm_min * 60 - local.tm_sec;
         const fs::path report = m_installation / "demo" / "Demo.KRP";
         const fs::path folder = m_installation / "reports";
         fs::create_directories(folder);
@@ -477,7 +488,7 @@ TEST_F(ArchiveOutageRunTest, EveryValueReachesTheDatabaseOnceThroughAnOutage)
     }
     EXPECT_GT(ofOutage, 0) << "no row between " << killed << " and " << restarted << "\n" << all;
     ExpectTheDayFilesValuesOnce(rows);
-    ExpectTheDatabaseReportReadsAsTheDayFile();
+    ExpectTheDatabaseReportReadsAsTheDayFile(rows);
 }
 
 TEST_F(ArchiveOutageRunTest, TheLastValuesBeforeTheEndReachTheEmbeddedDatabase)

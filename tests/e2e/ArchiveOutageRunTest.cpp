@@ -499,6 +499,15 @@ TEST_F(ArchiveOutageRunTest, TheLastValuesBeforeTheEndReachTheEmbeddedDatabase)
     Program program(std::string(KORVO_BIN_DIR) + "/korvo", {"-run", Project().string()}, Environment(),
                     m_installation / "korvo.out");
     ASSERT_TRUE(program.Started());
+    // Fifteen seconds of run mode, however long the start takes on a busy machine.
+    ASSERT_TRUE(WaitUntil(90s,
+                          [&] {
+                              return ReadText(ProgramFolder() / "korvo.log").find("Run mode started") !=
+                                         std::string::npos ||
+                                     !program.Running();
+                          }) &&
+                program.Running())
+        << Output();
     std::this_thread::sleep_for(15s);
     program.Terminate();
     ASSERT_TRUE(program.Wait(30s)) << Output();

@@ -418,9 +418,17 @@ ROWS = [
     # faces the step button and the page switch share with the set-value button.
     row("Template instance, 500 objects: press to window made", "bench_korvo_switches",
         "TemplateInstanceOpen", "cpu", [("PlainPageClone", "page clone")], [("peer", 2.0), ("limit", 20 * MS)],
-        gap="counted in instructions it is 2.0x the clone: the clone 45 %, binding the copies 14 %, "
-            "the window's creation 13 %, the press's tracking (offscreen buffer, pressed and released "
-            "look drawn) 27 %; the heap's state after the last close moves the timed ratio"),
+        gap="counted in instructions it is 2.03x the clone (1.60 M against 0.79 M): the switch's opening "
+            "1.34 M (the row below), the press's own tracking, which any button's press pays (its "
+            "off-screen buffer, the pressed and released looks drawn), 0.25 M; in time the allocator's "
+            "merging of the previous instance's freed blocks and the window's new memory add to it"),
+    # The same opening without the press's tracking: the switch's action as its release calls it.
+    row("Template instance, 500 objects: the switch's opening to window made", "bench_korvo_switches",
+        "TemplateInstanceOpening", "cpu", [("PlainPageClone", "page clone")], [("peer", 2.0), ("limit", 20 * MS)],
+        gap="counted in instructions it is 1.71x the clone (1.34 M against 0.79 M): the copy 0.88 M (the "
+            "clone's 0.79 M and the allocator's merging of the previous instance's freed blocks at the "
+            "copy's first large allocation), binding 0.24 M, the window 0.22 M; the merging and the "
+            "window's toolkit widgets touch memory the clone does not"),
     row("Template instance, 500 objects: press to window painted", "bench_korvo_switches",
         "TemplateInstanceShown", "cpu", [], [("limit", 20 * MS)]),
     row("Step button faces, 1,000", "bench_korvo_switches", "StepButtonFaces", "cpu",

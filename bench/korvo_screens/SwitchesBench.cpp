@@ -3,13 +3,16 @@
 // their index), opened by a press and release of its template switch on a run-mode page:
 //   - TemplateInstanceOpen: from the button messages to the instance page bound and its
 //     window made (closing it again is not timed);
+//   - TemplateInstanceOpening: the opening alone, the switch's action as the release calls it
+//     (CKorvolibView::SwitchPage), without the press's tracking (the pressed and released looks
+//     drawn through the press's off-screen buffer), which any button press pays;
 //   - TemplateInstanceShown: the same and the window's first painting;
 //   - PlainPageClone: the peer, COnePage::Clone of the same template page.
 // Faces: 1,000 buttons of one face (caption centred on a coloured face, the same font) drawn
 // into an image, as a step button, a page switch and the set-value button they share the face
 // with (the peer).
-// Goals: the instance within 2x the clone and under 20 ms with its window; each face within
-// 1.1x the set-value button.
+// Goals: the instance within 2x the clone and under 20 ms with its window (both the press row and
+// the opening row are held to them); each face within 1.1x the set-value button.
 #include "bench/support/BenchMain.h"
 
 #include "bench/korvo_screens/BenchPageWindow.h"
@@ -233,6 +236,9 @@ struct InstanceBench
         window->view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
     }
 
+    // What the release of the press above does once its tracking has ended.
+    void OpenByAction() { window->view->SwitchPage(*button, POINT{50, 50}); }
+
     // The instance's window and page go, as closing them in the program does.
     bool CloseInstance()
     {
@@ -252,7 +258,14 @@ struct InstanceBench
     }
 };
 
-void MeasureInstance(benchmark::State& state, bool shown)
+enum class InstanceMeasure
+{
+    press,
+    pressAndPaint,
+    actionAlone,
+};
+
+void MeasureInstance(benchmark::State& state, InstanceMeasure measure)
 {
     OperatorRunMode runMode;
     InstanceBench bench;
@@ -263,8 +276,11 @@ void MeasureInstance(benchmark::State& state, bool shown)
     }
     for (auto _ : state)
     {
-        bench.Click();
-        if (shown)
+        if (measure == InstanceMeasure::actionAlone)
+            bench.OpenByAction();
+        else
+            bench.Click();
+        if (measure == InstanceMeasure::pressAndPaint)
             AfxPumpWaitingMessages();
         state.PauseTiming();
         const bool opened = bench.CloseInstance();
@@ -280,13 +296,19 @@ void MeasureInstance(benchmark::State& state, bool shown)
 
 void TemplateInstanceOpen(benchmark::State& state)
 {
-    MeasureInstance(state, false);
+    MeasureInstance(state, InstanceMeasure::press);
 }
 BENCHMARK(TemplateInstanceOpen)->Unit(benchmark::kMillisecond);
 
+void TemplateInstanceOpening(benchmark::State& state)
+{
+    MeasureInstance(state, InstanceMeasure::actionAlone);
+}
+BENCHMARK(TemplateInstanceOpening)->Unit(benchmark::kMillisecond);
+
 void TemplateInstanceShown(benchmark::State& state)
 {
-    MeasureInstance(state, true);
+    MeasureInstance(state, InstanceMeasure::pressAndPaint);
 }
 BENCHMARK(TemplateInstanceShown)->Unit(benchmark::kMillisecond);
 

@@ -203,6 +203,11 @@ public:
     // A press that cannot finish (the view goes, run mode ends) ends without writing: the
     // working copy, the capture, the timer and the off-screen buffer are released.
     void AbandonOperatorInput();
+    // The action of a released page switch (release point in client coordinates): the main
+    // window is asked to open its target page; a template switch opens or closes its instance.
+    // Public because it is the action alone, apart from the press's tracking and drawing, which
+    // the benchmarks measure on its own.
+    void SwitchPage(CKisRect& object, POINT releasePoint);
 
     // ---- Page editing in development mode (KorvolibViewMouse.cpp, KorvolibViewKeys.cpp)
     // The middle button ends the segment a line tool draws and starts the next one.
@@ -497,8 +502,6 @@ private:
     // The real variable takes the copy's value and sends it with good quality; the day file,
     // the data file and the event lines follow.
     void CommitChange(CKisRect& object, const CString& comment);
-    // The release of a page switch: the main window is asked to open its target page.
-    void SwitchPage(CKisRect& object, POINT releasePoint);
     // A new instance of the template page in a floating window at the release point (client
     // coordinates): the switch's variables bound to the template's "@" parameters, its texts
     // to the text objects. A parameter the switch lacks opens nothing.

@@ -791,13 +791,7 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
     }
     ArchiveRetrieval* retrieval = CSeam<ArchiveRetrieval>::Get();
     const BOOL history = retrieval && retrieval->IsHistoryOn();
-    COnePage* instance = templatePage.Clone();
-    if (!instance)
-        return;
     const LONG now = GetCurrentCycleTime();
-    instance->m_nMode |= 0x04 | COnePage::kOwnTimeBase;
-    instance->m_bOwnRun = 1;
-    instance->m_tOwnTime = now;
     const int firstParameter = switchObject.HasEnableVar();
     // The first parameter of a name wins, as the parameter list is read in order. Its own hasher
     // has the table hash even a few names: with the standard one a small table compares every
@@ -815,16 +809,20 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
     CObArray graphs;
     std::vector<ArchiveRetrievalTarget*> targets;
     LONG longestSpan = 0;
-    BOOL ok = TRUE;
-    for (int i = 0; ok && i < templatePage.GetItemCount() && i < instance->GetItemCount(); ++i)
-    {
-        COneItem* templateItem = templatePage.GetItem(i);
-        COneItem* item = instance->GetItem(i);
-        for (int j = 0; ok && j < templateItem->GetObjectCount() && j < item->GetObjectCount(); ++j)
+    // Each item is bound as soon as it is copied, while the original's and the copy's objects
+    // are still in the processor's caches. A parameter the switch lacks ends the copy: no
+    // instance.
+    const auto startOwnRun = [now](COnePage& instance) {
+        instance.m_nMode |= 0x04 | COnePage::kOwnTimeBase;
+        instance.m_bOwnRun = 1;
+        instance.m_tOwnTime = now;
+    };
+    const auto bindItem = [&](COnePage& instance, const COneItem& templateItem, COneItem& item) {
+        for (int j = 0; j < templateItem.GetObjectCount() && j < item.GetObjectCount(); ++j)
         {
-            CKisRect* original = templateItem->GetObject(j);
-            CKisRect* copy = item->GetObject(j);
-            for (int k = 0; ok && k < original->GetVarCount(); ++k)
+            CKisRect* original = templateItem.GetObject(j);
+            CKisRect* copy = item.GetObject(j);
+            for (int k = 0; k < original->GetVarCount(); ++k)
             {
                 const char* name = original->GetVarName(k);
                 if (!name || name[0] != '@')
@@ -834,16 +832,11 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
                 }
                 const auto found = parameterIndex.find(std::string_view(name + 1));
                 if (found == parameterIndex.end())
-                {
-                    ok = FALSE;
-                    break;
-                }
+                    return false;
                 const int parameter = found->second;
                 copy->SetVarName(k, switchObject.GetVarName(firstParameter + parameter));
                 copy->SetVar(k, switchObject.GetVar(firstParameter + parameter));
             }
-            if (!ok)
-                break;
             const int textIndex = copy->GetTextIndex();
             if (textIndex != -1 && textIndex >= 0 && textIndex < lists.GetTemplateTextCount())
                 copy->SetText(lists.GetTemplateText(textIndex));
@@ -860,13 +853,13 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
                 graphs.Add(copy);
                 targets.push_back(historyGraph);
                 longestSpan = std::max(longestSpan, span);
-                instance->m_tOwnTime = now - span;
-                copy->ResetRuntimeState(instance);
-                instance->m_tOwnTime = now;
+                instance.m_tOwnTime = now - span;
+                copy->ResetRuntimeState(&instance);
+                instance.m_tOwnTime = now;
             }
             else
             {
-                copy->ResetRuntimeState(instance);
+                copy->ResetRuntimeState(&instance);
             }
             if (!history)
                 copy->UpdateAxisRange();
@@ -877,12 +870,11 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
                 copy->SetTargetPage(found != byName.end() ? found->second : nullptr);
             }
         }
-    }
-    if (!ok)
-    {
-        delete instance;
+        return true;
+    };
+    COnePage* instance = templatePage.Clone(startOwnRun, bindItem);
+    if (!instance)
         return;
-    }
     if (history && graphs.GetSize() > 0)
     {
         CWnd* mainWindow = AfxGetMainWnd();

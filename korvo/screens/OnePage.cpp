@@ -131,17 +131,22 @@ COnePage* COnePage::Clone() const
             return nullptr;
         copy->AddItem(item);
     }
-    copy->m_strName = m_strName;
-    copy->m_nNumber = m_nNumber;
-    copy->m_rcPage = m_rcPage;
-    copy->m_nFlags = m_nFlags;
-    copy->m_nMode = m_nMode;
-    copy->m_nParamCount = m_nParamCount;
-    copy->m_nTemplateValue = m_nTemplateValue;
-    copy->m_params.Copy(m_params);
-    copy->m_crBack = m_crBack;
-    copy->m_nDbId = m_nDbId;
+    copy->CopyFieldsFrom(*this);
     return copy.release();
+}
+
+void COnePage::CopyFieldsFrom(const COnePage& page)
+{
+    m_strName = page.m_strName;
+    m_nNumber = page.m_nNumber;
+    m_rcPage = page.m_rcPage;
+    m_nFlags = page.m_nFlags;
+    m_nMode = page.m_nMode;
+    m_nParamCount = page.m_nParamCount;
+    m_nTemplateValue = page.m_nTemplateValue;
+    m_params.Copy(page.m_params);
+    m_crBack = page.m_crBack;
+    m_nDbId = page.m_nDbId;
 }
 
 LONG COnePage::GetPageTime() const

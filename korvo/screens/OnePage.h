@@ -11,6 +11,8 @@
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
 
+#include <memory>
+
 class CView;
 
 // The page-number counter: reset by every construction of a recipe project entry, raised by
@@ -53,6 +55,11 @@ public:
     // A copy with a clone of every item in order, or null when an item cannot be cloned. The
     // view, the run-time list and the hit lists are not copied.
     COnePage* Clone() const;
+    // The same copy made for a caller that works on each item as it is copied: the page's own
+    // fields first, then `prepare(copy)`, then per item its clone added and `each(copy, original,
+    // clone)`, while both are still in the processor's caches (a second pass over hundreds of
+    // objects finds them evicted). An answer of false from `each` ends it: null, nothing kept.
+    template <class Prepare, class Each> COnePage* Clone(Prepare&& prepare, Each&& each) const;
 
     // The time the page shows: its own time with its own time base, else the run cycle's.
     LONG GetPageTime() const;
@@ -97,7 +104,27 @@ public:
 
 private:
     void DeleteItems();
+    // What Clone copies besides the items.
+    void CopyFieldsFrom(const COnePage& page);
 };
+
+template <class Prepare, class Each> COnePage* COnePage::Clone(Prepare&& prepare, Each&& each) const
+{
+    auto copy = std::make_unique<COnePage>();
+    copy->CopyFieldsFrom(*this);
+    prepare(*copy);
+    for (int i = 0; i < GetItemCount(); ++i)
+    {
+        COneItem* original = GetItem(i);
+        COneItem* item = original->Clone();
+        if (!item)
+            return nullptr;
+        copy->AddItem(item);
+        if (!each(*copy, *original, *item))
+            return nullptr;
+    }
+    return copy.release();
+}
 
 // The first template page of that name (compared byte by byte) among the pages, or null.
 COnePage* FindTemplatePage(const CObArray& pages, const char* name);

@@ -881,6 +881,100 @@ TEST_F(KorvolibViewOperateTest, ATemplateSwitchOpensAnInstanceWithItsVariablesAn
 }
 namespace
 {
+// Notes the page its run-time state was reset on and whether that page ran on its own time base
+// then (an instance's objects start from the instance's own time).
+class CResetRecordingObject : public CPresetObject
+{
+public:
+    using CPresetObject::CPresetObject;
+    CKisRect* Clone() const override
+    {
+        auto* copy = new CResetRecordingObject(m_rect, m_preset);
+        copy->name = name;
+        return copy;
+    }
+    void ResetRuntimeState(COnePage* page) override
+    {
+        resetPage = page;
+        ownTimeAtReset = page && page->HasOwnTimeBase();
+    }
+    COnePage* resetPage = nullptr;
+    bool ownTimeAtReset = false;
+};
+} // namespace
+
+// Each item of the instance is bound as it is copied: every item of a longer template gets its
+// variables, its reset sees the instance on its own time base, and a parameter missing only in
+// the last item still opens nothing (the items copied before it are dropped, the template stays).
+TEST_F(KorvolibViewOperateTest, EveryItemOfATemplateIsBoundOrNoInstanceOpens)
+{
+    auto fixed = MakeVariable(kValueLong);
+    for (const char* last : {"@Valve", "@Other"})
+    {
+        SCOPED_TRACE(last);
+        COnePage* templatePage = doc.AddPage("Valve template", RECT{0, 0, 200, 120});
+        templatePage->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
+        templatePage->m_params.Add("Valve");
+        const char* const names[] = {"@Valve", "Fixed", "@Valve", last};
+        std::vector<CResetRecordingObject*> originals;
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* templateItem = new COneItem;
+            templateItem->m_rect = RECT{10, 10 + 20 * i, 110, 30 + 20 * i};
+            auto* object = new CResetRecordingObject(RECT{0, 0, 100, 20}, 1);
+            object->name = names[i];
+            if (std::string(names[i]) == "Fixed")
+                object->m_var = fixed.get();
+            templateItem->AddObject(object);
+            templatePage->AddItem(templateItem);
+            originals.push_back(object);
+        }
+        auto* templateSwitch = MakeTemplateSwitch(templatePage, variable.get());
+        CKorvolibView* view = OpenPageWith(templateSwitch);
+        ASSERT_NE(view, nullptr);
+        const int pagesBefore = doc.pages.GetSize();
+        Press(view, 50, 50);
+        Release(view, 50, 50);
+        AfxPumpWaitingMessages();
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(originals[i]->name, names[i]);
+            EXPECT_EQ(originals[i]->resetPage, nullptr);
+        }
+        if (std::string(last) == "@Other")
+        {
+            EXPECT_EQ(doc.pages.GetSize(), pagesBefore);
+            EXPECT_EQ(templateSwitch->GetInstanceWindow(), nullptr);
+            EXPECT_FALSE(templateSwitch->HasOpenInstance());
+            continue;
+        }
+        ASSERT_EQ(doc.pages.GetSize(), pagesBefore + 1);
+        auto* instance = static_cast<COnePage*>(doc.pages.GetAt(pagesBefore));
+        ASSERT_EQ(instance->GetItemCount(), 4);
+        for (int i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(i);
+            auto* bound = static_cast<CResetRecordingObject*>(instance->GetItem(i)->GetObject(0));
+            const bool fixedItem = std::string(names[i]) == "Fixed";
+            EXPECT_EQ(bound->name, fixedItem ? "Fixed" : "Pump");
+            EXPECT_EQ(bound->GetVar(1), fixedItem ? fixed.get() : variable.get());
+            EXPECT_EQ(bound->resetPage, instance);
+            EXPECT_TRUE(bound->ownTimeAtReset);
+        }
+        // Once bound, the instance runs on the cycle's time again.
+        EXPECT_FALSE(instance->HasOwnTimeBase());
+        EXPECT_EQ(instance->m_nFlags, templatePage->m_nFlags);
+        EXPECT_EQ(instance->m_strName, templatePage->m_strName);
+        ASSERT_NE(templateSwitch->GetInstanceWindow(), nullptr);
+        Press(view, 50, 50);
+        Release(view, 50, 50);
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(doc.pages.GetSize(), pagesBefore);
+    }
+}
+
+namespace
+{
 // The trend graph settings sheet's drop side: the drops it was given.
 class RecordingSheet : public TrendSheetDropLink
 {

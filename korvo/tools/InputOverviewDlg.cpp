@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -280,6 +281,8 @@ void CInputOverviewDlg::Refresh(BOOL redrawAll)
     const int count = m_list.GetItemCount();
     CString cell;
     std::string texts[4];
+    // A shown cell is read into this buffer: the comparison then makes and frees no string.
+    char shown[256];
     for (int item = top; item < top + m_list.m_nRowsPerPage && item < count; ++item)
     {
         PumpWaitingMessages();
@@ -304,7 +307,15 @@ void CInputOverviewDlg::Refresh(BOOL redrawAll)
         }
         for (int i = 0; i < liveCount; ++i)
         {
-            if (m_list.GetItemText(row, live[i]->m_nPosition) != texts[i].c_str())
+            // A text that may have been cut at the buffer's end (a character is never cut in
+            // half, so it may stop up to three bytes short) is read whole.
+            const int length =
+                m_list.GetItemText(row, live[i]->m_nPosition, shown, static_cast<int>(sizeof shown));
+            const bool same = length < static_cast<int>(sizeof shown) - 8
+                                  ? texts[i].size() == static_cast<std::size_t>(length) &&
+                                        std::memcmp(shown, texts[i].data(), texts[i].size()) == 0
+                                  : m_list.GetItemText(row, live[i]->m_nPosition) == texts[i].c_str();
+            if (!same)
                 m_list.SetItemText(row, live[i]->m_nPosition, texts[i].c_str());
         }
     }

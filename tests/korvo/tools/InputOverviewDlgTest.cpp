@@ -3,6 +3,7 @@
 // the question before long sorts, the list's text by scope and the hidden controls.
 #include "korvo/tools/InputOverviewDlg.h"
 
+#include "korvo/model/LongOrFloat.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"
@@ -185,6 +186,41 @@ TEST_F(InputOverviewDlgTest, RefreshRunsByThePeriod)
         CString expected;
         expected.Format("%d", static_cast<int>(value));
         EXPECT_EQ(ValueCell(1), step.refreshed ? expected : before);
+    }
+}
+
+// A refresh writes every value cell whose text changed, however little: a text that begins
+// another, and long texts that differ only past the first 250 bytes the refresh compares in place.
+TEST_F(InputOverviewDlgTest, RefreshWritesEveryChangedText)
+{
+    Open();
+    Variable(2).Flags.ConstType = kValueText;
+    const std::string longText(300, 'a');
+    const std::string texts[] = {"12",
+                                 "123",
+                                 "12",
+                                 "",
+                                 longText,
+                                 longText.substr(0, 299) + "b",
+                                 longText.substr(0, 250),
+                                 longText.substr(0, 251),
+                                 std::string(247, 'c'),
+                                 std::string(248, 'c'),
+                                 "\xc3\xa9" + std::string(252, 'd'),
+                                 "\xc3\xa9" + std::string(251, 'd') + "\xc3\xa9",
+                                 std::string(254, 'e') + "\xc3\xa9"
+                                                         "f",
+                                 std::string(254, 'e') + "\xc3\xa9"
+                                                         "g",
+                                 "12"};
+    m_dialog->SetRefreshPeriod(0);
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(testing::Message() << text.size() << " bytes: " << text.substr(0, 8));
+        Variable(2).SetValueText(text.c_str());
+        m_dialog->RefreshIfDue();
+        EXPECT_EQ(std::string(ValueCell(2).GetString()), text);
+        EXPECT_EQ(std::string(ValueCell(1).GetString()), "1");
     }
 }
 

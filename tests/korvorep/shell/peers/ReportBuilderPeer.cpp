@@ -42,6 +42,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -405,32 +406,33 @@ protected:
         }
     }
 
-    // The report's footer, given its height in the report's properties: the report list's
-    // properties button on its one report, the footer's height typed on the general page.
-    void GiveTheReportAFooter()
+    // The report list (Window > New) worked as the engineer works it: `onOpen` sees it open,
+    // `button` pressed on it opens a report's properties, `onSheet` works the sheet once it
+    // shows `probe`, the sheet's OK; back in the list `beforeOk` chooses what it opens, and the
+    // list's OK.
+    void WorkTheReportList(const std::function<void(HWND)>& onOpen, int button, int probe,
+                           const std::function<void(HWND)>& onSheet, const std::function<void(HWND)>& beforeOk)
     {
         DialogSteps steps;
         bool sheetAsked = false;
         HWND list = nullptr;
         steps.Add([&] {
             list = ::GetActiveWindow();
-            HWND properties = FindDescendant(list, IDC_REP_LIST_PROPERTIES);
-            ASSERT_NE(properties, nullptr) << "the report list did not open";
-            ASSERT_TRUE(::IsWindowEnabled(properties)) << "the report list chose no report";
-            Picture(list, "report-list", "the report list with the new document's one report chosen");
+            HWND pressed = FindDescendant(list, button);
+            ASSERT_NE(pressed, nullptr) << "the report list did not open";
+            ASSERT_TRUE(::IsWindowEnabled(pressed)) << "the report list's button " << button << " is off";
+            if (onOpen)
+                onOpen(list);
             sheetAsked = true;
-            ::PostMessage(list, WM_COMMAND, MAKEWPARAM(IDC_REP_LIST_PROPERTIES, BN_CLICKED),
-                          reinterpret_cast<LPARAM>(properties));
+            ::PostMessage(list, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(pressed));
         });
         steps.AddUntil([&] {
             if (!sheetAsked)
                 return true;
             HWND sheet = ::GetActiveWindow();
-            if (!FindDescendant(sheet, IDC_REP_GEN_FOOTER))
+            if (!FindDescendant(sheet, probe))
                 return false;
-            TypeInto(sheet, IDC_REP_GEN_FOOTER, kFooterHeight);
-            Picture(sheet, "report-properties",
-                    std::string("the report's properties with a footer of ") + kFooterHeight + " mm typed");
+            onSheet(sheet);
             HWND ok = FindDescendant(sheet, IDOK);
             EXPECT_NE(ok, nullptr);
             ::SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
@@ -446,6 +448,8 @@ protected:
                 ADD_FAILURE() << "the report list is not back";
                 return true;
             }
+            if (beforeOk)
+                beforeOk(list);
             ::SendMessage(list, WM_COMMAND, IDOK, 0);
             return true;
         });
@@ -454,65 +458,54 @@ protected:
         Run(3);
     }
 
+    // The report's footer, given its height in the report's properties: the properties button
+    // on the report list's one report, the footer's height typed on the general page.
+    void GiveTheReportAFooter()
+    {
+        WorkTheReportList(
+            [&](HWND list) {
+                Picture(list, "report-list", "the report list with the new document's one report chosen");
+            },
+            IDC_REP_LIST_PROPERTIES, IDC_REP_GEN_FOOTER,
+            [&](HWND sheet) {
+                TypeInto(sheet, IDC_REP_GEN_FOOTER, kFooterHeight);
+                Picture(sheet, "report-properties",
+                        std::string("the report's properties with a footer of ") + kFooterHeight + " mm typed");
+            },
+            {});
+    }
+
     // The scan report: the report list's New button, its name typed and its option cleared on
     // the general page of its properties; then it alone chosen in the list and opened.
     void AddTheScanReport()
     {
-        DialogSteps steps;
-        bool sheetAsked = false;
-        HWND list = nullptr;
-        steps.Add([&] {
-            list = ::GetActiveWindow();
-            HWND add = FindDescendant(list, IDC_REP_LIST_NEW);
-            ASSERT_NE(add, nullptr) << "the report list did not open";
-            sheetAsked = true;
-            ::PostMessage(list, WM_COMMAND, MAKEWPARAM(IDC_REP_LIST_NEW, BN_CLICKED), reinterpret_cast<LPARAM>(add));
-        });
-        steps.AddUntil([&] {
-            if (!sheetAsked)
-                return true;
-            HWND sheet = ::GetActiveWindow();
-            if (!FindDescendant(sheet, IDC_REP_GEN_NAME))
-                return false;
-            TypeInto(sheet, IDC_REP_GEN_NAME, kScanReportName);
-            HWND option = FindDescendant(sheet, IDC_REP_GEN_OPTION);
-            EXPECT_NE(option, nullptr);
-            ::SendMessage(option, BM_CLICK, 0, 0);
-            AfxPumpWaitingMessages();
-            EXPECT_EQ(::SendMessage(option, BM_GETCHECK, 0, 0), BST_UNCHECKED);
-            Picture(sheet, "scan-report-properties",
-                    std::string("the properties of a new report named ") + kScanReportName +
-                        ", its option cleared as a scan report's");
-            HWND ok = FindDescendant(sheet, IDOK);
-            EXPECT_NE(ok, nullptr);
-            ::SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
-            return true;
-        });
-        int waits = 0;
-        steps.AddUntil([&] {
-            if (!::IsWindow(list) || !::IsWindowEnabled(list))
-            {
-                if (++waits < 50)
-                    return false;
-                ADD_FAILURE() << "the report list is not back";
-                return true;
-            }
-            auto* reports = static_cast<CListBox*>(CWnd::FromHandle(FindDescendant(list, IDC_REP_LIST_REPORTS)));
-            const int line = reports->FindStringExact(-1, kScanReportName);
-            EXPECT_GE(line, 0) << "the list does not show the new report";
-            for (int i = 0; i < reports->GetCount(); ++i)
-                reports->SetSel(i, i == line);
-            ::SendMessage(list, WM_COMMAND, MAKEWPARAM(IDC_REP_LIST_REPORTS, LBN_SELCHANGE),
-                          reinterpret_cast<LPARAM>(reports->m_hWnd));
-            AfxPumpWaitingMessages();
-            Picture(list, "report-list-scan", std::string("the report list with the new report ") +
-                                                  kScanReportName + " chosen to be opened");
-            ::SendMessage(list, WM_COMMAND, IDOK, 0);
-            return true;
-        });
-        Frame()->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
-        EXPECT_TRUE(steps.Done()) << "the report list did not take its steps";
-        Run(3);
+        WorkTheReportList(
+            {}, IDC_REP_LIST_NEW, IDC_REP_GEN_NAME,
+            [&](HWND sheet) {
+                TypeInto(sheet, IDC_REP_GEN_NAME, kScanReportName);
+                HWND option = FindDescendant(sheet, IDC_REP_GEN_OPTION);
+                EXPECT_NE(option, nullptr);
+                ::SendMessage(option, BM_CLICK, 0, 0);
+                AfxPumpWaitingMessages();
+                EXPECT_EQ(::SendMessage(option, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+                Picture(sheet, "scan-report-properties",
+                        std::string("the properties of a new report named ") + kScanReportName +
+                            ", its option cleared as a scan report's");
+            },
+            [&](HWND list) {
+                auto* reports =
+                    static_cast<CListBox*>(CWnd::FromHandle(FindDescendant(list, IDC_REP_LIST_REPORTS)));
+                const int line = reports->FindStringExact(-1, kScanReportName);
+                EXPECT_GE(line, 0) << "the list does not show the new report";
+                for (int i = 0; i < reports->GetCount(); ++i)
+                    reports->SetSel(i, i == line);
+                ::SendMessage(list, WM_COMMAND, MAKEWPARAM(IDC_REP_LIST_REPORTS, LBN_SELCHANGE),
+                              reinterpret_cast<LPARAM>(reports->m_hWnd));
+                AfxPumpWaitingMessages();
+                Picture(list, "report-list-scan",
+                        std::string("the report list with the new report ") + kScanReportName +
+                            " chosen to be opened");
+            });
     }
 
     int m_report = 0;

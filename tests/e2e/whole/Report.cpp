@@ -21,6 +21,7 @@
 
 #include "tests/e2e/ChildProgram.h"
 #include "tests/e2e/NetworkSetUp.h"
+#include "tests/support/ArgvRecord.h"
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
@@ -150,23 +151,6 @@ void BuildTheReport(WholeSystem& system, const fs::path& document)
     std::printf("[files] the report generator saved %s\n", document.c_str());
 }
 
-// The arguments a stand-in recorded (NUL-separated).
-std::vector<std::string> ReadRecord(const fs::path& path)
-{
-    std::vector<std::string> tokens;
-    std::string current;
-    for (char c : test::ReadText(path))
-    {
-        if (c == '\0')
-        {
-            tokens.push_back(current);
-            current.clear();
-        }
-        else
-            current += c;
-    }
-    return tokens;
-}
 
 // The launcher, over the day files and then the database; the report generator's arguments of
 // each launch.
@@ -234,9 +218,9 @@ void LaunchTheReport(WholeSystem& system, const fs::path& document, const fs::pa
         else
             ADD_FAILURE() << "the report launcher did not picture " << picture.file;
     }
-    dayLaunch = ReadRecord(records / "day.argv");
-    databaseLaunch = ReadRecord(records / "database.argv");
-    scanLaunch = ReadRecord(records / "scan.argv");
+    dayLaunch = test::ReadArgvRecord(records / "day.argv");
+    databaseLaunch = test::ReadArgvRecord(records / "database.argv");
+    scanLaunch = test::ReadArgvRecord(records / "scan.argv");
 }
 
 // The report generator on the launcher's arguments, printing instead of previewing (the

@@ -10,6 +10,7 @@
 #include "platform/base/Profile.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/ArgvRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -148,22 +149,7 @@ TEST_F(EventProgramTest, AValueStaysInsideItsArgumentAndNeverNamesTheProgram)
 // What the stand-in program recorded, once it has written it.
 Arguments WaitForRecord(const std::string& path)
 {
-    for (int attempt = 0; attempt < 500 && !std::filesystem::exists(path); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string bytes = korvo::test::ReadText(path);
-    Arguments arguments;
-    std::string current;
-    for (char c : bytes)
-    {
-        if (c == '\0')
-        {
-            arguments.push_back(current);
-            current.clear();
-        }
-        else
-            current += c;
-    }
-    return arguments;
+    return korvo::test::WaitForArgvRecord(path);
 }
 
 TEST_F(EventProgramTest, ARealStartHandsTheProgramExactlyItsArguments)

@@ -5,6 +5,7 @@
 #include "krepRun/sheet/LaunchResource.h"
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
+#include "tests/support/ArgvRecord.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/PdfPages.h"
 
@@ -34,17 +35,7 @@ using Tokens = std::vector<std::string>;
 // The arguments the stand-in recorded, once it has written them.
 Tokens WaitForRecord(const std::string& path)
 {
-    for (int attempt = 0; attempt < 500 && !std::filesystem::exists(path); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Tokens tokens;
-    std::string current;
-    for (char c : korvo::test::ReadText(path))
-    {
-        if (c == '\0')
-            tokens.push_back(current);
-        current = c == '\0' ? std::string() : current + c;
-    }
-    return tokens;
+    return korvo::test::WaitForArgvRecord(path);
 }
 
 // Runs the report generator of the build in `folder` and waits for its end; false when it

@@ -3,6 +3,7 @@
 #include "korvo/util/ReportCommandLine.h"
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
+#include "tests/support/ArgvRecord.h"
 
 #include <chrono>
 #include <filesystem>
@@ -121,21 +122,7 @@ TEST_F(LaunchTest, ViewBuildsOneLineForEachSourceAndType)
 // The recorded arguments of the stand-in, once it has written them.
 Tokens WaitForRecord(const std::string& path)
 {
-    for (int attempt = 0; attempt < 500 && !std::filesystem::exists(path); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Tokens tokens;
-    std::string current;
-    for (char c : korvo::test::ReadText(path))
-    {
-        if (c == '\0')
-        {
-            tokens.push_back(current);
-            current.clear();
-        }
-        else
-            current += c;
-    }
-    return tokens;
+    return korvo::test::WaitForArgvRecord(path);
 }
 
 TEST_F(LaunchTest, ViewStartsTheReportGeneratorBesideTheProgram)

@@ -5,6 +5,7 @@
 #include "krepRun/sheet/LaunchTypePage.h"
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
+#include "tests/support/ArgvRecord.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
@@ -285,21 +286,7 @@ namespace
 {
 Tokens WaitForRecord(const std::string& path)
 {
-    for (int attempt = 0; attempt < 500 && !std::filesystem::exists(path); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Tokens tokens;
-    std::string current;
-    for (char c : korvo::test::ReadText(path))
-    {
-        if (c == '\0')
-        {
-            tokens.push_back(current);
-            current.clear();
-        }
-        else
-            current += c;
-    }
-    return tokens;
+    return korvo::test::WaitForArgvRecord(path);
 }
 
 // "View" takes the value still being typed: the focused edit is left first.

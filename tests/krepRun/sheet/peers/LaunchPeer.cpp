@@ -14,6 +14,7 @@
 #include "krepRun/sheet/LaunchTypePage.h"
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
+#include "tests/support/ArgvRecord.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
@@ -50,9 +51,7 @@ std::string Env(const char* name)
 // The stand-in has written its record (it runs on its own).
 bool Recorded(const std::string& path)
 {
-    for (int attempt = 0; attempt < 1000 && !std::filesystem::exists(path); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return std::filesystem::exists(path);
+    return korvo::test::WaitForFile(path, 1000);
 }
 
 void Type(HWND page, int id, const char* text)

@@ -117,17 +117,10 @@ inline std::string ReadText(const std::filesystem::path& path)
     return text.str();
 }
 
-// The test's own environment for a program of the scratch installation in `installation`: its
-// registry, data and runtime folders, the offscreen windowing, and the `extra` entries
-// ("NAME=value"), each in place of what the test inherited.
-inline std::vector<std::string> InstallationEnvironment(const std::filesystem::path& installation,
-                                                        const std::vector<std::string>& extra = {})
+// The test's own environment with the `own` entries ("NAME=value"), each in place of what the
+// test inherited.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& own)
 {
-    std::vector<std::string> own = {"KORVO_REGISTRY=" + (installation / "registry").string(),
-                                    "XDG_DATA_HOME=" + (installation / "data").string(),
-                                    "XDG_RUNTIME_DIR=" + (installation / "runtime").string(),
-                                    "QT_QPA_PLATFORM=offscreen"};
-    own.insert(own.end(), extra.begin(), extra.end());
     std::vector<std::string> entries;
     for (char** entry = environ; *entry; ++entry)
     {
@@ -140,6 +133,20 @@ inline std::vector<std::string> InstallationEnvironment(const std::filesystem::p
     }
     entries.insert(entries.end(), own.begin(), own.end());
     return entries;
+}
+
+// The test's own environment for a program of the scratch installation in `installation`: its
+// registry, data and runtime folders, the offscreen windowing, and the `extra` entries
+// ("NAME=value"), each in place of what the test inherited.
+inline std::vector<std::string> InstallationEnvironment(const std::filesystem::path& installation,
+                                                        const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> own = {"KORVO_REGISTRY=" + (installation / "registry").string(),
+                                    "XDG_DATA_HOME=" + (installation / "data").string(),
+                                    "XDG_RUNTIME_DIR=" + (installation / "runtime").string(),
+                                    "QT_QPA_PLATFORM=offscreen"};
+    own.insert(own.end(), extra.begin(), extra.end());
+    return EnvironmentWith(own);
 }
 
 // The day archive files ("YYYYMMDD.N") of an archive folder, oldest first.

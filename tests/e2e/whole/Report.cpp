@@ -37,8 +37,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace korvo::e2e
 {
 namespace
@@ -54,22 +52,9 @@ constexpr const char* kScanReport = "SCAN";
 
 // This process's environment (the installation the main program runs in) for a program of the
 // build: offscreen, without the leak report of a program that is not under test here.
-std::vector<std::string> OwnInstallation(const std::vector<std::string>& extra = {})
+std::vector<std::string> OwnInstallation()
 {
-    std::vector<std::string> own = {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0"};
-    own.insert(own.end(), extra.begin(), extra.end());
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry; ++entry)
-    {
-        const std::string text = *entry;
-        bool replaced = false;
-        for (const std::string& mine : own)
-            replaced = replaced || text.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
-        if (!replaced)
-            entries.push_back(text);
-    }
-    entries.insert(entries.end(), own.begin(), own.end());
-    return entries;
+    return test::EnvironmentWith({"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
 }
 
 // A fresh installation of its own for a second program, its pictures folder inside.

@@ -6,7 +6,8 @@
 //   BM_Import            the table read into a fresh station list (five queries, every row checked).
 // The peers, measured in the same run over the same rows:
 //   BM_PeerInsertRows    the table's rows, as texts, through one bare prepared INSERT with
-//                        parameter arrays into a copy of the table, in one transaction;
+//                        parameter arrays into a copy of the table, in one transaction (naming
+//                        no columns, as the export's);
 //   BM_PeerSelectRows    one SELECT of every column of the table, each fetched as text;
 //   BM_PeerWriteBytes    the same texts written to a file as plain bytes;
 //   BM_PeerReadBytes     and read back.
@@ -400,10 +401,9 @@ void BM_PeerInsertRows(benchmark::State& state, bool sqlite)
     // Fixed-width cells of each column's widest text.
     std::vector<std::vector<char>> buffers(db->columns.size());
     std::vector<SQLLEN> widths(db->columns.size(), 1);
-    std::string names, marks;
+    std::string marks;
     for (std::size_t c = 0; c < db->columns.size(); ++c)
     {
-        names += (c ? ",\"" : "\"") + db->columns[c] + "\"";
         marks += c ? ",?" : "?";
         std::size_t width = 1;
         for (const std::string& text : db->texts[c])
@@ -413,7 +413,9 @@ void BM_PeerInsertRows(benchmark::State& state, bool sqlite)
         for (SQLULEN r = 0; r < db->rows; ++r)
             std::memcpy(buffers[c].data() + r * width, db->texts[c][r].data(), db->texts[c][r].size());
     }
-    const std::string sql = "INSERT INTO PEERT(" + names + ") VALUES (" + marks + ")";
+    // The export's own form: the values in the table's column order, no column named (a named
+    // column costs SQLite a look-up among the table's columns at each of the driver's compilations).
+    const std::string sql = "INSERT INTO PEERT VALUES (" + marks + ")";
     for (auto _ : state)
     {
         state.PauseTiming();

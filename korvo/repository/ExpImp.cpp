@@ -23,6 +23,7 @@
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -105,16 +106,16 @@ SQLSMALLINT SqlTypeOf(ExpImpType type)
     }
 }
 
-CString InsertText(char kind, const CString& table, const CString& quote)
+// The values go in the column order of the table the export has just created, so the INSERT names
+// no columns: SQLite looks each named column up among all of the table's (135 of them) at every
+// compilation, and its ODBC driver compiles the statement again at every execution. The marker
+// column at the end is never filled.
+CString InsertText(char kind, const CString& table)
 {
-    CString names;
     CString marks;
-    for (const ExpImpColumn& column : ExpImpColumns(kind))
-    {
-        names += CString(names.IsEmpty() ? "" : ",") + ExpImpColumnText(column.name, quote);
+    for (std::size_t i = 0; i < ExpImpColumns(kind).size(); ++i)
         marks += marks.IsEmpty() ? "?" : ",?";
-    }
-    return CString("INSERT INTO ") + table + " (" + names + ") VALUES (" + marks + ")";
+    return CString("INSERT INTO ") + table + " VALUES (" + marks + ",NULL)";
 }
 
 CString Message(UINT id)
@@ -125,13 +126,18 @@ CString Message(UINT id)
 }
 
 // Characters of a UTF-8 text (a continuation byte is no character of its own).
-std::size_t CharacterCount(const CString& text)
+std::size_t CharacterCount(std::string_view text)
 {
     std::size_t count = 0;
-    for (const char* p = text.GetString(); *p; ++p)
-        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
             ++count;
     return count;
+}
+
+std::size_t CharacterCount(const CString& text)
+{
+    return CharacterCount(std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength())));
 }
 
 // A text cut to a number of characters, never inside one.
@@ -475,10 +481,12 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
 {
     const auto& columns = ExpImpColumns(m_kind);
     const char* label = m_kind == kExpImpEvents ? "Export - Exec3" : "SaveIt - Exec1";
-    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table, ExpImpQuote(*this)).GetString()),
+    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table).GetString()),
                      statement, label))
         return FALSE;
-    auto write = [&](const ExpImpRow& row) {
+    // One row's values bound one by one: the way for a driver without parameter arrays, and
+    // for a batch whose column holds a text beside numbers.
+    auto writeOne = [&](const ExpImpRow& row) {
         statement.ResetParams();
         const auto& cells = row.Cells();
         for (std::size_t i = 0; i < cells.size(); ++i)
@@ -505,6 +513,95 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
                 return FALSE;
         }
         return CheckResult(statement.Execute(), statement, label);
+    };
+    // Rows go out in batches through parameter arrays where the driver has them: binding the
+    // 135 values of every row one by one cost more than the driver's own work for the row.
+    SQLUSMALLINT arrays = SQL_FALSE;
+    const bool useArrays =
+        SQL_SUCCEEDED(SQLGetFunctions(m_hdbc, SQL_API_SQLPARAMOPTIONS, &arrays)) && arrays == SQL_TRUE;
+    constexpr std::size_t kBatchRows = 256;
+    std::vector<ExpImpRow> batch;
+    auto flush = [&]() -> BOOL {
+        if (batch.empty())
+            return TRUE;
+        // Each column is bound as its values are: a column of wholes as 32-bit numbers, one
+        // that holds a real as doubles (a whole beside it is exact there), texts as texts.
+        std::vector<CParamArray::Column> bound;
+        bool mixed = false;
+        for (std::size_t i = 0; i < columns.size() && !mixed; ++i)
+        {
+            bool whole = false, real = false, text = false;
+            SQLULEN characters = 1;
+            for (const ExpImpRow& row : batch)
+            {
+                const ExpImpCell& c = row.Cells()[i];
+                whole = whole || c.kind == ExpImpCell::Whole;
+                real = real || c.kind == ExpImpCell::Real;
+                if (c.kind == ExpImpCell::Text)
+                {
+                    text = true;
+                    characters = std::max<SQLULEN>(characters, CharacterCount(std::string_view(c.text)));
+                }
+            }
+            mixed = text && (whole || real);
+            if (text)
+                bound.push_back({SQL_C_CHAR, SQL_VARCHAR, characters});
+            else if (real)
+                bound.push_back({SQL_C_DOUBLE, SQL_DOUBLE, 0});
+            else if (whole)
+                bound.push_back({SQL_C_SLONG, SQL_INTEGER, 0});
+            else
+            {
+                const SQLSMALLINT sqlType = SqlTypeOf(columns[i].type);
+                bound.push_back({sqlType == SQL_VARCHAR  ? SQLSMALLINT(SQL_C_CHAR)
+                                 : sqlType == SQL_DOUBLE ? SQLSMALLINT(SQL_C_DOUBLE)
+                                                         : SQLSMALLINT(SQL_C_SLONG),
+                                 sqlType, 1});
+            }
+        }
+        BOOL ok = TRUE;
+        if (mixed)
+        {
+            for (std::size_t r = 0; ok && r < batch.size(); ++r)
+                ok = writeOne(batch[r]);
+        }
+        else
+        {
+            CParamArray values(std::move(bound), batch.size());
+            for (std::size_t r = 0; r < batch.size(); ++r)
+            {
+                const auto& cells = batch[r].Cells();
+                for (std::size_t i = 0; i < cells.size(); ++i)
+                {
+                    const ExpImpCell& c = cells[i];
+                    switch (c.kind)
+                    {
+                    case ExpImpCell::Null:
+                        values.SetNull(r, i);
+                        break;
+                    case ExpImpCell::Whole:
+                        if (!values.SetLong(r, i, c.whole))
+                            values.SetDouble(r, i, c.whole);
+                        break;
+                    case ExpImpCell::Real:
+                        values.SetDouble(r, i, c.real);
+                        break;
+                    case ExpImpCell::Text:
+                        (void)values.SetText(r, i, c.text); // its column is as wide as its widest text
+                        break;
+                    }
+                }
+            }
+            ok = CheckResult(statement.ExecuteArray(values, batch.size()), statement, label);
+        }
+        batch.clear();
+        return ok;
+    };
+    auto write = [&](ExpImpRow&& row) {
+        if (!useArrays)
+            return writeOne(row);
+        batch.push_back(std::move(row));
+        return batch.size() < kBatchRows ? TRUE : flush();
     };
     for (INT_PTR i = 0; i < source.GetSize(); ++i)
     {
@@ -546,7 +643,7 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
             row.Whole("ViewMess", (event->m_extra & CErrorMessage::kExtraAlsoShow) != 0);
             row.Whole("EffectOnStatus", (event->m_options & CErrorMessage::kOptionCounted) != 0);
             row.Whole("EventID", event->m_variableId);
-            if (!write(row))
+            if (!write(std::move(row)))
                 return FALSE;
             progress.Step();
             continue;
@@ -564,12 +661,12 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
         std::vector<ExpImpRow> rows;
         if (!SaveIt(*object, level, rows))
             return FALSE;
-        for (const ExpImpRow& row : rows)
-            if (!write(row))
+        for (ExpImpRow& row : rows)
+            if (!write(std::move(row)))
                 return FALSE;
         progress.Step();
     }
-    return TRUE;
+    return flush();
 }
 
 namespace

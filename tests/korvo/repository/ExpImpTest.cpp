@@ -574,6 +574,16 @@ void TreeOrder(const CObArray& list, CObArray& objects)
     }
 }
 
+// Every column of a station tree table as one text a row, NULL spelt out.
+std::string EveryColumnAsText()
+{
+    std::string columns;
+    for (const ExpImpColumn& c : ExpImpColumns('T'))
+        columns += std::string(columns.empty() ? "" : "||'|'||") + "COALESCE(CAST(" +
+                   std::string(ExpImpColumnText(c.name, "\"").GetString()) + " AS VARCHAR(300)),'NULL')";
+    return columns;
+}
+
 void FreeStations(CObArray& list)
 {
     for (INT_PTR i = 0; i < list.GetSize(); ++i)
@@ -624,13 +634,72 @@ TEST_P(ExpImpStationTest, RoundTripGivesTheSameTable)
     CObArray tree;
     TreeOrder(list, tree);
     ASSERT_TRUE(again.Export(tree)) << again.m_error.GetString();
-    std::string columns;
-    for (const ExpImpColumn& c : ExpImpColumns('T'))
-        columns += std::string(columns.empty() ? "" : "||'|'||") + "COALESCE(CAST(" +
-                   std::string(ExpImpColumnText(c.name, "\"").GetString()) + " AS VARCHAR(300)),'NULL')";
+    const std::string columns = EveryColumnAsText();
     const auto first = Rows("SELECT " + columns + " FROM TREE1");
     EXPECT_EQ(first.size(), 8u);
     EXPECT_EQ(Rows("SELECT " + columns + " FROM TREE2"), first);
+    FreeStations(list);
+}
+
+// Rows go out in batches: a tree of several batches and a part of one, variables of every
+// value type (texts, wholes and reals in the same columns of a batch), reads back the same.
+TEST_P(ExpImpStationTest, TreeOfManyBatchesRoundTrips)
+{
+    MakeTree();
+    m_station->GetDescription()->SetKind(SysDescription::kBlockServer);
+    CObArray objects;
+    objects.Append(m_objects);
+    CDbs* second = m_station->GetDbs(1);
+    constexpr int kVariables = 700;
+    for (int i = 0; i < kVariables; ++i)
+    {
+        auto* v = new CPMakerConf(second);
+        v->SetText(0, ("N" + std::to_string(i)).c_str());
+        if (i % 3 == 1)
+        {
+            v->ChangeValueType(kValueFloat);
+            v->MaxEngineer.SetFloat(0.5f + static_cast<float>(i));
+        }
+        else if (i % 3 == 2)
+        {
+            v->Flags.ConstType = kValueText;
+            v->Sconst = std::string(static_cast<std::size_t>(i % 40), 'x').c_str();
+            v->Flags.Const = 1;
+        }
+        else
+            v->Hi.SetLong(i);
+        v->MakeConsistent();
+        second->AddVariable(v);
+        objects.Add(v);
+    }
+    CExpImp out('T', 0, 0);
+    out.m_connect = m_connect.c_str();
+    out.m_table = "MANY1";
+    ASSERT_TRUE(out.Export(objects)) << out.m_error.GetString();
+    out.Close();
+
+    CObArray list;
+    list.Add(new CDbs);
+    CExpImp in('T', 1, 0);
+    in.m_connect = m_connect.c_str();
+    in.m_table = "MANY1";
+    ASSERT_TRUE(in.Import(list)) << in.m_error.GetString();
+    in.Close();
+    ASSERT_EQ(list.GetSize(), 2);
+    EXPECT_EQ(static_cast<CStation*>(list[1])->GetDbs(1)->GetVariableCount(), kVariables);
+
+    CExpImp again('T', 0, 0);
+    again.m_connect = m_connect.c_str();
+    again.m_table = "MANY2";
+    CObArray tree;
+    TreeOrder(list, tree);
+    ASSERT_TRUE(again.Export(tree)) << again.m_error.GetString();
+    again.Close();
+    const std::string columns = EveryColumnAsText();
+    const auto first = Rows("SELECT " + columns + " FROM MANY1");
+    EXPECT_EQ(first.size(), 7u + kVariables); // two variant rows, two blocks, three variables and the new ones
+    EXPECT_EQ(Rows("SELECT " + columns + " FROM MANY2"), first);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MANY1 WHERE PMakerName = 'N699'"), "1");
     FreeStations(list);
 }
 

@@ -25,6 +25,9 @@
 
 namespace
 {
+// How many variables ahead an archive pass asks for the memory it will read.
+constexpr std::size_t kPrefetchDistance = 8;
+
 void Log(const CString& line)
 {
     if (CLogErrorArray* log = GetProgramLog())
@@ -272,7 +275,12 @@ inline int CDayFile::IndexOf(const CPMaker& variable)
     // The archive pass goes through the variables in archive-index order: the one after the
     // last is the likely one, found without touching the variable.
     if (m_indexHint < m_archived.size() && m_archived[m_indexHint] == &variable)
+    {
+        // A pass goes on in this order: the variable a few places on is asked for now.
+        if (m_indexHint + kPrefetchDistance < m_archived.size())
+            m_archived[m_indexHint + kPrefetchDistance]->PrefetchForArchive();
         return static_cast<int>(m_indexHint++);
+    }
     const int index = GetArchiveIndex(variable);
     if (index >= 0)
         m_indexHint = static_cast<std::size_t>(index) + 1;

@@ -212,6 +212,14 @@ public:
     void SetValueTime(LONG time) { m_lastChange = time; }
 
     DWORD GetRawValue() const { return m_rawValue; }
+    // Asks the processor for the memory an archive pass reads of the variable (its flags and
+    // its raw value lie in different cache lines), so that a pass over many variables can ask
+    // for the next ones while it encodes this one.
+    void PrefetchForArchive() const
+    {
+        __builtin_prefetch(&Flags);
+        __builtin_prefetch(&m_rawValue);
+    }
     const CString& GetStoredValueText() const { return m_valueText; }
     WORD GetStoredQuality() const { return m_storedQuality; }
     WORD GetWrittenQuality() const { return m_writtenQuality; }

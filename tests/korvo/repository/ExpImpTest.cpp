@@ -487,6 +487,11 @@ protected:
         m_objects.Add(d); // an object of no exported kind is skipped
     }
 
+    // Exports the objects into the first table, imports that into the list (after the
+    // sheet's root object, never a station) and exports the list's tree into the second table.
+    void ExportImportExport(const CObArray& objects, const char* first, const char* second, CObArray& list,
+                            int& version);
+
     std::unique_ptr<CStation> m_station;
     CObArray m_objects;
 };
@@ -591,6 +596,30 @@ void FreeStations(CObArray& list)
     list.RemoveAll();
 }
 
+void ExpImpStationTest::ExportImportExport(const CObArray& objects, const char* first, const char* second,
+                                           CObArray& list, int& version)
+{
+    CExpImp out('T', 0, 0);
+    out.m_connect = m_connect.c_str();
+    out.m_table = first;
+    ASSERT_TRUE(out.Export(objects)) << out.m_error.GetString();
+    out.Close();
+    list.Add(new CDbs);
+    CExpImp in('T', 1, 0);
+    in.m_connect = m_connect.c_str();
+    in.m_table = first;
+    ASSERT_TRUE(in.Import(list)) << in.m_error.GetString();
+    in.Close();
+    version = in.m_version;
+    CExpImp again('T', 0, 0);
+    again.m_connect = m_connect.c_str();
+    again.m_table = second;
+    CObArray tree;
+    TreeOrder(list, tree);
+    ASSERT_TRUE(again.Export(tree)) << again.m_error.GetString();
+    again.Close();
+}
+
 TEST_P(ExpImpStationTest, RoundTripGivesTheSameTable)
 {
     MakeTree();
@@ -614,26 +643,11 @@ TEST_P(ExpImpStationTest, RoundTripGivesTheSameTable)
     f->MakeConsistent();
     second->AddVariable(f);
     objects.Add(f);
-    CExpImp out('T', 0, 0);
-    out.m_connect = m_connect.c_str();
-    out.m_table = "TREE1";
-    ASSERT_TRUE(out.Export(objects)) << out.m_error.GetString();
-
     CObArray list;
-    list.Add(new CDbs); // the sheet's root object, never a station
-    CExpImp in('T', 1, 0);
-    in.m_connect = m_connect.c_str();
-    in.m_table = "TREE1";
-    ASSERT_TRUE(in.Import(list)) << in.m_error.GetString();
-    EXPECT_EQ(in.m_version, 337);
+    int version = 0;
+    ASSERT_NO_FATAL_FAILURE(ExportImportExport(objects, "TREE1", "TREE2", list, version));
+    EXPECT_EQ(version, 337);
     ASSERT_EQ(list.GetSize(), 2);
-
-    CExpImp again('T', 0, 0);
-    again.m_connect = m_connect.c_str();
-    again.m_table = "TREE2";
-    CObArray tree;
-    TreeOrder(list, tree);
-    ASSERT_TRUE(again.Export(tree)) << again.m_error.GetString();
     const std::string columns = EveryColumnAsText();
     const auto first = Rows("SELECT " + columns + " FROM TREE1");
     EXPECT_EQ(first.size(), 8u);
@@ -672,29 +686,11 @@ TEST_P(ExpImpStationTest, TreeOfManyBatchesRoundTrips)
         second->AddVariable(v);
         objects.Add(v);
     }
-    CExpImp out('T', 0, 0);
-    out.m_connect = m_connect.c_str();
-    out.m_table = "MANY1";
-    ASSERT_TRUE(out.Export(objects)) << out.m_error.GetString();
-    out.Close();
-
     CObArray list;
-    list.Add(new CDbs);
-    CExpImp in('T', 1, 0);
-    in.m_connect = m_connect.c_str();
-    in.m_table = "MANY1";
-    ASSERT_TRUE(in.Import(list)) << in.m_error.GetString();
-    in.Close();
+    int version = 0;
+    ASSERT_NO_FATAL_FAILURE(ExportImportExport(objects, "MANY1", "MANY2", list, version));
     ASSERT_EQ(list.GetSize(), 2);
     EXPECT_EQ(static_cast<CStation*>(list[1])->GetDbs(1)->GetVariableCount(), kVariables);
-
-    CExpImp again('T', 0, 0);
-    again.m_connect = m_connect.c_str();
-    again.m_table = "MANY2";
-    CObArray tree;
-    TreeOrder(list, tree);
-    ASSERT_TRUE(again.Export(tree)) << again.m_error.GetString();
-    again.Close();
     const std::string columns = EveryColumnAsText();
     const auto first = Rows("SELECT " + columns + " FROM MANY1");
     EXPECT_EQ(first.size(), 7u + kVariables); // two variant rows, two blocks, three variables and the new ones

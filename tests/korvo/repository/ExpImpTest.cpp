@@ -491,6 +491,16 @@ protected:
     // sheet's root object, never a station) and exports the list's tree into the second table.
     void ExportImportExport(const CObArray& objects, const char* first, const char* second, CObArray& list,
                             int& version);
+    // Both tables hold the rows, every column alike.
+    void ExpectSameTables(const char* first, const char* second, std::size_t rows);
+    // The tree of a block server's station (a DDE station's variables would take the DDE type
+    // code on import, a block server's keep theirs), added to the objects.
+    void MakeBlockServerTree(CObArray& objects)
+    {
+        MakeTree();
+        m_station->GetDescription()->SetKind(SysDescription::kBlockServer);
+        objects.Append(m_objects);
+    }
 
     std::unique_ptr<CStation> m_station;
     CObArray m_objects;
@@ -620,13 +630,18 @@ void ExpImpStationTest::ExportImportExport(const CObArray& objects, const char* 
     again.Close();
 }
 
+void ExpImpStationTest::ExpectSameTables(const char* first, const char* second, std::size_t rows)
+{
+    const std::string columns = EveryColumnAsText();
+    const auto firstRows = Rows("SELECT " + columns + " FROM " + first);
+    EXPECT_EQ(firstRows.size(), rows);
+    EXPECT_EQ(Rows("SELECT " + columns + " FROM " + second), firstRows);
+}
+
 TEST_P(ExpImpStationTest, RoundTripGivesTheSameTable)
 {
-    MakeTree();
-    // A DDE station's variables take the DDE type code on import: a block server keeps it.
-    m_station->GetDescription()->SetKind(SysDescription::kBlockServer);
     CObArray objects;
-    objects.Append(m_objects);
+    MakeBlockServerTree(objects);
     // More to carry: percent forms, a float variable with smoothing and dependent archiving.
     CDbs* second = m_station->GetDbs(1);
     auto* f = new CPMakerConf(second);
@@ -648,10 +663,7 @@ TEST_P(ExpImpStationTest, RoundTripGivesTheSameTable)
     ASSERT_NO_FATAL_FAILURE(ExportImportExport(objects, "TREE1", "TREE2", list, version));
     EXPECT_EQ(version, 337);
     ASSERT_EQ(list.GetSize(), 2);
-    const std::string columns = EveryColumnAsText();
-    const auto first = Rows("SELECT " + columns + " FROM TREE1");
-    EXPECT_EQ(first.size(), 8u);
-    EXPECT_EQ(Rows("SELECT " + columns + " FROM TREE2"), first);
+    ExpectSameTables("TREE1", "TREE2", 8);
     FreeStations(list);
 }
 
@@ -659,10 +671,8 @@ TEST_P(ExpImpStationTest, RoundTripGivesTheSameTable)
 // value type (texts, wholes and reals in the same columns of a batch), reads back the same.
 TEST_P(ExpImpStationTest, TreeOfManyBatchesRoundTrips)
 {
-    MakeTree();
-    m_station->GetDescription()->SetKind(SysDescription::kBlockServer);
     CObArray objects;
-    objects.Append(m_objects);
+    MakeBlockServerTree(objects);
     CDbs* second = m_station->GetDbs(1);
     constexpr int kVariables = 700;
     for (int i = 0; i < kVariables; ++i)
@@ -691,10 +701,8 @@ TEST_P(ExpImpStationTest, TreeOfManyBatchesRoundTrips)
     ASSERT_NO_FATAL_FAILURE(ExportImportExport(objects, "MANY1", "MANY2", list, version));
     ASSERT_EQ(list.GetSize(), 2);
     EXPECT_EQ(static_cast<CStation*>(list[1])->GetDbs(1)->GetVariableCount(), kVariables);
-    const std::string columns = EveryColumnAsText();
-    const auto first = Rows("SELECT " + columns + " FROM MANY1");
-    EXPECT_EQ(first.size(), 7u + kVariables); // two variant rows, two blocks, three variables and the new ones
-    EXPECT_EQ(Rows("SELECT " + columns + " FROM MANY2"), first);
+    // Two variant rows, two blocks, three variables and the new ones.
+    ExpectSameTables("MANY1", "MANY2", 7 + kVariables);
     EXPECT_EQ(One("SELECT COUNT(*) FROM MANY1 WHERE PMakerName = 'N699'"), "1");
     FreeStations(list);
 }

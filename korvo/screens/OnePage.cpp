@@ -123,16 +123,7 @@ void COnePage::Serialize(CArchive& ar)
 
 COnePage* COnePage::Clone() const
 {
-    std::unique_ptr<COnePage> copy(new COnePage);
-    for (int i = 0; i < GetItemCount(); ++i)
-    {
-        COneItem* item = GetItem(i)->Clone();
-        if (!item)
-            return nullptr;
-        copy->AddItem(item);
-    }
-    copy->CopyFieldsFrom(*this);
-    return copy.release();
+    return Clone([](COnePage&) {}, [](COnePage&, const COneItem&, COneItem&) { return true; });
 }
 
 void COnePage::CopyFieldsFrom(const COnePage& page)

@@ -174,6 +174,14 @@ protected:
             view->m_nMode = CKorvolibView::kModeRun;
         return view;
     }
+    // A template page whose switch also closes its instance, with the one parameter "Valve".
+    COnePage* AddValveTemplate(const char* name, RECT rect)
+    {
+        COnePage* page = doc.AddPage(name, rect);
+        page->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
+        page->m_params.Add("Valve");
+        return page;
+    }
     CPresetObject* Preset(LONG value)
     {
         auto* object = new CPresetObject(RECT{0, 0, 100, 60}, value);
@@ -836,9 +844,7 @@ TEST_F(KorvolibViewOperateTest, ATemplateSwitchOpensAnInstanceWithItsVariablesAn
     for (const char* name : {"@Valve", "@Other"})
     {
         SCOPED_TRACE(name);
-        COnePage* templatePage = doc.AddPage("Valve template", RECT{0, 0, 200, 120});
-        templatePage->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
-        templatePage->m_params.Add("Valve");
+        COnePage* templatePage = AddValveTemplate("Valve template", RECT{0, 0, 200, 120});
         auto* templateItem = new COneItem;
         templateItem->m_rect = RECT{10, 10, 110, 70};
         auto* templateObject = new CPresetObject(RECT{0, 0, 100, 60}, 1);
@@ -912,9 +918,7 @@ TEST_F(KorvolibViewOperateTest, EveryItemOfATemplateIsBoundOrNoInstanceOpens)
     for (const char* last : {"@Valve", "@Other"})
     {
         SCOPED_TRACE(last);
-        COnePage* templatePage = doc.AddPage("Valve template", RECT{0, 0, 200, 120});
-        templatePage->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
-        templatePage->m_params.Add("Valve");
+        COnePage* templatePage = AddValveTemplate("Valve template", RECT{0, 0, 200, 120});
         const char* const names[] = {"@Valve", "Fixed", "@Valve", last};
         std::vector<CResetRecordingObject*> originals;
         for (int i = 0; i < 4; ++i)
@@ -1208,9 +1212,7 @@ TEST_F(KorvolibViewOperateTest, AnInstancesTrendGraphsGetTheirHistoryFromTheArch
         RecordingRetrieval retrieval;
         retrieval.on = wanted;
         CSeam<ArchiveRetrieval>::CScoped installed(&retrieval);
-        COnePage* templatePage = doc.AddPage("Tank template", RECT{0, 0, 300, 200});
-        templatePage->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
-        templatePage->m_params.Add("Valve");
+        COnePage* templatePage = AddValveTemplate("Tank template", RECT{0, 0, 300, 200});
         auto* templateItem = new COneItem;
         templateItem->m_rect = RECT{10, 10, 290, 190};
         // The first graph shows the switch's valve and the level over ten minutes, the second

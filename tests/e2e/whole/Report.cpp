@@ -158,6 +158,10 @@ void LaunchTheReport(WholeSystem& system, const fs::path& document, const fs::pa
         std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
         return std::string(text);
     };
+    // The day files are named by the day their shift began: before the day's first shift the
+    // run's file is the day before's, and the engineer picks that day.
+    const std::vector<fs::path> dayFiles = test::DayFilesIn(archive);
+    const std::string shiftDay = dayFiles.empty() ? "" : dayFiles.back().filename().string().substr(0, 8);
     const std::string from = clock(std::max(0, minute - 10));
     const std::string to = clock(std::min(23 * 60 + 59, minute + 1));
     test::Program launcher(KREPRUN_LAUNCH_PEER, {},
@@ -165,6 +169,7 @@ void LaunchTheReport(WholeSystem& system, const fs::path& document, const fs::pa
                                installation, {"KREPRUN_LAUNCH_DOCUMENT=" + document.string(),
                                               "KREPRUN_LAUNCH_FOLDER=" + archive.string(),
                                               "KREPRUN_LAUNCH_RECORDS=" + records.string(),
+                                              "KREPRUN_LAUNCH_DAY=" + shiftDay,
                                               "KREPRUN_LAUNCH_FROM=" + from, "KREPRUN_LAUNCH_TO=" + to,
                                               std::string("KREPRUN_LAUNCH_SCAN_REPORT=") + kScanReport,
                                               "KORVO_SCREENSHOT_DIR=" + (installation / "pictures").string(),

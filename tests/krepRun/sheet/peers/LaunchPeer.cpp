@@ -2,7 +2,8 @@
 // installation, as a user works it. The open command's file dialog opens the report document
 // (KREPRUN_LAUNCH_DOCUMENT), its first report is clicked, the folder of the run's day files
 // (KREPRUN_LAUNCH_FOLDER) is chosen with Browse, the whole file of the first shift with a file
-// on the Type page, and View starts the report generator; then the archive database is chosen as
+// on the Type page, on the day the run's shift began (KREPRUN_LAUNCH_DAY, "YYYYMMDD", picked
+// on the Range page), and View starts the report generator; then the archive database is chosen as
 // the source, the period typed on the Range page (KREPRUN_LAUNCH_FROM and KREPRUN_LAUNCH_TO,
 // "HH:MM" of today) and View pressed again; last the day files once more with the document's
 // scan report (KREPRUN_LAUNCH_SCAN_REPORT, when given), every scan of the shift's file. The
@@ -64,6 +65,28 @@ void Type(HWND page, int id, const char* text)
     AfxPumpWaitingMessages();
 }
 
+// The from date picked on the Range page as its month sheet picks one, when it is another day.
+void PickFromDate(CLaunchRangePage& range, const CTime& day)
+{
+    int year = 0, month = 0, date = 0;
+    if (range.m_fromDate.ParseText(year, month, date) == 0 && year == day.GetYear() &&
+        month == day.GetMonth() && date == day.GetDay())
+        return;
+    ASSERT_TRUE(range.m_fromDate.SetDate(day.GetYear(), day.GetMonth(), day.GetDay()));
+    ::SendMessage(range.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LAUNCH_FROM_DATE, CALN_DATECHANGE),
+                  reinterpret_cast<LPARAM>(range.m_fromDate.m_hWnd));
+    AfxPumpWaitingMessages();
+}
+
+// "YYYYMMDD" as a day; today when empty.
+CTime DayOf(const std::string& text)
+{
+    if (text.size() != 8)
+        return CTime::GetCurrentTime();
+    return CTime(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)), std::stoi(text.substr(6, 2)), 12,
+                 0, 0);
+}
+
 void Press(HWND window, int id)
 {
     ::SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(window, id)));
@@ -81,6 +104,8 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
     const std::string from = Env("KREPRUN_LAUNCH_FROM");
     const std::string to = Env("KREPRUN_LAUNCH_TO");
     const std::string scanReport = Env("KREPRUN_LAUNCH_SCAN_REPORT");
+    // The day the run's shift began, named by its day file (KREPRUN_LAUNCH_DAY, "YYYYMMDD").
+    const CTime shiftDay = DayOf(Env("KREPRUN_LAUNCH_DAY"));
     // The launcher's program folder, where the stand-in takes the report generator's place.
     const std::string programs = NewTestFolder() + "/programs";
     std::filesystem::create_directories(programs);
@@ -128,6 +153,9 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
         sheet.SetActivePage(2);
     });
     steps.Add([&] {
+        auto* range = dynamic_cast<CLaunchRangePage*>(sheet.GetPage(2));
+        ASSERT_NE(range, nullptr);
+        PickFromDate(*range, shiftDay);
         EXPECT_GE(sheet.m_selectedShift, 0) << "no shift of the day has a file";
         SaveScreenshot(sheet.m_hWnd, "launch-e2e-range.png");
         ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(sheet.m_hWnd, ID_APPLY_NOW)));
@@ -151,6 +179,8 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
     steps.Add([&] {
         CPropertyPage* range = sheet.GetPage(1);
         ASSERT_NE(dynamic_cast<CLaunchRangePage*>(range), nullptr);
+        // The database's minutes are today's.
+        PickFromDate(*static_cast<CLaunchRangePage*>(range), CTime::GetCurrentTime());
         if (!from.empty())
             Type(range->m_hWnd, IDC_LAUNCH_FROM_TIME, from.c_str());
         if (!to.empty())
@@ -185,6 +215,13 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
             Press(sheet.m_reportPage.m_hWnd, IDC_LAUNCH_BROWSE);
             EXPECT_EQ(sheet.GetArchiveFolder(), SystemPath(folder));
             SaveScreenshot(sheet.m_hWnd, "launch-e2e-scan.png");
+            sheet.SetActivePage(2);
+        });
+        steps.Add([&] {
+            // The day of the run's shift again, after the database's today.
+            auto* range = dynamic_cast<CLaunchRangePage*>(sheet.GetPage(2));
+            ASSERT_NE(range, nullptr);
+            PickFromDate(*range, shiftDay);
             sheet.SetActivePage(1);
         });
         steps.Add([&] {

@@ -53,5 +53,7 @@ void CopyTextToClipboard(HWND owner, const char* text)
 
 void PumpWaitingMessages()
 {
-    AfxPumpWaitingMessages();
+    // Called once a pass of long loops: a look at the system's sources at every pass would
+    // cost more than many a pass's own work.
+    AfxPumpWaitingMessagesInLoop();
 }

@@ -63,6 +63,16 @@ BOOL AfxPumpWaitingMessages()
     return any;
 }
 
+BOOL AfxPumpWaitingMessagesInLoop()
+{
+    if (!IsUiThread())
+        return FALSE;
+    bool any = false;
+    while (Pass(false, true).handled)
+        any = true;
+    return any;
+}
+
 BOOL AfxIsMessagePending()
 {
     if (!IsUiThread())

@@ -18,6 +18,12 @@
 // WM_QUIT stays in the queue. TRUE when anything was handled. User-interface thread only.
 BOOL AfxPumpWaitingMessages();
 
+// The same for a loop that pumps once a pass (refreshing rows, stepping through a period):
+// the system's own sources (input, sockets, the toolkit's timers) are looked at once a
+// millisecond at most, which costs a system call; the passes in between deliver what the
+// process already holds (posted messages and events, paint, due timers).
+BOOL AfxPumpWaitingMessagesInLoop();
+
 // Whether the queue holds a posted message or a timer is due (what makes the loop go on
 // instead of idling). Toolkit input is not looked at.
 BOOL AfxIsMessagePending();

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -340,10 +341,24 @@ bool DeliverInputMessage(MSG& msg)
 
 // ---- Passes ----
 
-PassResult Pass(bool takeQuit)
+PassResult Pass(bool takeQuit, bool spaced)
 {
     const std::uint64_t before = g_deliveries;
-    OwnProcessEvents(QEventLoop::AllEvents);
+    static std::chrono::steady_clock::time_point lastLook{};
+    const auto now = std::chrono::steady_clock::now();
+    if (spaced && now - lastLook < kSpacedLookInterval)
+    {
+        // Posted events (repaints, other threads' wake-ups) need no look at the system.
+        g_ownPumps.push_back(g_depth);
+        QCoreApplication::sendPostedEvents();
+        g_ownPumps.pop_back();
+        RethrowPending();
+    }
+    else
+    {
+        OwnProcessEvents(QEventLoop::AllEvents);
+        lastLook = now;
+    }
     // Objects a loop at the top asked to delete later go now: the toolkit deletes them only
     // inside its own loops otherwise.
     if (g_depth == 0)

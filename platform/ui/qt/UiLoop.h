@@ -7,6 +7,7 @@
 
 #include "platform/ui/WinUser.h"
 
+#include <chrono>
 #include <functional>
 
 class QObject;
@@ -49,8 +50,11 @@ void LeaveModalLoop();
 // Delivers the toolkit's waiting events without blocking, then one round of our own work:
 // messages sent from other threads, every posted message, then (with an empty queue) one
 // WM_PAINT, else one due WM_TIMER. With takeQuit a WM_QUIT that is left alone in the queue
-// is taken and reported.
-PassResult Pass(bool takeQuit);
+// is taken and reported. A spaced pass looks at the system's sources (input, sockets, the
+// toolkit's timers: a system call) only when the last look of any pass is
+// kSpacedLookInterval old; otherwise it delivers what the process already holds.
+PassResult Pass(bool takeQuit, bool spaced = false);
+inline constexpr std::chrono::microseconds kSpacedLookInterval{1000};
 // Blocks until the toolkit or the queue has input (or a timer falls due). Tests may hook in.
 void Block();
 

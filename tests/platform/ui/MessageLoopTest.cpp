@@ -22,11 +22,16 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QSocketNotifier>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace message_loop_test
 {
@@ -428,5 +433,47 @@ TEST(MessageLoopPeekTest, APeekMessageLoopDeliversToolkitInputPaintAndTimers)
               (std::vector<UINT>{WM_PAINT, WM_TIMER}));
     wnd.DestroyWindow();
     SetClock(nullptr);
+}
+TEST(MessageLoopPumpTest, ALoopsPumpDeliversWhatWaitsAndLooksAtTheSystemAtLeastOnceAMillisecond)
+{
+    std::vector<korvo::test::LoggedMessage> log;
+    korvo::test::CLoggingWnd wnd(&log, "wnd");
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "rows", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    AfxPumpWaitingMessages();
+    // A socket stands for the system's sources (another process, the display's input).
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    int readable = 0;
+    {
+        QSocketNotifier notifier(ends[0], QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+            char byte = 0;
+            if (::read(ends[0], &byte, 1) == 1)
+                ++readable;
+        });
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            // Right after a look: what the process holds comes at every pass.
+            log.clear();
+            AfxPumpWaitingMessages();
+            wnd.PostMessage(WM_APP + pass);
+            wnd.Invalidate();
+            EXPECT_TRUE(AfxPumpWaitingMessagesInLoop());
+            EXPECT_EQ(korvo::test::CLoggingWnd::Messages(log, "wnd", {WM_APP + pass, WM_PAINT}),
+                      (std::vector<UINT>{static_cast<UINT>(WM_APP + pass), WM_PAINT}))
+                << pass;
+            // The socket's byte comes at the first pass a millisecond after the last look.
+            ASSERT_EQ(::write(ends[1], "x", 1), 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            AfxPumpWaitingMessagesInLoop();
+            EXPECT_EQ(readable, pass + 1);
+        }
+        // Nothing waits: it returns at once and says so.
+        AfxPumpWaitingMessages();
+        EXPECT_FALSE(AfxPumpWaitingMessagesInLoop());
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+    wnd.DestroyWindow();
 }
 } // namespace message_loop_test

@@ -14,6 +14,10 @@
 #include "platform/base/Profile.h"
 #include "platform/base/Registry.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 template <> CSeam<ServerSaveErrorLink>::Slot CSeam<ServerSaveErrorLink>::s_slot{};
@@ -483,24 +487,34 @@ BOOL SysDescription::IsStorableName(const char* name)
 
 std::vector<std::pair<CString, CString>> SysDescription::RegistryTexts() const
 {
+    // The list's OK writes every description at once: the names are put together directly,
+    // not through a format.
+    const auto numbered = [](std::string_view stem, int i) {
+        char name[32];
+        const std::size_t length = std::min(stem.size(), sizeof name - 12);
+        std::memcpy(name, stem.data(), length);
+        const auto end = std::to_chars(name + length, name + sizeof name, i).ptr;
+        return CString(name, static_cast<int>(end - name));
+    };
     std::vector<std::pair<CString, CString>> texts;
+    texts.reserve(1 + 7 * static_cast<std::size_t>(std::max(m_variantCount, 0)) + 6);
     texts.emplace_back("Type", TypeLetter(m_kind));
     for (int i = 0; i < m_variantCount; ++i)
     {
-        texts.emplace_back(FormatString("VariantName%d", i), m_texts[kVariantName].GetAt(i));
-        texts.emplace_back(FormatString("Server%d", i), m_texts[kVariantServer].GetAt(i));
-        texts.emplace_back(FormatString("CLSID%d", i), m_texts[kVariantCLSID].GetAt(i));
-        texts.emplace_back(FormatString("Share%d", i), m_texts[kVariantShare].GetAt(i));
-        texts.emplace_back(FormatString("Topic%d", i), m_texts[kVariantTopic].GetAt(i));
-        texts.emplace_back(FormatString("ExeFile%d", i), m_texts[kVariantEXE].GetAt(i));
-        texts.emplace_back(FormatString("Network%d", i), CString(GetNetworkLetter(i)));
+        texts.emplace_back(numbered("VariantName", i), m_texts[kVariantName].GetAt(i));
+        texts.emplace_back(numbered("Server", i), m_texts[kVariantServer].GetAt(i));
+        texts.emplace_back(numbered("CLSID", i), m_texts[kVariantCLSID].GetAt(i));
+        texts.emplace_back(numbered("Share", i), m_texts[kVariantShare].GetAt(i));
+        texts.emplace_back(numbered("Topic", i), m_texts[kVariantTopic].GetAt(i));
+        texts.emplace_back(numbered("ExeFile", i), m_texts[kVariantEXE].GetAt(i));
+        texts.emplace_back(numbered("Network", i), CString(GetNetworkLetter(i)));
     }
     if (m_kind == kBlockServer)
     {
         for (int i = 0; i < 4; ++i)
-            texts.emplace_back(FormatString("St%d", i), m_stationItems[i]);
+            texts.emplace_back(numbered("St", i), m_stationItems[i]);
         for (int i = 0; i < 2; ++i)
-            texts.emplace_back(FormatString("Bf%d", i), m_blockItems[i]);
+            texts.emplace_back(numbered("Bf", i), m_blockItems[i]);
     }
     return texts;
 }

@@ -47,9 +47,21 @@ constexpr std::size_t kHexLineWidth = 80;
 
 std::string Fold(std::string_view text)
 {
-    CString folded{text};
-    folded.MakeUpper();
-    return folded.Str();
+    // Names are nearly always plain ASCII: folded here without the full case mapping.
+    std::string folded(text);
+    for (char& c : folded)
+    {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80)
+        {
+            CString full{text};
+            full.MakeUpper();
+            return full.Str();
+        }
+        if (b >= 'a' && b <= 'z')
+            c = static_cast<char>(b - 32);
+    }
+    return folded;
 }
 
 struct RegValue

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -403,7 +404,7 @@ LONG CServerSetupDlg::WriteServerList(const std::vector<SysDescription*>& descri
     RegKeyContents contents;
     for (const SysDescription* description : descriptions)
         description->AddToRegistryContents(contents);
-    return RegReplaceKeyContents(HKEY_LOCAL_MACHINE, SysDescription::kServersKey, contents);
+    return RegReplaceKeyContents(HKEY_LOCAL_MACHINE, SysDescription::kServersKey, std::move(contents));
 }
 
 void CServerSetupDlg::OnOK()

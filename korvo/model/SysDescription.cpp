@@ -465,8 +465,10 @@ BOOL SysDescription::AddToRegistryContents(RegKeyContents& servers) const
     if (IsInternal() || !IsKeyName(m_name))
         return FALSE;
     RegKeyContents& key = servers.Subkey(m_name.GetString());
+    const std::vector<std::pair<CString, CString>> texts = RegistryTexts();
+    key.values.reserve(key.values.size() + 1 + texts.size());
     key.SetDword("VariantCount", static_cast<DWORD>(m_variantCount));
-    for (const auto& [name, text] : RegistryTexts())
+    for (const auto& [name, text] : texts)
         key.SetString(name.GetString(), text.GetString());
     return TRUE;
 }

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1287,18 +1288,38 @@ bool IsStorableContents(const RegKeyContents& contents)
     return true;
 }
 
-void FillKey(RegKey& key, const RegKeyContents& contents)
+// Takes the contents' names and data: a list's OK writes thousands of values at once.
+void FillKey(RegKey& key, RegKeyContents&& contents)
 {
     key.values.clear();
     key.subkeys.clear();
-    for (const RegKeyContents::Value& value : contents.values)
-        key.SetValue(value.name, value.type, value.data);
-    for (const auto& [name, sub] : contents.subkeys)
-        FillKey(key.AddChild(name), sub);
+    key.values.reserve(contents.values.size());
+    for (RegKeyContents::Value& value : contents.values)
+    {
+        std::string folded = Fold(value.name);
+        const auto same = std::find_if(key.values.begin(), key.values.end(),
+                                       [&folded](const RegValue& v) { return v.fold == folded; });
+        if (same != key.values.end())
+        {
+            same->type = value.type;
+            same->data = std::move(value.data);
+        }
+        else
+            key.values.push_back(
+                RegValue{std::move(value.name), std::move(folded), value.type, std::move(value.data)});
+    }
+    for (auto& [name, sub] : contents.subkeys)
+        FillKey(key.AddChild(name), std::move(sub));
 }
 } // namespace
 
 LONG RegReplaceKeyContents(HKEY key, LPCSTR subKey, const RegKeyContents& contents)
+{
+    RegKeyContents copy = contents;
+    return RegReplaceKeyContents(key, subKey, std::move(copy));
+}
+
+LONG RegReplaceKeyContents(HKEY key, LPCSTR subKey, RegKeyContents&& contents)
 {
     if (!IsStorableContents(contents))
         return ERROR_INVALID_PARAMETER;
@@ -1322,7 +1343,7 @@ LONG RegReplaceKeyContents(HKEY key, LPCSTR subKey, const RegKeyContents& conten
             return kNeedsChange;
         for (const std::string& part : parts)
             k = &k->AddChild(part);
-        FillKey(*k, contents);
+        FillKey(*k, std::move(contents));
         changed = true;
         return ERROR_SUCCESS;
     });

@@ -145,6 +145,8 @@ private:
 // nothing: a name that cannot be stored (ERROR_INVALID_PARAMETER), a handle without the rights
 // to change, or a hive that cannot be saved leaves the hive as it was.
 LONG RegReplaceKeyContents(HKEY key, LPCSTR subKey, const RegKeyContents& contents);
+// The same, taking the contents' names and data instead of copying them.
+LONG RegReplaceKeyContents(HKEY key, LPCSTR subKey, RegKeyContents&& contents);
 
 // The registry of another computer. This computer (null, empty, or its own host name, with or
 // without a leading "\\") gives a new handle on the local hive; any other computer fails with

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -1049,7 +1050,7 @@ TEST_F(RegistryTest, ABatchReplacesAKeysContentsWholeOrNotAtAll)
     first.SetDword("VariantCount", 2);
     contents.Subkey("Second").SetString("Type", "D");
     ASSERT_EQ(RegReplaceKeyContents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Servers", contents), ERROR_SUCCESS);
-    const std::string replaced = ReadText(HivePath("HKEY_LOCAL_MACHINE"));
+    std::string replaced = ReadText(HivePath("HKEY_LOCAL_MACHINE"));
     EXPECT_EQ(replaced.find("Old"), std::string::npos);
     EXPECT_EQ(replaced.find("Stray"), std::string::npos);
     EXPECT_NE(replaced.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Servers\\New]\n\"Type\"=\"O\"\n"
@@ -1057,6 +1058,21 @@ TEST_F(RegistryTest, ABatchReplacesAKeysContentsWholeOrNotAtAll)
               std::string::npos)
         << replaced;
     EXPECT_NE(replaced.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Servers\\Second]"), std::string::npos);
+
+    // A value named twice (in either case) is one value, with the first spelling and the last
+    // data; handed over contents go in as copied ones do.
+    RegKeyContents twice;
+    RegKeyContents& named = twice.Subkey("New");
+    named.SetString("Type", "O");
+    named.SetDword("VariantCount", 3);
+    named.SetString("TYPE", "D");
+    ASSERT_EQ(RegReplaceKeyContents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Servers", std::move(twice)), ERROR_SUCCESS);
+    replaced = ReadText(HivePath("HKEY_LOCAL_MACHINE"));
+    EXPECT_NE(replaced.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Servers\\New]\n\"Type\"=\"D\"\n"
+                            "\"VariantCount\"=dword:00000003\n"),
+              std::string::npos)
+        << replaced;
+    EXPECT_EQ(replaced.find("Second"), std::string::npos);
 
     // Refused whole: a name that cannot be stored anywhere in the batch, a read-only handle, a
     // hive that cannot be written.

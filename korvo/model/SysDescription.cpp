@@ -465,11 +465,10 @@ BOOL SysDescription::AddToRegistryContents(RegKeyContents& servers) const
     if (IsInternal() || !IsKeyName(m_name))
         return FALSE;
     RegKeyContents& key = servers.Subkey(m_name.GetString());
-    const std::vector<std::pair<CString, CString>> texts = RegistryTexts();
-    key.values.reserve(key.values.size() + 1 + texts.size());
+    key.values.reserve(key.values.size() + 1 + 7 * static_cast<std::size_t>(std::max(m_variantCount, 0)) +
+                       6);
     key.SetDword("VariantCount", static_cast<DWORD>(m_variantCount));
-    for (const auto& [name, text] : texts)
-        key.SetString(name.GetString(), text.GetString());
+    ForEachRegistryText([&key](std::string_view name, std::string_view text) { key.SetString(name, text); });
     return TRUE;
 }
 
@@ -487,37 +486,46 @@ BOOL SysDescription::IsStorableName(const char* name)
     return TRUE;
 }
 
-std::vector<std::pair<CString, CString>> SysDescription::RegistryTexts() const
+void SysDescription::ForEachRegistryText(
+    const std::function<void(std::string_view name, std::string_view text)>& put) const
 {
     // The list's OK writes every description at once: the names are put together directly,
-    // not through a format.
-    const auto numbered = [](std::string_view stem, int i) {
-        char name[32];
+    // not through a format, and the texts are handed over where they stand.
+    char name[32];
+    const auto numbered = [&name](std::string_view stem, int i) {
         const std::size_t length = std::min(stem.size(), sizeof name - 12);
         std::memcpy(name, stem.data(), length);
         const auto end = std::to_chars(name + length, name + sizeof name, i).ptr;
-        return CString(name, static_cast<int>(end - name));
+        return std::string_view(name, static_cast<std::size_t>(end - name));
     };
-    std::vector<std::pair<CString, CString>> texts;
-    texts.reserve(1 + 7 * static_cast<std::size_t>(std::max(m_variantCount, 0)) + 6);
-    texts.emplace_back("Type", TypeLetter(m_kind));
+    put("Type", TypeLetter(m_kind));
     for (int i = 0; i < m_variantCount; ++i)
     {
-        texts.emplace_back(numbered("VariantName", i), m_texts[kVariantName].GetAt(i));
-        texts.emplace_back(numbered("Server", i), m_texts[kVariantServer].GetAt(i));
-        texts.emplace_back(numbered("CLSID", i), m_texts[kVariantCLSID].GetAt(i));
-        texts.emplace_back(numbered("Share", i), m_texts[kVariantShare].GetAt(i));
-        texts.emplace_back(numbered("Topic", i), m_texts[kVariantTopic].GetAt(i));
-        texts.emplace_back(numbered("ExeFile", i), m_texts[kVariantEXE].GetAt(i));
-        texts.emplace_back(numbered("Network", i), CString(GetNetworkLetter(i)));
+        put(numbered("VariantName", i), m_texts[kVariantName].GetAt(i).Str());
+        put(numbered("Server", i), m_texts[kVariantServer].GetAt(i).Str());
+        put(numbered("CLSID", i), m_texts[kVariantCLSID].GetAt(i).Str());
+        put(numbered("Share", i), m_texts[kVariantShare].GetAt(i).Str());
+        put(numbered("Topic", i), m_texts[kVariantTopic].GetAt(i).Str());
+        put(numbered("ExeFile", i), m_texts[kVariantEXE].GetAt(i).Str());
+        const char network = GetNetworkLetter(i);
+        put(numbered("Network", i), std::string_view(&network, 1));
     }
     if (m_kind == kBlockServer)
     {
         for (int i = 0; i < 4; ++i)
-            texts.emplace_back(numbered("St", i), m_stationItems[i]);
+            put(numbered("St", i), m_stationItems[i].Str());
         for (int i = 0; i < 2; ++i)
-            texts.emplace_back(numbered("Bf", i), m_blockItems[i]);
+            put(numbered("Bf", i), m_blockItems[i].Str());
     }
+}
+
+std::vector<std::pair<CString, CString>> SysDescription::RegistryTexts() const
+{
+    std::vector<std::pair<CString, CString>> texts;
+    texts.reserve(1 + 7 * static_cast<std::size_t>(std::max(m_variantCount, 0)) + 6);
+    ForEachRegistryText([&texts](std::string_view name, std::string_view text) {
+        texts.emplace_back(CString(name), CString(text));
+    });
     return texts;
 }
 

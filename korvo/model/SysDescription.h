@@ -12,6 +12,8 @@
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
 
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -171,7 +173,9 @@ private:
     BOOL HasVariant(int variant) const { return variant >= 0 && variant < m_variantCount; }
     void SizeLists(int count);
     LONG WriteToKey(HKEY key) const;
-    // The string values of the subkey, "Type" first ("VariantCount" is a number).
+    // The string values of the subkey, "Type" first ("VariantCount" is a number), each handed
+    // to `put` with its name (valid during the call only).
+    void ForEachRegistryText(const std::function<void(std::string_view name, std::string_view text)>& put) const;
     std::vector<std::pair<CString, CString>> RegistryTexts() const;
     void ReportSaveError(LONG error, BOOL* showError) const;
 

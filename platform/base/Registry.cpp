@@ -1260,19 +1260,21 @@ RegKeyContents& RegKeyContents::Subkey(const std::string& name)
     return subkeys[at->second].second;
 }
 
-void RegKeyContents::SetString(const std::string& name, const std::string& text)
+void RegKeyContents::SetString(std::string_view name, std::string_view text)
 {
-    std::vector<BYTE> data(text.begin(), text.end());
+    std::vector<BYTE> data;
+    data.reserve(text.size() + 1);
+    data.assign(text.begin(), text.end());
     data.push_back(0);
-    values.push_back(Value{name, REG_SZ, std::move(data)});
+    values.push_back(Value{std::string(name), REG_SZ, std::move(data)});
 }
 
-void RegKeyContents::SetDword(const std::string& name, DWORD value)
+void RegKeyContents::SetDword(std::string_view name, DWORD value)
 {
     std::vector<BYTE> data(4);
     for (int i = 0; i < 4; ++i)
         data[static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
-    values.push_back(Value{name, REG_DWORD, std::move(data)});
+    values.push_back(Value{std::string(name), REG_DWORD, std::move(data)});
 }
 
 namespace

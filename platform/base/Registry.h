@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -134,8 +135,8 @@ struct RegKeyContents
     std::vector<std::pair<std::string, RegKeyContents>> subkeys;
 
     RegKeyContents& Subkey(const std::string& name);
-    void SetString(const std::string& name, const std::string& text); // REG_SZ with its zero
-    void SetDword(const std::string& name, DWORD value);
+    void SetString(std::string_view name, std::string_view text); // REG_SZ with its zero
+    void SetDword(std::string_view name, DWORD value);
 
 private:
     // The subkeys by their upper-cased names, so that a long list is built in linear time.

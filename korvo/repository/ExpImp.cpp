@@ -316,13 +316,14 @@ BOOL CExpImp::OpenDataSource(BOOL prompt)
     {
         m_connect.Empty();
         // The driver manager here cannot ask: the user chooses among its data sources by
-        // name. Cancel ends as the driver manager's Cancel does, without a message.
+        // name, or an SQLite database file. Cancel ends as the driver manager's Cancel does,
+        // without a message.
         std::vector<CString> names;
         ListOdbcDataSourceNames(names);
         CDataSourceDialog choice(std::move(names), CWnd::GetActiveWindow());
         if (choice.DoModal() != IDOK)
             return FALSE;
-        m_connect = "DSN=" + choice.GetName() + ";";
+        m_connect = choice.ConnectText();
     }
     try
     {

@@ -8,6 +8,7 @@
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DataSourceDialog.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
@@ -16,9 +17,11 @@
 #include "tests/support/DialogSteps.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -201,6 +204,57 @@ TEST_P(ExpImpDlgTest, ChoosingADataSourceOpensItAndListsItsTables)
     EXPECT_EQ(boxes, 0);
     EXPECT_EQ(std::string(gateway.m_connect.GetString()).rfind("DSN=" + m_dsn + ";", 0), 0u);
     gateway.Close();
+}
+
+TEST_P(ExpImpDlgTest, ChoosingAnSQLiteFileOpensItAndShowsTheFile)
+{
+    if (GetParam() == ConfDriver::PostgreSQL)
+        return; // the file is the SQLite driver's
+    const std::string folder = NewTestFolder();
+    const std::string file = folder + "/plant exchange.db";
+    std::vector<std::string> offered = {folder + "/bad;Database=other.db", file};
+    std::size_t asked = 0;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        if (asked >= offered.size())
+            return FALSE;
+        request.chosen = {offered[asked++]};
+        return TRUE;
+    });
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.GetString());
+        return IDOK;
+    });
+    CExpImp gateway('T', 0, 0);
+    CExpImpDlg dialog(gateway, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] { dialog.PostMessage(WM_COMMAND, MAKEWPARAM(IDC_EXPIMP_CHOOSE, BN_CLICKED), 0); });
+    steps.Add([&] {
+        auto* choice = dynamic_cast<CDataSourceDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(choice, nullptr);
+        // A name holding ";" would carry further settings into the connect text: refused, the
+        // chooser stays.
+        Click(*choice, CDataSourceDialog::kFileButton);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(";"), std::string::npos) << boxes[0];
+        EXPECT_TRUE(::IsWindow(choice->m_hWnd));
+        Click(*choice, CDataSourceDialog::kFileButton);
+    });
+    steps.Add([&] {
+        EXPECT_EQ(std::string(ItemText(dialog, IDC_EXPIMP_SOURCE).GetString()), file);
+        EXPECT_TRUE(gateway.IsOpen());
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(steps.Done());
+    SetFileDialogHook({});
+    EXPECT_EQ(asked, 2u);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::string(gateway.m_connect.GetString()).rfind("Driver=SQLite3;Database=" + file + ";", 0), 0u)
+        << gateway.m_connect.GetString();
+    gateway.Close();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/other.db"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpDlgTest,

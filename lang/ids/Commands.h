@@ -35,3 +35,22 @@
 // The file dialog that chooses the graphic library file: title and filter text.
 #define IDS_LIBRARY_FILE_TITLE 30348
 #define IDS_LIBRARY_FILE_FILTER 30349
+// The settings dialogs, the shift calendar and its templates, the lists and the engineering
+// tools of the main frame, as its menus offer them.
+#define ID_PROGRAM_OPTIONS 1115
+#define ID_EDITOR_OPTIONS 1154
+#define ID_SCRIPT_SETTINGS 1173
+#define ID_DEFAULT_SOUNDS 1167
+#define ID_ARCHIVE_DATABASE 1179
+#define ID_BACKGROUND_BITMAPS 1200
+#define ID_ASSIGN_OBJECTS 1241
+#define ID_DATA_SERVERS 1153
+#define ID_FOLDERS 1150
+#define ID_TIME_SLICES 1151
+#define ID_PROJECT_LIST 1196
+#define ID_RECIPE_LIST 1141
+#define ID_SHIFT_CALENDAR 1157
+#define ID_SHIFT_TEMPLATES 1134
+#define ID_IDENTIFIER_MANAGER 1244
+#define ID_PROJECT_INFORMATION 1248
+#define ID_FIND_OBJECTS 1222

@@ -453,10 +453,11 @@ BOOL SysDescription::SaveToRegistry(BOOL* showError)
 
 LONG SysDescription::WriteToKey(HKEY key) const
 {
-    const std::vector<std::pair<CString, CString>> texts = RegistryTexts();
     LONG result = SetDword(key, "VariantCount", static_cast<DWORD>(m_variantCount));
-    for (std::size_t i = 0; result == ERROR_SUCCESS && i < texts.size(); ++i)
-        result = SetText(key, texts[i].first, texts[i].second);
+    ForEachRegistryText([&](std::string_view name, std::string_view text) {
+        if (result == ERROR_SUCCESS)
+            result = SetText(key, std::string(name).c_str(), CString(text));
+    });
     return result;
 }
 
@@ -517,16 +518,6 @@ void SysDescription::ForEachRegistryText(
         for (int i = 0; i < 2; ++i)
             put(numbered("Bf", i), m_blockItems[i].Str());
     }
-}
-
-std::vector<std::pair<CString, CString>> SysDescription::RegistryTexts() const
-{
-    std::vector<std::pair<CString, CString>> texts;
-    texts.reserve(1 + 7 * static_cast<std::size_t>(std::max(m_variantCount, 0)) + 6);
-    ForEachRegistryText([&texts](std::string_view name, std::string_view text) {
-        texts.emplace_back(CString(name), CString(text));
-    });
-    return texts;
 }
 
 void SysDescription::ReportSaveError(LONG error, BOOL* showError) const

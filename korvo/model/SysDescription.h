@@ -14,8 +14,6 @@
 
 #include <functional>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 class DdeServerLink;
 struct RegKeyContents;
@@ -176,7 +174,6 @@ private:
     // The string values of the subkey, "Type" first ("VariantCount" is a number), each handed
     // to `put` with its name (valid during the call only).
     void ForEachRegistryText(const std::function<void(std::string_view name, std::string_view text)>& put) const;
-    std::vector<std::pair<CString, CString>> RegistryTexts() const;
     void ReportSaveError(LONG error, BOOL* showError) const;
 
     CString m_name;

@@ -19,8 +19,6 @@ public:
 
     // The name chosen with OK; empty otherwise.
     const CString& GetName() const { return m_name; }
-    // The SQLite database file chosen with File...; empty otherwise.
-    const CString& GetFile() const { return m_file; }
     // The driver's connect text for the choice: "DSN=name;" or
     // "Driver=SQLite3;Database=file;"; empty without a choice.
     CString ConnectText() const;

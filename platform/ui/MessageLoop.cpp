@@ -53,24 +53,27 @@ void RemoveModalLoopObserver(std::uintptr_t cookie)
     ModalLoopObservers().erase(cookie);
 }
 
-BOOL AfxPumpWaitingMessages()
+namespace
+{
+BOOL PumpWaiting(bool spaced)
 {
     if (!IsUiThread())
         return FALSE;
     bool any = false;
-    while (Pass(false).handled)
+    while (Pass(false, spaced).handled)
         any = true;
     return any;
+}
+} // namespace
+
+BOOL AfxPumpWaitingMessages()
+{
+    return PumpWaiting(false);
 }
 
 BOOL AfxPumpWaitingMessagesInLoop()
 {
-    if (!IsUiThread())
-        return FALSE;
-    bool any = false;
-    while (Pass(false, true).handled)
-        any = true;
-    return any;
+    return PumpWaiting(true);
 }
 
 BOOL AfxIsMessagePending()

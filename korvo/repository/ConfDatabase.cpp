@@ -13,6 +13,7 @@
 #include "platform/db/Statement.h"
 #include "platform/ui/MessageBox.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -394,6 +395,43 @@ BOOL CConfDatabase::CallRoutine(const char* name, const std::vector<ConfArgument
     if (!step.Alloc(label))
         return FALSE;
     return step.Execute(sql.c_str(), args, label);
+}
+
+BOOL CConfDatabase::CallRoutineForEach(const char* name, const std::vector<std::vector<ConfArgument>>& calls,
+                                       const char* label)
+{
+    if (calls.empty())
+        return TRUE;
+    const std::size_t width = calls.front().size();
+    std::string marks;
+    for (std::size_t i = 0; i < width; ++i)
+        marks += i ? ",?" : "?";
+    ConfStep step(*this);
+    if (!step.Alloc(label))
+        return FALSE;
+    // PostgreSQL evaluates a select list's calls in their order; SQLite runs the view's trigger
+    // for each inserted row in order.
+    const bool pg = m_dialect == ConfDialect::PostgreSQL;
+    std::vector<ConfArgument> args;
+    for (std::size_t first = 0; first < calls.size(); first += kCallsPerStatement)
+    {
+        const std::size_t count = std::min(kCallsPerStatement, calls.size() - first);
+        std::string sql = pg ? std::string("SELECT ") : std::string("INSERT INTO ") + name + " VALUES";
+        args.clear();
+        args.reserve(count * width);
+        for (std::size_t c = 0; c < count; ++c)
+        {
+            const std::vector<ConfArgument>& call = calls[first + c];
+            if (call.size() != width)
+                return Log(label, "the calls of one statement differ in their number of values");
+            sql += c ? "," : (pg ? "" : " ");
+            sql += pg ? std::string(name) + "(" + marks + ")" : "(" + marks + ")";
+            args.insert(args.end(), call.begin(), call.end());
+        }
+        if (!step.Execute(sql.c_str(), args, label))
+            return FALSE;
+    }
+    return TRUE;
 }
 
 CString CConfDatabase::GetWorkComputerName()

@@ -281,6 +281,13 @@ public:
     // Calls one of the database's routines with the values bound; the result is checked with
     // the label.
     BOOL CallRoutine(const char* name, const std::vector<ConfArgument>& args, const char* label);
+    // Calls the routine once for each element of calls (each of the same number of values), in
+    // their order, several calls a statement: the driver compiles every statement it executes,
+    // and with it the routine's body (on SQLite a trigger of many statements), so that one call
+    // a statement spends far more on compiling than on storing.
+    BOOL CallRoutineForEach(const char* name, const std::vector<std::vector<ConfArgument>>& calls,
+                            const char* label);
+    static constexpr std::size_t kCallsPerStatement = 100;
     // The statements this connection has prepared (emptied when it closes).
     ConfStatementCache& PreparedStatements() { return m_prepared; }
 
@@ -330,9 +337,16 @@ private:
     // The source rows of a data block's variables, their older rows removed first.
     BOOL SaveTagSources(const std::vector<std::vector<long long>>& sources);
     // What SavePMakerProp does for a data block's variables at once: their older
-    // working-version rows removed together, then each variable's rows written.
+    // working-version rows removed together, then each variable's calls added to the block's
+    // (AddPMakerPropCalls) and all of them written (WritePropertyCalls).
     BOOL DeletePMakerProps(const std::vector<DWORD>& objectIds);
-    BOOL WritePMakerProp(const CPMakerConf& variable, DWORD objectId);
+    struct PropertyCalls
+    {
+        std::vector<std::vector<ConfArgument>> reals;
+        std::vector<std::vector<ConfArgument>> texts;
+    };
+    void AddPMakerPropCalls(const CPMakerConf& variable, DWORD objectId, PropertyCalls& calls) const;
+    BOOL WritePropertyCalls(const PropertyCalls& calls);
     BOOL SaveAshTags(CObArray& deletedTags);
     BOOL LoadSysDescr(std::vector<std::unique_ptr<SysDescription>>& descriptions);
     BOOL LoadStation(const SysDescription& description, DWORD stationId, CStation*& station);

@@ -120,7 +120,9 @@ BOOL CConfDatabase::SavePMakerProp(const CPMakerConf& variable, DWORD objectId)
         if (!step.Alloc(label) || !DeleteObjectProperties(step, writeProjectId, objectId, label))
             return FALSE;
     }
-    return WritePMakerProp(variable, objectId);
+    PropertyCalls calls;
+    AddPMakerPropCalls(variable, objectId, calls);
+    return WritePropertyCalls(calls);
 }
 
 BOOL CConfDatabase::DeletePMakerProps(const std::vector<DWORD>& objectIds)
@@ -138,14 +140,14 @@ BOOL CConfDatabase::DeletePMakerProps(const std::vector<DWORD>& objectIds)
                             rows, label);
 }
 
-BOOL CConfDatabase::WritePMakerProp(const CPMakerConf& variable, DWORD objectId)
+void CConfDatabase::AddPMakerPropCalls(const CPMakerConf& variable, DWORD objectId, PropertyCalls& calls) const
 {
-    const char* label = "Save TagProperties - Exec";
     for (const std::vector<ConfPropRow>& call :
          GroupPropertyCalls(TagPropertiesToStore(variable), kConfPairsPerCall))
     {
         const bool texts = call.front().isText;
         std::vector<ConfArgument> args = {ConfArgument::Of(writeProjectId), ConfArgument::Of(objectId)};
+        args.reserve(2 + 2 * static_cast<std::size_t>(kConfPairsPerCall));
         for (const ConfPropRow& row : call)
         {
             args.push_back(ConfArgument::Of(row.number));
@@ -157,10 +159,15 @@ BOOL CConfDatabase::WritePMakerProp(const CPMakerConf& variable, DWORD objectId)
             args.push_back(ConfArgument::NullOf(SQL_INTEGER));
             args.push_back(ConfArgument::NullOf(texts ? SQL_VARCHAR : SQL_DOUBLE));
         }
-        if (!CallRoutine(texts ? "insert_string" : "insert_real", args, label))
-            return FALSE;
+        (texts ? calls.texts : calls.reals).push_back(std::move(args));
     }
-    return TRUE;
+}
+
+BOOL CConfDatabase::WritePropertyCalls(const PropertyCalls& calls)
+{
+    const char* label = "Save TagProperties - Exec";
+    return CallRoutineForEach("insert_real", calls.reals, label) &&
+           CallRoutineForEach("insert_string", calls.texts, label);
 }
 
 BOOL CConfDatabase::SaveEventProp(const CErrorMessage& event, DWORD objectId)

@@ -524,9 +524,11 @@ BOOL CConfDatabase::SaveKSF(CObArray& stations, CObArray& deletedTags)
             {
                 if (!DeletePMakerProps(ids))
                     return FALSE;
+                PropertyCalls calls;
                 for (int v = 0; v < block->GetVariableCount(); ++v)
-                    if (!WritePMakerProp(*block->GetVariable(v), block->GetVariable(v)->m_databaseId))
-                        return FALSE;
+                    AddPMakerPropCalls(*block->GetVariable(v), block->GetVariable(v)->m_databaseId, calls);
+                if (!WritePropertyCalls(calls))
+                    return FALSE;
             }
         }
     }

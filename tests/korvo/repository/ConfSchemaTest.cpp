@@ -135,6 +135,48 @@ TEST_P(ConfSchemaTest, APropertyCallReplacesTheRowsOfItsNumbersOnly)
     EXPECT_EQ(One("SELECT item FROM OBJ_STRING_PROP WHERE prop_num=51"), "it's a comment");
 }
 
+TEST_P(ConfSchemaTest, CallsSentTogetherRunOnceEachInTheirOrder)
+{
+    auto made = MakeGateway();
+    CConfDatabase& gateway = *made;
+    ASSERT_TRUE(gateway.Connect(FALSE));
+    const auto realCall = [](long long object, int number, double value) {
+        std::vector<ConfArgument> args = {ConfArgument::Of(1), ConfArgument::Of(object), ConfArgument::Of(number),
+                                          ConfArgument::OfReal(value)};
+        while (args.size() < 2 + 2 * kConfPairsPerCall)
+        {
+            args.push_back(ConfArgument::NullOf(SQL_INTEGER));
+            args.push_back(ConfArgument::NullOf(SQL_DOUBLE));
+        }
+        return args;
+    };
+    // More calls than one statement carries; object 7's number 3 is written three times: twice
+    // in the first statement and once more in the third, the last write holding.
+    const std::size_t per = CConfDatabase::kCallsPerStatement;
+    std::vector<std::vector<ConfArgument>> calls;
+    for (std::size_t i = 0; i < 2 * per + 17; ++i)
+        calls.push_back(realCall(1000 + static_cast<long long>(i), 1, static_cast<double>(i) + 0.5));
+    calls[10] = realCall(7, 3, 1.0);
+    calls[per - 1] = realCall(7, 3, 2.0);
+    calls[2 * per + 3] = realCall(7, 3, 3.0);
+    ASSERT_TRUE(gateway.CallRoutineForEach("insert_real", calls, "Save TagProperties - Exec"));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM OBJ_REAL_PROP WHERE id_object>=1000"), std::to_string(calls.size() - 3));
+    EXPECT_EQ(Rows("SELECT prop_num, item FROM OBJ_REAL_PROP WHERE id_object=7"),
+              (std::vector<std::string>{"3|3"}));
+    EXPECT_EQ(One("SELECT item FROM OBJ_REAL_PROP WHERE id_object=" + std::to_string(1000 + 2 * per + 16)),
+              std::to_string(2 * per + 16) + ".5");
+
+    // Calls of unequal length are refused with the step's label.
+    ConfLogCapture log;
+    std::vector<std::vector<ConfArgument>> uneven = {realCall(8, 1, 1.0), realCall(8, 2, 2.0)};
+    uneven[1].pop_back();
+    EXPECT_FALSE(gateway.CallRoutineForEach("insert_real", uneven, "Save TagProperties - Exec"));
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().front().rfind("Save TagProperties - Exec\n", 0), 0u);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM OBJ_REAL_PROP WHERE id_object=8"), "0");
+    EXPECT_TRUE(gateway.CallRoutineForEach("insert_string", {}, "Save TagProperties - Exec"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ConfSchemaTest,
                          ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL), ConfDriverName);
 } // namespace

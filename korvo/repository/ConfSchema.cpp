@@ -666,19 +666,24 @@ void PgRoutines(std::vector<std::string>& out)
     for (const char* table : {"OBJ_REAL_PROP", "OBJ_STRING_PROP"})
     {
         const bool real = std::string(table) == "OBJ_REAL_PROP";
+        // Two statements for the eleven pairs (a statement's start costs more than its row); of
+        // two pairs of one number the later holds, as when each pair replaced the row in turn.
         std::string args = "a_p integer, a_o bigint";
-        std::string body;
+        std::string numbers, pairs;
         for (int i = 1; i <= kConfPairsPerCall; ++i)
         {
             const std::string n = "n" + std::to_string(i), v = "v" + std::to_string(i);
             args += ", " + n + " integer DEFAULT NULL, " + v + (real ? " double precision" : " varchar") +
                     " DEFAULT NULL";
-            body += "IF " + n + " IS NOT NULL THEN DELETE FROM " + table +
-                    " WHERE id_project=a_p AND id_version=0 AND id_object=a_o AND prop_num=" + n +
-                    "; INSERT INTO " + table +
-                    "(id_project,id_version,id_object,prop_num,item) VALUES(a_p,0,a_o," + n + "," + v +
-                    "); END IF; ";
+            numbers += (i > 1 ? "," : "") + n;
+            pairs += (i > 1 ? ",(" : "(") + std::to_string(i) + "," + n + "," + v + ")";
         }
+        const std::string body = std::string("DELETE FROM ") + table +
+                                 " WHERE id_project=a_p AND id_version=0 AND id_object=a_o AND prop_num IN (" +
+                                 numbers + "); INSERT INTO " + table +
+                                 "(id_project,id_version,id_object,prop_num,item) SELECT DISTINCT ON (c.n) "
+                                 "a_p,0,a_o,c.n,c.v FROM (VALUES " +
+                                 pairs + ") AS c(i,n,v) WHERE c.n IS NOT NULL ORDER BY c.n, c.i DESC;";
         PgRoutine(out, real ? "insert_real" : "insert_string", args, "", body);
     }
     auto has = [](char letter) { return std::string("strpos(a_rights,'") + letter + "')>0"; };

@@ -130,8 +130,11 @@ TEST_P(ConfSchemaTest, APropertyCallReplacesTheRowsOfItsNumbersOnly)
     ASSERT_TRUE(call("insert_real", {{5, ConfArgument::OfReal(129)}, {21, ConfArgument::OfReal(1.5)}}));
     ASSERT_TRUE(call("insert_real", {{21, ConfArgument::OfReal(2.25)}}));
     ASSERT_TRUE(call("insert_string", {{51, ConfArgument::OfText("it's a comment")}}));
+    // One number twice in a call: the later pair holds.
+    ASSERT_TRUE(call("insert_real", {{30, ConfArgument::OfReal(1)}, {31, ConfArgument::OfReal(4)},
+                                     {30, ConfArgument::OfReal(2)}}));
     EXPECT_EQ(Rows("SELECT prop_num, item FROM OBJ_REAL_PROP WHERE id_object=9 ORDER BY prop_num"),
-              (std::vector<std::string>{"5|129", "21|2.25"}));
+              (std::vector<std::string>{"5|129", "21|2.25", "30|2", "31|4"}));
     EXPECT_EQ(One("SELECT item FROM OBJ_STRING_PROP WHERE prop_num=51"), "it's a comment");
 }
 

@@ -332,8 +332,15 @@ private:
     BOOL SaveBuffer(CDbs& block, DWORD stationId, CMapWordToPtr& newBufferIds);
     // Writes the variable's rows; its source row (variable, station, data block) is added to
     // sources, for the data block's variables to be written together.
+    // kept: the variable's name and working-version row were already written by
+    // RenameAndKeepTags.
     BOOL SaveTag(CPMakerConf& variable, DWORD stationId, DWORD bufferId,
-                 std::vector<std::vector<long long>>& sources);
+                 std::vector<std::vector<long long>>& sources, bool kept = false);
+    // What SaveTag does first for each variable the project already knows (an identifier), for
+    // a data block's variables in a few statements: each renamed in the name table and kept in
+    // the working version. *all says whether every one of them was found in both tables; when
+    // one was not, nothing is assumed and each variable takes SaveTag's own steps.
+    BOOL RenameAndKeepTags(const std::vector<const CPMakerConf*>& variables, bool* all);
     // The source rows of a data block's variables, their older rows removed first.
     BOOL SaveTagSources(const std::vector<std::vector<long long>>& sources);
     // What SavePMakerProp does for a data block's variables at once: their older

@@ -344,8 +344,70 @@ BOOL CConfDatabase::SaveBuffer(CDbs& block, DWORD stationId, CMapWordToPtr& newB
     return TRUE;
 }
 
+BOOL CConfDatabase::RenameAndKeepTags(const std::vector<const CPMakerConf*>& variables, bool* all)
+{
+    *all = false;
+    if (variables.empty())
+    {
+        *all = true;
+        return TRUE;
+    }
+    ConfStep step(*this);
+    if (!step.Alloc("SaveTags - Alloc1"))
+        return FALSE;
+    std::size_t renamed = 0, kept = 0;
+    std::vector<ConfArgument> args;
+    for (std::size_t first = 0; first < variables.size(); first += kCallsPerStatement)
+    {
+        const std::size_t count = std::min(kCallsPerStatement, variables.size() - first);
+        // The new names as a table of (identifier, name) rows that both databases read.
+        std::string rows;
+        args.clear();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const CPMakerConf& variable = *variables[first + i];
+            rows += i ? " UNION ALL SELECT ?,?" : "SELECT CAST(? AS BIGINT) AS id_tag,CAST(? AS VARCHAR(255)) AS tag_name";
+            args.push_back(ConfArgument::Of(variable.m_databaseId));
+            args.push_back(ConfArgument::OfText(variable.GetText(kPMakerName)));
+        }
+        args.push_back(ConfArgument::Of(writeProjectId));
+        const std::string rename = "UPDATE TAG SET tag_name=r.tag_name FROM (" + rows +
+                                   ") AS r WHERE TAG.id_project=? AND TAG.id_tag=r.id_tag";
+        if (!step.Execute(rename.c_str(), args, "SaveTags - Exec1"))
+            return FALSE;
+        const SQLLEN changed = step.ChangedRows();
+        if (changed < 0)
+            return TRUE;
+        renamed += static_cast<std::size_t>(changed);
+    }
+    if (renamed != variables.size())
+        return TRUE;
+    for (std::size_t first = 0; first < variables.size(); first += kCallsPerStatement)
+    {
+        const std::size_t count = std::min(kCallsPerStatement, variables.size() - first);
+        std::string marks;
+        args.assign({ConfArgument::Of(writeProjectId)});
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            marks += i ? ",?" : "?";
+            args.push_back(ConfArgument::Of(variables[first + i]->m_databaseId));
+        }
+        const std::string keep = "UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 "
+                                 "AND id_object IN (" +
+                                 marks + ")";
+        if (!step.Execute(keep.c_str(), args, "SaveTags - Exec2"))
+            return FALSE;
+        const SQLLEN changed = step.ChangedRows();
+        if (changed < 0)
+            return TRUE;
+        kept += static_cast<std::size_t>(changed);
+    }
+    *all = kept == variables.size();
+    return TRUE;
+}
+
 BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD bufferId,
-                            std::vector<std::vector<long long>>& sources)
+                            std::vector<std::vector<long long>>& sources, bool kept)
 {
     ConfStep step(*this);
     if (!step.Alloc("SaveTags - Alloc1"))
@@ -358,19 +420,19 @@ BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD buffer
                       {Num(writeProjectId), Txt(name)}, "SaveTags - Exec3", variable.m_databaseId))
         return FALSE;
     bool update = !createProject && variable.m_databaseId != 0;
-    if (update)
+    if (update && !kept)
     {
         if (!step.Execute("UPDATE TAG SET tag_name=? WHERE id_project=? AND id_tag=?",
                           {Txt(name), Num(writeProjectId), Num(variable.m_databaseId)}, "SaveTags - Exec1"))
             return FALSE;
         update = step.ChangedRows() != 0;
     }
-    if (update)
+    if (update && !kept)
     {
         if (!KeepInWorkingVersion(variable.m_databaseId, "SaveTags - Exec2"))
             return FALSE;
     }
-    else
+    else if (!update)
     {
         long long id = -1;
         if (keepIds)
@@ -512,9 +574,19 @@ BOOL CConfDatabase::SaveKSF(CObArray& stations, CObArray& deletedTags)
             // source rows and the removal of their older property rows a statement for the block.
             std::vector<std::vector<long long>> sources;
             std::vector<DWORD> ids;
+            std::vector<const CPMakerConf*> known;
+            if (!createProject)
+                for (int v = 0; v < block->GetVariableCount(); ++v)
+                    if (block->GetVariable(v)->m_databaseId != 0)
+                        known.push_back(block->GetVariable(v));
+            bool allKept = false;
+            if (!RenameAndKeepTags(known, &allKept))
+                return FALSE;
             for (int v = 0; v < block->GetVariableCount(); ++v)
             {
-                if (!SaveTag(*block->GetVariable(v), station->m_databaseId, block->m_databaseId, sources))
+                CPMakerConf& variable = *block->GetVariable(v);
+                const bool kept = allKept && !createProject && variable.m_databaseId != 0;
+                if (!SaveTag(variable, station->m_databaseId, block->m_databaseId, sources, kept))
                     return FALSE;
                 ids.push_back(block->GetVariable(v)->m_databaseId);
             }

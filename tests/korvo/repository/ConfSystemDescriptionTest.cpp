@@ -203,6 +203,59 @@ TEST_P(ConfSystemDescriptionTest, ASecondSaveUpdatesRemovesWhatIsGoneAndBinsDele
               "LEVEL comment");
 }
 
+TEST_P(ConfSystemDescriptionTest, ABlocksKnownVariablesAreRenamedAndKeptTogetherOrEachOnItsOwn)
+{
+    // More variables in one data block than one statement renames.
+    OwnedObjects stations, deleted;
+    CStation* station = MakeStation("ST1", "DDE1", 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 120; ++i)
+        names.push_back("V" + std::to_string(1000 + i));
+    std::vector<const char*> pointers;
+    for (const std::string& name : names)
+        pointers.push_back(name.c_str());
+    CDbs* block = AddBlock(*station, "B1", pointers);
+    stations.Add(station);
+    ASSERT_TRUE(m_gateway->SaveKSF(stations, deleted));
+    std::vector<DWORD> ids;
+    for (int v = 0; v < block->GetVariableCount(); ++v)
+        ids.push_back(block->GetVariable(v)->m_databaseId);
+    const auto workingRows = [&] {
+        return One("SELECT COUNT(*) FROM OBJECT_VERSION o JOIN TAG t ON t.id_project=o.id_project AND "
+                   "t.id_tag=o.id_object WHERE o.id_version=0 AND o.object_delete='N'");
+    };
+
+    // Every name changed; one variable marked as removed comes back into the working version.
+    for (int v = 0; v < block->GetVariableCount(); ++v)
+        block->GetVariable(v)->SetText(kPMakerName, ("R" + std::to_string(1000 + v)).c_str());
+    m_admin.ExecuteSQL(
+        ("UPDATE OBJECT_VERSION SET object_delete='Y' WHERE id_object=" + std::to_string(ids[100])).c_str());
+    ASSERT_TRUE(m_gateway->SaveKSF(stations, deleted));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TAG WHERE tag_name LIKE 'R%'"), "120");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TAG"), "120");
+    EXPECT_EQ(workingRows(), "120");
+    for (int v = 0; v < block->GetVariableCount(); ++v)
+        EXPECT_EQ(block->GetVariable(v)->m_databaseId, ids[static_cast<std::size_t>(v)]);
+
+    // One name row gone and another working-version row gone: each variable takes its own
+    // steps, the first made again under its name, the second given its row again.
+    m_admin.ExecuteSQL(("DELETE FROM TAG WHERE id_tag=" + std::to_string(ids[7])).c_str());
+    m_admin.ExecuteSQL(
+        ("DELETE FROM OBJECT_VERSION WHERE id_version=0 AND id_object=" + std::to_string(ids[110])).c_str());
+    block->GetVariable(3)->SetText(kPMakerName, "RENAMED");
+    ASSERT_TRUE(m_gateway->SaveKSF(stations, deleted));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TAG"), "120");
+    EXPECT_EQ(One("SELECT tag_name FROM TAG WHERE id_tag=" + std::to_string(ids[3])), "RENAMED");
+    EXPECT_NE(block->GetVariable(7)->m_databaseId, ids[7]);
+    EXPECT_EQ(One("SELECT tag_name FROM TAG WHERE id_tag=" + std::to_string(block->GetVariable(7)->m_databaseId)),
+              "R1007");
+    EXPECT_EQ(block->GetVariable(110)->m_databaseId, ids[110]);
+    EXPECT_EQ(workingRows(), "120");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TAG_SOURCE WHERE id_version=0 AND id_tag=" +
+                  std::to_string(block->GetVariable(7)->m_databaseId)),
+              "1");
+}
+
 TEST_P(ConfSystemDescriptionTest, AStationVariantWithoutItsRowFailsTheLoad)
 {
     OwnedObjects stations, deleted;

@@ -203,6 +203,165 @@ BOOL ConfStep::ExecuteRows(const char* sql, const std::vector<std::vector<long l
     return ok;
 }
 
+BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<ConfArgument>>& rows,
+                                const char* label, SQLLEN* changed)
+{
+    if (changed)
+        *changed = 0;
+    if (rows.empty())
+        return TRUE;
+    CStatement* statement = Take(sql, label);
+    if (!statement)
+        return FALSE;
+    const HSTMT handle = statement->GetHandle();
+    const std::size_t width = rows.front().size();
+    // Each column's kind: that of its first value that is not NULL.
+    std::vector<ConfArgument::Kind> kinds(width, ConfArgument::Null);
+    std::vector<SQLSMALLINT> nullTypes(width, SQL_VARCHAR);
+    for (const std::vector<ConfArgument>& row : rows)
+    {
+        if (row.size() != width)
+        {
+            OdbcLog(CString(label) + "\nthe rows of one statement differ in their number of values");
+            return FALSE;
+        }
+        for (std::size_t c = 0; c < width; ++c)
+        {
+            if (row[c].kind == ConfArgument::Null)
+                nullTypes[c] = row[c].nullType;
+            else if (kinds[c] == ConfArgument::Null)
+                kinds[c] = row[c].kind;
+            else if (kinds[c] != row[c].kind)
+            {
+                OdbcLog(CString(label) + "\nthe rows of one statement differ in the kinds of their values");
+                return FALSE;
+            }
+        }
+    }
+    std::vector<SQLUSMALLINT> statuses(kRowsPerArray);
+    SQLULEN processed = 0;
+    struct OneRowAgain
+    {
+        HSTMT handle;
+        CStatement* statement;
+        ~OneRowAgain()
+        {
+            SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+            SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+            SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+            statement->ResetParams();
+        }
+    } oneRowAgain{handle, statement};
+    BOOL ok = m_database.CheckResult(
+                  SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, statuses.data(), 0), handle, label) &&
+              m_database.CheckResult(SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0),
+                                     handle, label);
+    // The values of one array column by column, as the driver reads them.
+    std::vector<std::vector<SQLBIGINT>> wholes(width);
+    std::vector<std::vector<double>> reals(width);
+    std::vector<std::vector<char>> texts(width);
+    std::vector<std::vector<SQLLEN>> indicators(width);
+    std::vector<SQLLEN> cellWidths(width, 1);
+    for (std::size_t first = 0; ok && first < rows.size(); first += kRowsPerArray)
+    {
+        const std::size_t count = std::min(kRowsPerArray, rows.size() - first);
+        statement->ResetParams();
+        ok = m_database.CheckResult(
+            SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count), 0), handle,
+            label);
+        for (std::size_t c = 0; ok && c < width; ++c)
+        {
+            indicators[c].assign(count, 0);
+            const auto number = static_cast<SQLUSMALLINT>(c + 1);
+            switch (kinds[c])
+            {
+            case ConfArgument::Long:
+                wholes[c].assign(count, 0);
+                for (std::size_t r = 0; r < count; ++r)
+                {
+                    const ConfArgument& a = rows[first + r][c];
+                    if (a.kind == ConfArgument::Null)
+                        indicators[c][r] = SQL_NULL_DATA;
+                    else
+                        wholes[c][r] = a.number;
+                }
+                ok = m_database.CheckResult(statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_SBIGINT,
+                                                                     SQL_BIGINT, 0, 0, wholes[c].data(), 0,
+                                                                     indicators[c].data()),
+                                            handle, label);
+                break;
+            case ConfArgument::Double:
+                reals[c].assign(count, 0);
+                for (std::size_t r = 0; r < count; ++r)
+                {
+                    const ConfArgument& a = rows[first + r][c];
+                    if (a.kind == ConfArgument::Null)
+                        indicators[c][r] = SQL_NULL_DATA;
+                    else
+                        reals[c][r] = a.real;
+                }
+                ok = m_database.CheckResult(statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_DOUBLE,
+                                                                     SQL_DOUBLE, 15, 0, reals[c].data(), 0,
+                                                                     indicators[c].data()),
+                                            handle, label);
+                break;
+            case ConfArgument::Text:
+            case ConfArgument::Null:
+            {
+                // Texts as cells of the longest text's width.
+                std::size_t cell = 1;
+                for (std::size_t r = 0; r < count; ++r)
+                    cell = std::max(cell, rows[first + r][c].text.size() + 1);
+                cellWidths[c] = static_cast<SQLLEN>(cell);
+                texts[c].assign(cell * count, '\0');
+                for (std::size_t r = 0; r < count; ++r)
+                {
+                    const ConfArgument& a = rows[first + r][c];
+                    if (a.kind == ConfArgument::Null)
+                        indicators[c][r] = SQL_NULL_DATA;
+                    else
+                    {
+                        std::copy(a.text.begin(), a.text.end(), texts[c].begin() + static_cast<std::ptrdiff_t>(r * cell));
+                        indicators[c][r] = static_cast<SQLLEN>(a.text.size());
+                    }
+                }
+                const SQLSMALLINT sqlType = kinds[c] == ConfArgument::Text ? SQL_VARCHAR : nullTypes[c];
+                ok = m_database.CheckResult(statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_CHAR, sqlType,
+                                                                     cell, 0, texts[c].data(), cellWidths[c],
+                                                                     indicators[c].data()),
+                                            handle, label);
+                break;
+            }
+            }
+        }
+        if (!ok)
+            break;
+        std::fill(statuses.begin(), statuses.end(), static_cast<SQLUSMALLINT>(SQL_PARAM_UNUSED));
+        processed = 0;
+        ok = m_database.CheckResult(statement->Execute(), handle, label);
+        for (std::size_t r = 0; ok && r < count; ++r)
+            if (statuses[r] == SQL_PARAM_ERROR || (processed != 0 && r >= processed))
+            {
+                OdbcLog(CString(label) + "\nrow " + CString(std::to_string(first + r + 1).c_str()) +
+                        " of the array was not executed");
+                ok = FALSE;
+            }
+        // Some drivers give the count of the whole array, others one count a row, each row's
+        // after the first as a further result.
+        if (ok && changed)
+        {
+            SQLLEN rowsOfArray = 0;
+            if (SQL_SUCCEEDED(SQLRowCount(handle, &rowsOfArray)) && rowsOfArray > 0)
+                *changed += rowsOfArray;
+            while (SQL_SUCCEEDED(SQLMoreResults(handle)))
+                if (SQL_SUCCEEDED(SQLRowCount(handle, &rowsOfArray)) && rowsOfArray > 0)
+                    *changed += rowsOfArray;
+        }
+        statement->CloseCursor();
+    }
+    return ok;
+}
+
 BOOL ConfStep::ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>& args,
                                 const unsigned char* bytes, std::size_t size, const char* label)
 {

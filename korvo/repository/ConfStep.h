@@ -40,6 +40,11 @@ public:
     // database refuses.
     BOOL ExecuteRows(const char* sql, const std::vector<std::vector<long long>>& rows, const char* label);
     static constexpr std::size_t kRowsPerArray = 1000;
+    // The same for rows of any values (whole numbers, reals, texts, NULLs; a column holds one
+    // kind besides NULL). *changed, when given, receives the rows the executions changed in
+    // all.
+    BOOL ExecuteValueRows(const char* sql, const std::vector<std::vector<ConfArgument>>& rows, const char* label,
+                          SQLLEN* changed = nullptr);
     SQLRETURN Fetch();
     // The rows the last UPDATE, INSERT or DELETE changed (-1 when the driver cannot tell).
     SQLLEN ChangedRows();

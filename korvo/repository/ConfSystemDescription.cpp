@@ -355,6 +355,31 @@ BOOL CConfDatabase::RenameAndKeepTags(const std::vector<const CPMakerConf*>& var
     ConfStep step(*this);
     if (!step.Alloc("SaveTags - Alloc1"))
         return FALSE;
+    if (m_dialect == ConfDialect::PostgreSQL)
+    {
+        // PostgreSQL plans a list of keys by the tables' statistics, which a project stored
+        // moments ago lacks, and then reads all the project's rows for each statement; a
+        // statement of one key finds its row by the key whatever the statistics, and an array
+        // of them goes to the server in one round trip.
+        std::vector<std::vector<ConfArgument>> names, keys;
+        for (const CPMakerConf* variable : variables)
+        {
+            names.push_back({Txt(variable->GetText(kPMakerName)), Num(writeProjectId), Num(variable->m_databaseId)});
+            keys.push_back({Num(writeProjectId), Num(variable->m_databaseId)});
+        }
+        SQLLEN renamedRows = 0, keptRows = 0;
+        if (!step.ExecuteValueRows("UPDATE TAG SET tag_name=? WHERE id_project=? AND id_tag=?", names,
+                                   "SaveTags - Exec1", &renamedRows))
+            return FALSE;
+        if (renamedRows != static_cast<SQLLEN>(variables.size()))
+            return TRUE;
+        if (!step.ExecuteValueRows("UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 "
+                                   "AND id_object=?",
+                                   keys, "SaveTags - Exec2", &keptRows))
+            return FALSE;
+        *all = keptRows == static_cast<SQLLEN>(variables.size());
+        return TRUE;
+    }
     std::size_t renamed = 0, kept = 0;
     std::vector<ConfArgument> args;
     for (std::size_t first = 0; first < variables.size(); first += kCallsPerStatement)

@@ -1022,6 +1022,51 @@ TEST_P(ConfProjectTest, RowsSentAsArraysAreEachExecutedOnceAndARefusedRowFailsTh
     EXPECT_EQ(lines[0].rfind("ARRAY - Exec3", 0), 0u) << lines[0];
 }
 
+// Rows of mixed values sent as arrays: texts of differing lengths, reals and NULLs arrive as
+// given, and the rows the executions changed are counted over every array, whether the driver
+// counts an array at once or row by row.
+TEST_P(ConfProjectTest, RowsOfMixedValuesArriveAsGivenAndTheirChangesAreCounted)
+{
+    auto gateway = MakeGateway();
+    ASSERT_TRUE(gateway->EnsureConnected());
+    m_admin.ExecuteSQL("CREATE TABLE VALUE_ROWS(a INTEGER PRIMARY KEY, t VARCHAR(40), r DOUBLE PRECISION)");
+    const std::size_t total = ConfStep::kRowsPerArray + 5;
+    std::vector<std::vector<ConfArgument>> rows;
+    for (std::size_t i = 0; i < total; ++i)
+        rows.push_back({ConfArgument::Of(static_cast<long long>(i)),
+                        i % 7 == 3 ? ConfArgument::NullOf(SQL_VARCHAR)
+                                   : ConfArgument::OfText(std::string(i % 13, 'x') + "'"),
+                        i % 5 == 1 ? ConfArgument::NullOf(SQL_DOUBLE) : ConfArgument::OfReal(i + 0.25)});
+    ConfStep step(*gateway);
+    ASSERT_TRUE(step.Alloc("VALUES"));
+    SQLLEN changed = -1;
+    ASSERT_TRUE(step.ExecuteValueRows("INSERT INTO VALUE_ROWS(a,t,r) VALUES(?,?,?)", rows, "VALUES - Exec1",
+                                      &changed));
+    EXPECT_EQ(changed, static_cast<SQLLEN>(total));
+    EXPECT_EQ(One("SELECT t FROM VALUE_ROWS WHERE a=12"), std::string(12, 'x') + "'");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM VALUE_ROWS WHERE t IS NULL"), std::to_string((total + 3) / 7));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM VALUE_ROWS WHERE r IS NULL"), std::to_string((total + 3) / 5));
+    EXPECT_EQ(One("SELECT r FROM VALUE_ROWS WHERE a=1003"), "1003.25");
+
+    // Updates of which two find no row.
+    std::vector<std::vector<ConfArgument>> updates;
+    for (long long a : {1LL, 2LL, 5000LL, 3LL, 5001LL})
+        updates.push_back({ConfArgument::OfText("new"), ConfArgument::Of(a)});
+    ASSERT_TRUE(step.ExecuteValueRows("UPDATE VALUE_ROWS SET t=? WHERE a=?", updates, "VALUES - Exec2", &changed));
+    EXPECT_EQ(changed, 3);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM VALUE_ROWS WHERE t='new'"), "3");
+
+    // A column of whole numbers and texts mixed is refused before anything is sent.
+    ConfLogCapture log;
+    EXPECT_FALSE(step.ExecuteValueRows("UPDATE VALUE_ROWS SET t=? WHERE a=?",
+                                       {{ConfArgument::OfText("a"), ConfArgument::Of(1)},
+                                        {ConfArgument::Of(2), ConfArgument::Of(1)}},
+                                       "VALUES - Exec3"));
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines()[0].rfind("VALUES - Exec3", 0), 0u);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM VALUE_ROWS WHERE t='a'"), "0");
+}
+
 // The load's choice of joins stays within the load: the connection plans as before afterwards,
 // after a load that failed too.
 TEST_P(ConfProjectTest, TheLoadGivesTheConnectionsJoinSettingBack)

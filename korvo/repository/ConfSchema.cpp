@@ -422,11 +422,19 @@ std::string ReadVersionIntoWork(const Table& table, const std::string& project, 
         if (c != "id_project" && c != "id_version")
             lacking += " AND w." + c + "=s." + c;
     const std::string ofVersion = "s.id_project=" + project + " AND s.id_version=" + version + " AND " + version + "<>0";
+    // What the removal leaves are rows of the version, each under its own key: as many as the
+    // version holds, they are the version, and the copy has nothing to look for (counting both
+    // is far cheaper than looking up each of the version's rows).
+    const std::string unequalCounts =
+        table.key ? " AND (SELECT COUNT(*) FROM " + name + " c WHERE c.id_project=" + project +
+                        " AND c.id_version=0)<>(SELECT COUNT(*) FROM " + name + " c WHERE c.id_project=" +
+                        project + " AND c.id_version=" + version + ")"
+                  : std::string();
     return "DELETE FROM " + name + (pg ? " w" : "") + " WHERE " + outer + ".id_project=" + project + " AND " +
            outer + ".id_version=0 AND NOT EXISTS (SELECT 1 FROM " + name + " s WHERE " + ofVersion + sameKey +
            same + "); INSERT INTO " + name + "(" + ColumnList(table) + ") SELECT " + copied + " FROM " + name +
-           " s WHERE " + ofVersion + " AND NOT EXISTS (SELECT 1 FROM " + name + " w WHERE w.id_project=" +
-           project + " AND w.id_version=0" + lacking + "); ";
+           " s WHERE " + ofVersion + unequalCounts + " AND NOT EXISTS (SELECT 1 FROM " + name +
+           " w WHERE w.id_project=" + project + " AND w.id_version=0" + lacking + "); ";
 }
 
 std::string SelectWithVersion(const Table& table, const std::string& version)

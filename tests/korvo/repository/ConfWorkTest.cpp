@@ -170,6 +170,7 @@ TEST_P(ConfWorkTest, OpeningAVersionLeavesExactlyItsRowsInTheWorkingVersion)
         "UPDATE TAG_SOURCE SET id_buffer=4 WHERE id_version=0 AND id_tag=6",                       // none to value
         "DELETE FROM OBJ_REAL_PROP WHERE id_version=0 AND id_object=6",                            // row missing
         "INSERT INTO OBJ_REAL_PROP(id_project,id_version,id_object,prop_num,item) VALUES(1,0,8,1,1)", // row extra
+        "UPDATE OBJ_REAL_PROP SET id_object=9 WHERE id_version=0 AND id_object=6",                 // one for another
         "INSERT INTO OBJ_REAL_PROP(id_project,id_version,id_object,prop_num,item) VALUES(2,0,5,1,9)", // other project
         "DELETE FROM OBJ_REAL_PROP WHERE id_project=1 AND id_version=0",                           // all missing
     };

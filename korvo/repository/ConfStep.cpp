@@ -136,71 +136,16 @@ CStatement* ConfStep::Take(const char* sql, const char* label)
 
 BOOL ConfStep::ExecuteRows(const char* sql, const std::vector<std::vector<long long>>& rows, const char* label)
 {
-    if (rows.empty())
-        return TRUE;
-    CStatement* statement = Take(sql, label);
-    if (!statement)
-        return FALSE;
-    const HSTMT handle = statement->GetHandle();
-    const std::size_t width = rows.front().size();
-    // The values column by column, as the driver reads an array of parameters.
-    std::vector<std::vector<SQLBIGINT>> columns(width, std::vector<SQLBIGINT>(rows.size()));
-    for (std::size_t r = 0; r < rows.size(); ++r)
+    std::vector<std::vector<ConfArgument>> values;
+    values.reserve(rows.size());
+    for (const std::vector<long long>& row : rows)
     {
-        if (rows[r].size() != width)
-        {
-            OdbcLog(CString(label) + "\nthe rows of one statement differ in their number of values");
-            return FALSE;
-        }
-        for (std::size_t c = 0; c < width; ++c)
-            columns[c][r] = rows[r][c];
+        std::vector<ConfArgument>& value = values.emplace_back();
+        value.reserve(row.size());
+        for (const long long number : row)
+            value.push_back(ConfArgument::Of(number));
     }
-    std::vector<SQLUSMALLINT> statuses(kRowsPerArray);
-    SQLULEN processed = 0;
-    // The statement goes back to the cache executing one row at a time, whatever happens here.
-    struct OneRowAgain
-    {
-        HSTMT handle;
-        CStatement* statement;
-        ~OneRowAgain()
-        {
-            SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
-            SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
-            SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
-            statement->ResetParams();
-        }
-    } oneRowAgain{handle, statement};
-    BOOL ok = m_database.CheckResult(
-                  SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, statuses.data(), 0), handle, label) &&
-              m_database.CheckResult(SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0),
-                                     handle, label);
-    for (std::size_t first = 0; ok && first < rows.size(); first += kRowsPerArray)
-    {
-        const std::size_t count = std::min(kRowsPerArray, rows.size() - first);
-        statement->ResetParams();
-        ok = m_database.CheckResult(
-            SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count), 0), handle,
-            label);
-        for (std::size_t c = 0; ok && c < width; ++c)
-            ok = m_database.CheckResult(statement->BindParameter(static_cast<SQLUSMALLINT>(c + 1), SQL_PARAM_INPUT,
-                                                                 SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
-                                                                 columns[c].data() + first, 0, nullptr),
-                                        handle, label);
-        if (!ok)
-            break;
-        std::fill(statuses.begin(), statuses.end(), static_cast<SQLUSMALLINT>(SQL_PARAM_UNUSED));
-        processed = 0;
-        ok = m_database.CheckResult(statement->Execute(), handle, label);
-        for (std::size_t r = 0; ok && r < count; ++r)
-            if (statuses[r] == SQL_PARAM_ERROR || (processed != 0 && r >= processed))
-            {
-                OdbcLog(CString(label) + "\nrow " + CString(std::to_string(first + r + 1).c_str()) +
-                        " of the array was not executed");
-                ok = FALSE;
-            }
-        statement->CloseCursor();
-    }
-    return ok;
+    return ExecuteValueRows(sql, values, label);
 }
 
 BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<ConfArgument>>& rows,
@@ -240,6 +185,7 @@ BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<C
     }
     std::vector<SQLUSMALLINT> statuses(kRowsPerArray);
     SQLULEN processed = 0;
+    // The statement goes back to the cache executing one row at a time, whatever happens here.
     struct OneRowAgain
     {
         HSTMT handle;

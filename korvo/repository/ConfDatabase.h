@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct ArchiveSettings;
@@ -357,7 +358,17 @@ private:
     BOOL SaveAshTags(CObArray& deletedTags);
     BOOL LoadSysDescr(std::vector<std::unique_ptr<SysDescription>>& descriptions);
     BOOL LoadStation(const SysDescription& description, DWORD stationId, CStation*& station);
-    BOOL LoadBuffersAndTags(CStation& station, int formatVersion);
+    // A variable of the version as its source row names it: data block, identifier and name, as
+    // read (checked when the station's block takes it).
+    struct LoadedTagRow
+    {
+        long long buffer = 0;
+        long long id = 0;
+        CString name;
+    };
+    // Every station's variables of the version in one query, each station's in identifier order.
+    BOOL LoadTagRows(std::unordered_map<DWORD, std::vector<LoadedTagRow>>& byStation);
+    BOOL LoadBuffersAndTags(CStation& station, int formatVersion, const std::vector<LoadedTagRow>& tags);
     BOOL LoadAshTags(CObArray& deletedTags, int formatVersion);
     BOOL SaveEvent(CErrorMessage& event);
     BOOL SaveMath(CConfMathObject& script);

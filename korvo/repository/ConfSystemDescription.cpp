@@ -892,7 +892,7 @@ BOOL CConfDatabase::LoadStation(const SysDescription& description, DWORD station
     return TRUE;
 }
 
-BOOL CConfDatabase::LoadBuffersAndTags(CStation& station, int formatVersion)
+BOOL CConfDatabase::LoadBuffersAndTags(CStation& station, int formatVersion, const std::vector<LoadedTagRow>& tags)
 {
     ConfStep step(*this);
     if (!step.Alloc("LoadBuffers - Alloc1") ||
@@ -928,41 +928,26 @@ BOOL CConfDatabase::LoadBuffersAndTags(CStation& station, int formatVersion)
     if (!CheckResult(rc, step.Handle(), "LoadBuffers - Fetch1"))
         return FALSE;
     step.Reuse();
-    // The variables of all the station's blocks in one query, each block's in identifier order;
-    // a row of a block the station does not have is passed over, as a query per block would.
+    // The station's variables, each block's in identifier order; a row of a block the station
+    // does not have is passed over, as a query per block would.
     std::unordered_map<DWORD, CDbs*> blocks;
     for (int b = 0; b < station.GetDbsCount(); ++b)
         blocks.emplace(station.GetDbs(b)->m_databaseId, station.GetDbs(b));
     std::unordered_map<CDbs*, std::vector<std::unique_ptr<CPMakerConf>>> variables;
-    if (!step.Execute("SELECT S.id_buffer,S.id_tag,T.tag_name FROM TAG_SOURCE S,TAG T,OBJECT_VERSION O WHERE "
-                      "S.id_project=? AND S.id_station=? AND S.id_version=? AND T.id_project=? AND "
-                      "S.id_tag=T.id_tag AND O.id_project=? AND O.id_version=? AND O.id_object=S.id_tag AND "
-                      "O.object_delete='N' ORDER BY S.id_tag",
-                      {Num(projectId), Num(station.m_databaseId), Num(versionId), Num(projectId),
-                       Num(projectId), Num(versionId)},
-                      "LoadTags - Exec1"))
-        return FALSE;
-    while (IsRow(rc = step.Fetch()))
+    for (const LoadedTagRow& row : tags)
     {
-        long long buffer = 0;
-        if (!step.Whole(1, LLONG_MIN, LLONG_MAX, buffer, "LoadTags - Fetch1"))
-            return FALSE;
         const auto block =
-            buffer < 0 || buffer > kMaxId32 ? blocks.end() : blocks.find(static_cast<DWORD>(buffer));
+            row.buffer < 0 || row.buffer > kMaxId32 ? blocks.end() : blocks.find(static_cast<DWORD>(row.buffer));
         if (block == blocks.end())
             continue;
+        if (row.id < 1 || row.id > kMaxId32)
+            return Log("LoadTags - Fetch1", "column 2 holds " + CString(std::to_string(row.id).c_str()) +
+                                                ", outside 1.." + CString(std::to_string(kMaxId32).c_str()));
         auto variable = std::make_unique<CPMakerConf>(block->second);
-        long long id = 0;
-        CString name;
-        if (!step.Whole(2, 1, kMaxId32, id, "LoadTags - Fetch1") || !step.Text(3, name))
-            return FALSE;
-        variable->m_databaseId = static_cast<DWORD>(id);
-        variable->SetText(kPMakerName, name);
+        variable->m_databaseId = static_cast<DWORD>(row.id);
+        variable->SetText(kPMakerName, row.name);
         variables[block->second].push_back(std::move(variable));
     }
-    if (!CheckResult(rc, step.Handle(), "LoadTags - Fetch1"))
-        return FALSE;
-    step.Reuse();
     for (int b = 0; b < station.GetDbsCount(); ++b)
     {
         CDbs* block = station.GetDbs(b);
@@ -1015,6 +1000,36 @@ BOOL CConfDatabase::LoadAshTags(CObArray& deletedTags, int formatVersion)
     return TRUE;
 }
 
+BOOL CConfDatabase::LoadTagRows(std::unordered_map<DWORD, std::vector<LoadedTagRow>>& byStation)
+{
+    // One query for every station: a query per station had the server join the version's whole
+    // name and object tables again for each (the load plans whole-version joins).
+    ConfStep step(*this);
+    if (!step.Alloc("LoadTags - Alloc1") ||
+        !step.Execute("SELECT S.id_station,S.id_buffer,S.id_tag,T.tag_name FROM TAG_SOURCE S,TAG T,OBJECT_VERSION O "
+                      "WHERE S.id_project=? AND S.id_version=? AND T.id_project=? AND S.id_tag=T.id_tag AND "
+                      "O.id_project=? AND O.id_version=? AND O.id_object=S.id_tag AND O.object_delete='N' ORDER BY "
+                      "S.id_tag",
+                      {Num(projectId), Num(versionId), Num(projectId), Num(projectId), Num(versionId)},
+                      "LoadTags - Exec1"))
+        return FALSE;
+    SQLRETURN rc;
+    while (IsRow(rc = step.Fetch()))
+    {
+        long long station = 0;
+        LoadedTagRow row;
+        if (!step.Whole(1, LLONG_MIN, LLONG_MAX, station, "LoadTags - Fetch1") ||
+            !step.Whole(2, LLONG_MIN, LLONG_MAX, row.buffer, "LoadTags - Fetch1") ||
+            !step.Whole(3, LLONG_MIN, LLONG_MAX, row.id, "LoadTags - Fetch1") || !step.Text(4, row.name))
+            return FALSE;
+        // A station the version does not list is never asked for.
+        if (station < 0 || station > kMaxId32)
+            continue;
+        byStation[static_cast<DWORD>(station)].push_back(std::move(row));
+    }
+    return CheckResult(rc, step.Handle(), "LoadTags - Fetch1");
+}
+
 BOOL CConfDatabase::LoadKSF(CObArray& stations, CObArray& deletedTags, int formatVersion)
 {
     if (!EnsureConnected())
@@ -1022,6 +1037,10 @@ BOOL CConfDatabase::LoadKSF(CObArray& stations, CObArray& deletedTags, int forma
     std::vector<std::unique_ptr<SysDescription>> descriptions;
     if (!LoadSysDescr(descriptions))
         return FALSE;
+    std::unordered_map<DWORD, std::vector<LoadedTagRow>> tagsByStation;
+    if (!LoadTagRows(tagsByStation))
+        return FALSE;
+    static const std::vector<LoadedTagRow> kNoTags;
     for (auto& description : descriptions)
     {
         std::vector<DWORD> stationIds;
@@ -1051,7 +1070,8 @@ BOOL CConfDatabase::LoadKSF(CObArray& stations, CObArray& deletedTags, int forma
             if (!LoadStation(*description, id, station))
                 return FALSE;
             stations.Add(station);
-            if (!LoadBuffersAndTags(*station, formatVersion))
+            const auto tags = tagsByStation.find(id);
+            if (!LoadBuffersAndTags(*station, formatVersion, tags == tagsByStation.end() ? kNoTags : tags->second))
                 return FALSE;
         }
     }

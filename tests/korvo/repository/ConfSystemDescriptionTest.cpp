@@ -158,6 +158,38 @@ TEST_P(ConfSystemDescriptionTest, StationsBlocksAndVariablesComeBackFromAStoredV
     EXPECT_EQ(std::string(station->GetDbs(1)->GetVariable(0)->GetText(kPMakerName)), "PUMP'S STATE");
 }
 
+TEST_P(ConfSystemDescriptionTest, EachStationTakesItsOwnVariablesAndPassesOverABlockItLacks)
+{
+    OwnedObjects stations, deleted;
+    CStation* first = MakeStation("ST1", "DDE1", 1);
+    AddBlock(*first, "B1", {"FLOW", "LEVEL"});
+    stations.Add(first);
+    CStation* second = MakeStation("ST2", "DDE1", 1);
+    AddBlock(*second, "B1", {"TEMP", "PRESSURE"});
+    stations.Add(second);
+    ASSERT_TRUE(m_gateway->SaveKSF(stations, deleted));
+    // LEVEL's row names the first station with the second station's block.
+    m_admin.ExecuteSQL(("UPDATE TAG_SOURCE SET id_buffer=" + std::to_string(second->GetDbs(0)->m_databaseId) +
+                        " WHERE id_tag=" + std::to_string(first->GetDbs(0)->GetVariable(1)->m_databaseId))
+                           .c_str());
+    ASSERT_TRUE(m_gateway->SetVersion(FALSE));
+
+    auto reader = Reader();
+    OwnedObjects read, readDeleted;
+    ASSERT_TRUE(reader->LoadKSF(read, readDeleted, 337));
+    ASSERT_EQ(read.GetSize(), 2);
+    const auto names = [](const CObject* object) {
+        std::vector<std::string> all;
+        const auto* station = dynamic_cast<const CStation*>(object);
+        for (int b = 0; station && b < station->GetDbsCount(); ++b)
+            for (int v = 0; v < station->GetDbs(b)->GetVariableCount(); ++v)
+                all.push_back(station->GetDbs(b)->GetVariable(v)->GetText(kPMakerName));
+        return all;
+    };
+    EXPECT_EQ(names(read[0]), (std::vector<std::string>{"FLOW"}));
+    EXPECT_EQ(names(read[1]), (std::vector<std::string>{"TEMP", "PRESSURE"}));
+}
+
 TEST_P(ConfSystemDescriptionTest, ASecondSaveUpdatesRemovesWhatIsGoneAndBinsDeletedVariables)
 {
     OwnedObjects stations, deleted;

@@ -207,10 +207,21 @@ BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<C
     std::vector<std::vector<double>> reals(width);
     std::vector<std::vector<char>> texts(width);
     std::vector<std::vector<SQLLEN>> indicators(width);
-    std::vector<SQLLEN> cellWidths(width, 1);
     for (std::size_t first = 0; ok && first < rows.size(); first += kRowsPerArray)
     {
         const std::size_t count = std::min(kRowsPerArray, rows.size() - first);
+        // A column of numbers of this array, NULLs marked in its indicators.
+        const auto fillNumbers = [&](auto& values, std::size_t c, auto number) {
+            values.assign(count, {});
+            for (std::size_t r = 0; r < count; ++r)
+            {
+                const ConfArgument& a = rows[first + r][c];
+                if (a.kind == ConfArgument::Null)
+                    indicators[c][r] = SQL_NULL_DATA;
+                else
+                    values[r] = number(a);
+            }
+        };
         statement->ResetParams();
         ok = m_database.CheckResult(
             SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count), 0), handle,
@@ -222,30 +233,14 @@ BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<C
             switch (kinds[c])
             {
             case ConfArgument::Long:
-                wholes[c].assign(count, 0);
-                for (std::size_t r = 0; r < count; ++r)
-                {
-                    const ConfArgument& a = rows[first + r][c];
-                    if (a.kind == ConfArgument::Null)
-                        indicators[c][r] = SQL_NULL_DATA;
-                    else
-                        wholes[c][r] = a.number;
-                }
+                fillNumbers(wholes[c], c, [](const ConfArgument& a) { return static_cast<SQLBIGINT>(a.number); });
                 ok = m_database.CheckResult(statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_SBIGINT,
                                                                      SQL_BIGINT, 0, 0, wholes[c].data(), 0,
                                                                      indicators[c].data()),
                                             handle, label);
                 break;
             case ConfArgument::Double:
-                reals[c].assign(count, 0);
-                for (std::size_t r = 0; r < count; ++r)
-                {
-                    const ConfArgument& a = rows[first + r][c];
-                    if (a.kind == ConfArgument::Null)
-                        indicators[c][r] = SQL_NULL_DATA;
-                    else
-                        reals[c][r] = a.real;
-                }
+                fillNumbers(reals[c], c, [](const ConfArgument& a) { return a.real; });
                 ok = m_database.CheckResult(statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_DOUBLE,
                                                                      SQL_DOUBLE, 15, 0, reals[c].data(), 0,
                                                                      indicators[c].data()),
@@ -258,7 +253,6 @@ BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<C
                 std::size_t cell = 1;
                 for (std::size_t r = 0; r < count; ++r)
                     cell = std::max(cell, rows[first + r][c].text.size() + 1);
-                cellWidths[c] = static_cast<SQLLEN>(cell);
                 texts[c].assign(cell * count, '\0');
                 for (std::size_t r = 0; r < count; ++r)
                 {
@@ -273,7 +267,7 @@ BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<C
                 }
                 const SQLSMALLINT sqlType = kinds[c] == ConfArgument::Text ? SQL_VARCHAR : nullTypes[c];
                 ok = m_database.CheckResult(statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_CHAR, sqlType,
-                                                                     cell, 0, texts[c].data(), cellWidths[c],
+                                                                     cell, 0, texts[c].data(), static_cast<SQLLEN>(cell),
                                                                      indicators[c].data()),
                                             handle, label);
                 break;

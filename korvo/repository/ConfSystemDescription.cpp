@@ -385,7 +385,7 @@ BOOL CConfDatabase::RenameAndKeepTags(const std::vector<const CPMakerConf*>& var
     for (std::size_t first = 0; first < variables.size(); first += kCallsPerStatement)
     {
         const std::size_t count = std::min(kCallsPerStatement, variables.size() - first);
-        // The new names as a table of (identifier, name) rows that both databases read.
+        // The new names as a table of (identifier, name) rows.
         std::string rows;
         args.clear();
         for (std::size_t i = 0; i < count; ++i)

@@ -430,11 +430,30 @@ std::string ReadVersionIntoWork(const Table& table, const std::string& project, 
                         " AND c.id_version=0)<>(SELECT COUNT(*) FROM " + name + " c WHERE c.id_project=" +
                         project + " AND c.id_version=" + version + ")"
                   : std::string();
-    return "DELETE FROM " + name + (pg ? " w" : "") + " WHERE " + outer + ".id_project=" + project + " AND " +
-           outer + ".id_version=0 AND NOT EXISTS (SELECT 1 FROM " + name + " s WHERE " + ofVersion + sameKey +
-           same + "); INSERT INTO " + name + "(" + ColumnList(table) + ") SELECT " + copied + " FROM " + name +
-           " s WHERE " + ofVersion + unequalCounts + " AND NOT EXISTS (SELECT 1 FROM " + name +
-           " w WHERE w.id_project=" + project + " AND w.id_version=0" + lacking + "); ";
+    const std::string remove = "DELETE FROM " + name + (pg ? " w" : "") + " WHERE " + outer + ".id_project=" +
+                               project + " AND " + outer + ".id_version=0 AND NOT EXISTS (SELECT 1 FROM " + name +
+                               " s WHERE " + ofVersion + sameKey + same + "); ";
+    const std::string copy = "INSERT INTO " + name + "(" + ColumnList(table) + ") SELECT " + copied + " FROM " +
+                             name + " s WHERE " + ofVersion + (pg ? std::string() : unequalCounts) +
+                             " AND NOT EXISTS (SELECT 1 FROM " + name + " w WHERE w.id_project=" + project +
+                             " AND w.id_version=0" + lacking + "); ";
+    std::string firstKey;
+    for (const std::string& c : key)
+        if (firstKey.empty() && c != "id_project" && c != "id_version")
+            firstKey = c;
+    if (!pg || firstKey.empty())
+        return remove + copy;
+    // One join of the two versions tells whether they differ at all: the usual open (the working
+    // version already is the version) then writes nothing and skips the removal's and the copy's
+    // look-ups, which on the largest tables cost twice the join.
+    const std::string on = sameKey.substr(std::string(" AND ").size());
+    // Key columns are never empty: an empty one is a row that one side lacks.
+    std::string differ = "w." + firstKey + " IS NULL OR s." + firstKey + " IS NULL";
+    if (!same.empty())
+        differ += " OR NOT (" + same.substr(std::string(" AND ").size()) + ")";
+    return "IF EXISTS (SELECT 1 FROM (SELECT * FROM " + name + " WHERE id_project=" + project +
+           " AND id_version=0) w FULL JOIN (SELECT * FROM " + name + " s WHERE " + ofVersion + ") s ON " + on +
+           " WHERE " + differ + ") THEN " + remove + copy + "END IF; ";
 }
 
 std::string SelectWithVersion(const Table& table, const std::string& version)
@@ -735,7 +754,7 @@ void PgRoutines(std::vector<std::string>& out)
         // The comparisons go through whole versions: hash joins whatever the tables' statistics
         // (a table just filled looks empty to the planner, which then loops over it per row).
         PgRoutine(out, "Read_Version", "a_p integer, a_v bigint, a_computer varchar", "", body,
-                  "SET enable_nestloop TO off ");
+                  "SET enable_nestloop TO off SET enable_mergejoin TO off ");
     }
     {
         std::string body =

@@ -133,6 +133,19 @@ BOOL CConfDatabase::DeletePMakerProps(const std::vector<DWORD>& objectIds)
     for (const DWORD id : objectIds)
         rows.push_back({writeProjectId, id});
     ConfStep step(*this);
+    if (m_dialect == ConfDialect::PostgreSQL)
+    {
+        ConfStep::ArrayColumn ids;
+        ids.numbers.assign(objectIds.begin(), objectIds.end());
+        const std::vector<ConfArgument> project = {ConfArgument::Of(writeProjectId)};
+        return step.Alloc(label) &&
+               step.ExecuteArrays("DELETE FROM OBJ_REAL_PROP WHERE id_object=ANY(CAST(? AS BIGINT[])) AND "
+                                  "id_project=? AND id_version=0",
+                                  {ids}, project, label) &&
+               step.ExecuteArrays("DELETE FROM OBJ_STRING_PROP WHERE id_object=ANY(CAST(? AS BIGINT[])) AND "
+                                  "id_project=? AND id_version=0",
+                                  {ids}, project, label);
+    }
     return step.Alloc(label) &&
            step.ExecuteRows("DELETE FROM OBJ_REAL_PROP WHERE id_project=? AND id_version=0 AND id_object=?", rows,
                             label) &&

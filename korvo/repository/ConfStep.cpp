@@ -302,6 +302,97 @@ BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<C
     return ok;
 }
 
+namespace
+{
+// The server's array form of rows [first, first + count) of a column: numbers as they are,
+// texts quoted with their quotes and backslashes escaped.
+std::string ArrayText(const ConfStep::ArrayColumn& column, std::size_t first, std::size_t count)
+{
+    std::string out = "{";
+    for (std::size_t i = first; i < first + count; ++i)
+    {
+        if (i != first)
+            out += ',';
+        if (!column.text)
+        {
+            out += std::to_string(column.numbers[i]);
+            continue;
+        }
+        out += '"';
+        for (const char c : column.texts[i])
+        {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+} // namespace
+
+BOOL ConfStep::ExecuteArrays(const char* sql, const std::vector<ArrayColumn>& columns,
+                             const std::vector<ConfArgument>& trailing, const char* label, SQLLEN* changed)
+{
+    if (changed)
+        *changed = 0;
+    const std::size_t rows = columns.empty() ? 0 : columns.front().size();
+    for (const ArrayColumn& column : columns)
+        if (column.size() != rows)
+        {
+            OdbcLog(CString(label) + "\nthe columns of one statement differ in their number of values");
+            return FALSE;
+        }
+    if (rows == 0)
+        return TRUE;
+    struct KeyLookups
+    {
+        CConfDatabase& database;
+        const char* label;
+        bool set = false;
+        bool Run(const char* text)
+        {
+            try
+            {
+                database.ExecuteSQL(text);
+                return true;
+            }
+            catch (const CDBException& e)
+            {
+                OdbcLog(CString(label) + "\n" + e.m_strError + e.m_strStateNativeOrigin);
+                return false;
+            }
+        }
+        ~KeyLookups()
+        {
+            // In a transaction that failed the rollback gives the setting back.
+            if (set)
+                Run("RESET enable_seqscan");
+        }
+    } lookups{m_database, label};
+    lookups.set = lookups.Run("SET enable_seqscan TO off");
+    if (!lookups.set)
+        return FALSE;
+    std::vector<ConfArgument> args;
+    for (std::size_t first = 0; first < rows; first += kRowsPerArray)
+    {
+        const std::size_t count = std::min(kRowsPerArray, rows - first);
+        args.clear();
+        for (const ArrayColumn& column : columns)
+            args.push_back(ConfArgument::OfText(ArrayText(column, first, count)));
+        args.insert(args.end(), trailing.begin(), trailing.end());
+        if (!Execute(sql, args, label))
+            return FALSE;
+        if (changed)
+        {
+            const SQLLEN rowsChanged = ChangedRows();
+            if (rowsChanged > 0)
+                *changed += rowsChanged;
+        }
+    }
+    return TRUE;
+}
+
 BOOL ConfStep::ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>& args,
                                 const unsigned char* bytes, std::size_t size, const char* label)
 {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 class CConfDatabase;
@@ -45,6 +46,21 @@ public:
     // all.
     BOOL ExecuteValueRows(const char* sql, const std::vector<std::vector<ConfArgument>>& rows, const char* label,
                           SQLLEN* changed = nullptr);
+    // PostgreSQL: the text once for each chunk of up to kRowsPerArray rows; its first
+    // parameters are the chunk's columns, each bound as one text in the server's array form,
+    // the rest `trailing`. One statement a chunk is planned once, where a parameter array is
+    // planned row by row; meanwhile the planner is kept off whole-table reads, since for a list
+    // of keys in a table filled moments ago (no statistics yet) it expects most of the table.
+    // *changed, when given, receives the rows the executions changed in all.
+    struct ArrayColumn
+    {
+        bool text = false;
+        std::vector<long long> numbers;
+        std::vector<std::string> texts;
+        std::size_t size() const { return text ? texts.size() : numbers.size(); }
+    };
+    BOOL ExecuteArrays(const char* sql, const std::vector<ArrayColumn>& columns,
+                       const std::vector<ConfArgument>& trailing, const char* label, SQLLEN* changed = nullptr);
     SQLRETURN Fetch();
     // The rows the last UPDATE, INSERT or DELETE changed (-1 when the driver cannot tell).
     SQLLEN ChangedRows();

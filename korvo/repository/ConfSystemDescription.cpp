@@ -357,25 +357,25 @@ BOOL CConfDatabase::RenameAndKeepTags(const std::vector<const CPMakerConf*>& var
         return FALSE;
     if (m_dialect == ConfDialect::PostgreSQL)
     {
-        // PostgreSQL plans a list of keys by the tables' statistics, which a project stored
-        // moments ago lacks, and then reads all the project's rows for each statement; a
-        // statement of one key finds its row by the key whatever the statistics, and an array
-        // of them goes to the server in one round trip.
-        std::vector<std::vector<ConfArgument>> names, keys;
+        // One statement for up to a thousand variables (see ExecuteArrays for the planner).
+        ConfStep::ArrayColumn names, ids;
+        names.text = true;
         for (const CPMakerConf* variable : variables)
         {
-            names.push_back({Txt(variable->GetText(kPMakerName)), Num(writeProjectId), Num(variable->m_databaseId)});
-            keys.push_back({Num(writeProjectId), Num(variable->m_databaseId)});
+            names.texts.emplace_back(variable->GetText(kPMakerName));
+            ids.numbers.push_back(variable->m_databaseId);
         }
+        const std::vector<ConfArgument> project = {Num(writeProjectId)};
         SQLLEN renamedRows = 0, keptRows = 0;
-        if (!step.ExecuteValueRows("UPDATE TAG SET tag_name=? WHERE id_project=? AND id_tag=?", names,
-                                   "SaveTags - Exec1", &renamedRows))
+        if (!step.ExecuteArrays("UPDATE TAG SET tag_name=u.tag_name FROM unnest(CAST(? AS VARCHAR[]),CAST(? AS "
+                                "BIGINT[])) AS u(tag_name,id_tag) WHERE TAG.id_project=? AND TAG.id_tag=u.id_tag",
+                                {names, ids}, project, "SaveTags - Exec1", &renamedRows))
             return FALSE;
         if (renamedRows != static_cast<SQLLEN>(variables.size()))
             return TRUE;
-        if (!step.ExecuteValueRows("UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 "
-                                   "AND id_object=?",
-                                   keys, "SaveTags - Exec2", &keptRows))
+        if (!step.ExecuteArrays("UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_object=ANY(CAST(? AS "
+                                "BIGINT[])) AND id_project=? AND id_version=0",
+                                {ids}, project, "SaveTags - Exec2", &keptRows))
             return FALSE;
         *all = keptRows == static_cast<SQLLEN>(variables.size());
         return TRUE;
@@ -487,6 +487,23 @@ BOOL CConfDatabase::SaveTagSources(const std::vector<std::vector<long long>>& so
     for (const std::vector<long long>& source : sources)
         keys.push_back({source[0], source[1]});
     ConfStep step(*this);
+    if (m_dialect == ConfDialect::PostgreSQL)
+    {
+        std::vector<ConfStep::ArrayColumn> columns(4);
+        for (const std::vector<long long>& source : sources)
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                columns[c].numbers.push_back(source[c]);
+        return step.Alloc("SaveTags - Alloc1") &&
+               step.ExecuteArrays("DELETE FROM TAG_SOURCE USING unnest(CAST(? AS BIGINT[]),CAST(? AS BIGINT[])) "
+                                  "AS u(id_project,id_tag) WHERE TAG_SOURCE.id_project=u.id_project AND "
+                                  "TAG_SOURCE.id_version=0 AND TAG_SOURCE.id_tag=u.id_tag",
+                                  {columns[0], columns[1]}, {}, "SaveTags - Exec4") &&
+               step.ExecuteArrays("INSERT INTO TAG_SOURCE(id_project,id_version,id_tag,id_station,id_buffer) SELECT "
+                                  "u.id_project,0,u.id_tag,u.id_station,u.id_buffer FROM unnest(CAST(? AS BIGINT[]),"
+                                  "CAST(? AS BIGINT[]),CAST(? AS BIGINT[]),CAST(? AS BIGINT[])) AS "
+                                  "u(id_project,id_tag,id_station,id_buffer)",
+                                  columns, {}, "SaveTags - Exec5");
+    }
     return step.Alloc("SaveTags - Alloc1") &&
            step.ExecuteRows("DELETE FROM TAG_SOURCE WHERE id_project=? AND id_version=0 AND id_tag=?", keys,
                             "SaveTags - Exec4") &&

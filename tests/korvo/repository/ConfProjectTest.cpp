@@ -1067,6 +1067,76 @@ TEST_P(ConfProjectTest, RowsOfMixedValuesArriveAsGivenAndTheirChangesAreCounted)
     EXPECT_EQ(One("SELECT COUNT(*) FROM VALUE_ROWS WHERE t='a'"), "0");
 }
 
+// Columns sent as arrays, a statement for each thousand rows: every value arrives as it was,
+// whatever its characters, the changes are counted over all statements, and the planner's
+// setting is the connection's own again afterwards, after a refused statement too.
+TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndGiveThePlannerBack)
+{
+    if (!IsPostgreSql())
+        GTEST_SKIP() << "array parameters of PostgreSQL";
+    auto gateway = MakeGateway();
+    ASSERT_TRUE(gateway->EnsureConnected());
+    m_admin.ExecuteSQL("CREATE TABLE ARRAY_ROWS(a BIGINT PRIMARY KEY, t VARCHAR(40))");
+    const std::vector<std::string> awkward = {"q\"uote", "back\\slash", "com,ma", "{brace}", "two  spaces",
+                                              "NULL", "", "\xc4\x8c" "erpadlo", "x'y", "tab\tend"};
+    const std::size_t total = 2 * ConfStep::kRowsPerArray + 7;
+    ConfStep::ArrayColumn keys, texts;
+    texts.text = true;
+    for (std::size_t i = 0; i < total; ++i)
+    {
+        keys.numbers.push_back(static_cast<long long>(i) * 3);
+        texts.texts.push_back(awkward[i % awkward.size()] + (i < awkward.size() ? "" : std::to_string(i)));
+    }
+    const auto setting = [&] {
+        ConfStep show(*gateway);
+        EXPECT_TRUE(show.Alloc("SHOW"));
+        EXPECT_TRUE(show.Execute("SHOW enable_seqscan", {}, "SHOW"));
+        BOOL ok = FALSE;
+        CString value;
+        if (show.Next("SHOW", &ok))
+            show.Text(1, value);
+        return std::string(value.Str());
+    };
+    ConfStep step(*gateway);
+    ASSERT_TRUE(step.Alloc("ARRAYS"));
+    SQLLEN changed = -1;
+    ASSERT_TRUE(step.ExecuteArrays("INSERT INTO ARRAY_ROWS(a,t) SELECT u.a,u.t FROM unnest(CAST(? AS BIGINT[]),"
+                                   "CAST(? AS VARCHAR[])) AS u(a,t)",
+                                   {keys, texts}, {}, "ARRAYS - Exec1", &changed));
+    EXPECT_EQ(changed, static_cast<SQLLEN>(total));
+    EXPECT_EQ(setting(), "on");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS"), std::to_string(total));
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                std::size_t{6}, std::size_t{7}, std::size_t{9}, ConfStep::kRowsPerArray,
+                                total - 1})
+        EXPECT_EQ(One("SELECT t FROM ARRAY_ROWS WHERE a=" + std::to_string(i * 3)), texts.texts[i]) << i;
+
+    // Keys of which some find no row, with a value bound after the arrays.
+    ConfStep::ArrayColumn some;
+    for (const long long a : {0LL, 1LL, 3LL, 6LL, 3000LL, 7000LL})
+        some.numbers.push_back(a);
+    ASSERT_TRUE(step.ExecuteArrays("UPDATE ARRAY_ROWS SET t='new' WHERE a=ANY(CAST(? AS BIGINT[])) AND a<>?",
+                                   {some}, {ConfArgument::Of(6)}, "ARRAYS - Exec3", &changed));
+    EXPECT_EQ(changed, 3);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS WHERE t='new'"), "3");
+
+    // Columns of unequal length are refused before anything is sent; a statement the database
+    // refuses fails, and the setting is given back either way.
+    ConfLogCapture log;
+    ConfStep::ArrayColumn shorter;
+    shorter.numbers = {1};
+    EXPECT_FALSE(step.ExecuteArrays("UPDATE ARRAY_ROWS SET t='x' WHERE a=ANY(CAST(? AS BIGINT[])) OR "
+                                    "a=ANY(CAST(? AS BIGINT[]))",
+                                    {some, shorter}, {}, "ARRAYS - Exec4"));
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines()[0].rfind("ARRAYS - Exec4", 0), 0u);
+    EXPECT_FALSE(step.ExecuteArrays("INSERT INTO ARRAY_ROWS(a,t) SELECT u.a,'dup' FROM unnest(CAST(? AS BIGINT[])) "
+                                    "AS u(a)",
+                                    {some}, {}, "ARRAYS - Exec5"));
+    EXPECT_EQ(setting(), "on");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS WHERE t IN ('x','dup')"), "0");
+}
+
 // The load's choice of joins stays within the load: the connection plans as before afterwards,
 // after a load that failed too.
 TEST_P(ConfProjectTest, TheLoadGivesTheConnectionsJoinSettingBack)

@@ -139,21 +139,26 @@ BOOL CConfDatabase::DeletePMakerProps(const std::vector<DWORD>& objectIds)
         ids.numbers.assign(objectIds.begin(), objectIds.end());
         const std::vector<ConfArgument> project = {ConfArgument::Of(writeProjectId)};
         return step.Alloc(label) &&
-               step.ExecuteArrays("DELETE FROM OBJ_REAL_PROP WHERE id_object=ANY(CAST(? AS BIGINT[])) AND "
-                                  "id_project=? AND id_version=0",
-                                  {ids}, project, label) &&
-               step.ExecuteArrays("DELETE FROM OBJ_STRING_PROP WHERE id_object=ANY(CAST(? AS BIGINT[])) AND "
-                                  "id_project=? AND id_version=0",
-                                  {ids}, project, label);
+               step.ExecuteArrays(
+                   "DELETE FROM OBJ_REAL_PROP WHERE ctid=ANY(ARRAY(SELECT r.ctid FROM unnest(CAST(? AS "
+                   "BIGINT[])) AS u(id_object) CROSS JOIN LATERAL (SELECT ctid FROM OBJ_REAL_PROP WHERE "
+                   "id_project=? AND id_version=0 AND id_object=u.id_object OFFSET 0) AS r))",
+                   {ids}, project, label) &&
+               step.ExecuteArrays(
+                   "DELETE FROM OBJ_STRING_PROP WHERE ctid=ANY(ARRAY(SELECT r.ctid FROM unnest(CAST(? AS "
+                   "BIGINT[])) AS u(id_object) CROSS JOIN LATERAL (SELECT ctid FROM OBJ_STRING_PROP WHERE "
+                   "id_project=? AND id_version=0 AND id_object=u.id_object OFFSET 0) AS r))",
+                   {ids}, project, label);
     }
     return step.Alloc(label) &&
-           step.ExecuteRows("DELETE FROM OBJ_REAL_PROP WHERE id_project=? AND id_version=0 AND id_object=?", rows,
-                            label) &&
+           step.ExecuteRows("DELETE FROM OBJ_REAL_PROP WHERE id_project=? AND id_version=0 AND id_object=?",
+                            rows, label) &&
            step.ExecuteRows("DELETE FROM OBJ_STRING_PROP WHERE id_project=? AND id_version=0 AND id_object=?",
                             rows, label);
 }
 
-void CConfDatabase::AddPMakerPropCalls(const CPMakerConf& variable, DWORD objectId, PropertyCalls& calls) const
+void CConfDatabase::AddPMakerPropCalls(const CPMakerConf& variable, DWORD objectId,
+                                       PropertyCalls& calls) const
 {
     for (const std::vector<ConfPropRow>& call :
          GroupPropertyCalls(TagPropertiesToStore(variable), kConfPairsPerCall))

@@ -134,7 +134,8 @@ CStatement* ConfStep::Take(const char* sql, const char* label)
     return statement;
 }
 
-BOOL ConfStep::ExecuteRows(const char* sql, const std::vector<std::vector<long long>>& rows, const char* label)
+BOOL ConfStep::ExecuteRows(const char* sql, const std::vector<std::vector<long long>>& rows,
+                           const char* label)
 {
     std::vector<std::vector<ConfArgument>> values;
     values.reserve(rows.size());
@@ -198,8 +199,8 @@ BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<C
             statement->ResetParams();
         }
     } oneRowAgain{handle, statement};
-    BOOL ok = m_database.CheckResult(
-                  SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, statuses.data(), 0), handle, label) &&
+    BOOL ok = m_database.CheckResult(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, statuses.data(), 0),
+                                     handle, label) &&
               m_database.CheckResult(SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0),
                                      handle, label);
     // The values of one array column by column, as the driver reads them.
@@ -233,7 +234,8 @@ BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<C
             switch (kinds[c])
             {
             case ConfArgument::Long:
-                fillNumbers(wholes[c], c, [](const ConfArgument& a) { return static_cast<SQLBIGINT>(a.number); });
+                fillNumbers(wholes[c], c,
+                            [](const ConfArgument& a) { return static_cast<SQLBIGINT>(a.number); });
                 ok = m_database.CheckResult(statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_SBIGINT,
                                                                      SQL_BIGINT, 0, 0, wholes[c].data(), 0,
                                                                      indicators[c].data()),
@@ -247,8 +249,7 @@ BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<C
                                             handle, label);
                 break;
             case ConfArgument::Text:
-            case ConfArgument::Null:
-            {
+            case ConfArgument::Null: {
                 // Texts as cells of the longest text's width.
                 std::size_t cell = 1;
                 for (std::size_t r = 0; r < count; ++r)
@@ -261,13 +262,15 @@ BOOL ConfStep::ExecuteValueRows(const char* sql, const std::vector<std::vector<C
                         indicators[c][r] = SQL_NULL_DATA;
                     else
                     {
-                        std::copy(a.text.begin(), a.text.end(), texts[c].begin() + static_cast<std::ptrdiff_t>(r * cell));
+                        std::copy(a.text.begin(), a.text.end(),
+                                  texts[c].begin() + static_cast<std::ptrdiff_t>(r * cell));
                         indicators[c][r] = static_cast<SQLLEN>(a.text.size());
                     }
                 }
                 const SQLSMALLINT sqlType = kinds[c] == ConfArgument::Text ? SQL_VARCHAR : nullTypes[c];
-                ok = m_database.CheckResult(statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_CHAR, sqlType,
-                                                                     cell, 0, texts[c].data(), static_cast<SQLLEN>(cell),
+                ok = m_database.CheckResult(statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                                                     sqlType, cell, 0, texts[c].data(),
+                                                                     static_cast<SQLLEN>(cell),
                                                                      indicators[c].data()),
                                             handle, label);
                 break;
@@ -345,34 +348,6 @@ BOOL ConfStep::ExecuteArrays(const char* sql, const std::vector<ArrayColumn>& co
         }
     if (rows == 0)
         return TRUE;
-    struct KeyLookups
-    {
-        CConfDatabase& database;
-        const char* label;
-        bool set = false;
-        bool Run(const char* text)
-        {
-            try
-            {
-                database.ExecuteSQL(text);
-                return true;
-            }
-            catch (const CDBException& e)
-            {
-                OdbcLog(CString(label) + "\n" + e.m_strError + e.m_strStateNativeOrigin);
-                return false;
-            }
-        }
-        ~KeyLookups()
-        {
-            // In a transaction that failed the rollback gives the setting back.
-            if (set)
-                Run("RESET enable_seqscan");
-        }
-    } lookups{m_database, label};
-    lookups.set = lookups.Run("SET enable_seqscan TO off");
-    if (!lookups.set)
-        return FALSE;
     std::vector<ConfArgument> args;
     for (std::size_t first = 0; first < rows; first += kRowsPerArray)
     {

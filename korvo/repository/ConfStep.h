@@ -44,13 +44,14 @@ public:
     // The same for rows of any values (whole numbers, reals, texts, NULLs; a column holds one
     // kind besides NULL). *changed, when given, receives the rows the executions changed in
     // all.
-    BOOL ExecuteValueRows(const char* sql, const std::vector<std::vector<ConfArgument>>& rows, const char* label,
-                          SQLLEN* changed = nullptr);
+    BOOL ExecuteValueRows(const char* sql, const std::vector<std::vector<ConfArgument>>& rows,
+                          const char* label, SQLLEN* changed = nullptr);
     // PostgreSQL: the text once for each chunk of up to kRowsPerArray rows; its first
     // parameters are the chunk's columns, each bound as one text in the server's array form,
     // the rest `trailing`. One statement a chunk is planned once, where a parameter array is
-    // planned row by row; meanwhile the planner is kept off whole-table reads, since for a list
-    // of keys in a table filled moments ago (no statistics yet) it expects most of the table.
+    // planned row by row. Tables a save filled moments ago have no statistics yet, and the
+    // planner then takes a list of keys for most of a table and reads it whole: a text looks its
+    // rows up one key at a time (a LATERAL subquery of unnest, kept apart by OFFSET 0).
     // *changed, when given, receives the rows the executions changed in all.
     struct ArrayColumn
     {
@@ -60,7 +61,8 @@ public:
         std::size_t size() const { return text ? texts.size() : numbers.size(); }
     };
     BOOL ExecuteArrays(const char* sql, const std::vector<ArrayColumn>& columns,
-                       const std::vector<ConfArgument>& trailing, const char* label, SQLLEN* changed = nullptr);
+                       const std::vector<ConfArgument>& trailing, const char* label,
+                       SQLLEN* changed = nullptr);
     SQLRETURN Fetch();
     // The rows the last UPDATE, INSERT or DELETE changed (-1 when the driver cannot tell).
     SQLLEN ChangedRows();

@@ -357,25 +357,29 @@ BOOL CConfDatabase::RenameAndKeepTags(const std::vector<const CPMakerConf*>& var
         return FALSE;
     if (m_dialect == ConfDialect::PostgreSQL)
     {
-        // One statement for up to a thousand variables (see ExecuteArrays for the planner).
-        ConfStep::ArrayColumn names, ids;
-        names.text = true;
+        // The names go as a parameter array (a statement planned for each row, but one that
+        // finds each row by its key whatever the statistics); the working-version marks, which
+        // carry no values, as one statement a thousand variables.
+        std::vector<std::vector<ConfArgument>> names;
+        ConfStep::ArrayColumn ids;
         for (const CPMakerConf* variable : variables)
         {
-            names.texts.emplace_back(variable->GetText(kPMakerName));
+            names.push_back(
+                {Txt(variable->GetText(kPMakerName)), Num(writeProjectId), Num(variable->m_databaseId)});
             ids.numbers.push_back(variable->m_databaseId);
         }
-        const std::vector<ConfArgument> project = {Num(writeProjectId)};
         SQLLEN renamedRows = 0, keptRows = 0;
-        if (!step.ExecuteArrays("UPDATE TAG SET tag_name=u.tag_name FROM unnest(CAST(? AS VARCHAR[]),CAST(? AS "
-                                "BIGINT[])) AS u(tag_name,id_tag) WHERE TAG.id_project=? AND TAG.id_tag=u.id_tag",
-                                {names, ids}, project, "SaveTags - Exec1", &renamedRows))
+        if (!step.ExecuteValueRows("UPDATE TAG SET tag_name=? WHERE id_project=? AND id_tag=?", names,
+                                   "SaveTags - Exec1", &renamedRows))
             return FALSE;
         if (renamedRows != static_cast<SQLLEN>(variables.size()))
             return TRUE;
-        if (!step.ExecuteArrays("UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_object=ANY(CAST(? AS "
-                                "BIGINT[])) AND id_project=? AND id_version=0",
-                                {ids}, project, "SaveTags - Exec2", &keptRows))
+        if (!step.ExecuteArrays(
+                "UPDATE OBJECT_VERSION SET object_delete='N' WHERE ctid=ANY(ARRAY(SELECT r.ctid FROM "
+                "unnest(CAST(? AS BIGINT[])) AS u(id_object) CROSS JOIN LATERAL (SELECT ctid FROM "
+                "OBJECT_VERSION WHERE id_project=? AND id_version=0 AND id_object=u.id_object OFFSET 0) AS "
+                "r))",
+                {ids}, {Num(writeProjectId)}, "SaveTags - Exec2", &keptRows))
             return FALSE;
         *all = keptRows == static_cast<SQLLEN>(variables.size());
         return TRUE;
@@ -391,7 +395,8 @@ BOOL CConfDatabase::RenameAndKeepTags(const std::vector<const CPMakerConf*>& var
         for (std::size_t i = 0; i < count; ++i)
         {
             const CPMakerConf& variable = *variables[first + i];
-            rows += i ? " UNION ALL SELECT ?,?" : "SELECT CAST(? AS BIGINT) AS id_tag,CAST(? AS VARCHAR(255)) AS tag_name";
+            rows += i ? " UNION ALL SELECT ?,?"
+                      : "SELECT CAST(? AS BIGINT) AS id_tag,CAST(? AS VARCHAR(255)) AS tag_name";
             args.push_back(ConfArgument::Of(variable.m_databaseId));
             args.push_back(ConfArgument::OfText(variable.GetText(kPMakerName)));
         }
@@ -417,9 +422,10 @@ BOOL CConfDatabase::RenameAndKeepTags(const std::vector<const CPMakerConf*>& var
             marks += i ? ",?" : "?";
             args.push_back(ConfArgument::Of(variables[first + i]->m_databaseId));
         }
-        const std::string keep = "UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 "
-                                 "AND id_object IN (" +
-                                 marks + ")";
+        const std::string keep =
+            "UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 "
+            "AND id_object IN (" +
+            marks + ")";
         if (!step.Execute(keep.c_str(), args, "SaveTags - Exec2"))
             return FALSE;
         const SQLLEN changed = step.ChangedRows();
@@ -494,22 +500,26 @@ BOOL CConfDatabase::SaveTagSources(const std::vector<std::vector<long long>>& so
             for (std::size_t c = 0; c < columns.size(); ++c)
                 columns[c].numbers.push_back(source[c]);
         return step.Alloc("SaveTags - Alloc1") &&
-               step.ExecuteArrays("DELETE FROM TAG_SOURCE USING unnest(CAST(? AS BIGINT[]),CAST(? AS BIGINT[])) "
-                                  "AS u(id_project,id_tag) WHERE TAG_SOURCE.id_project=u.id_project AND "
-                                  "TAG_SOURCE.id_version=0 AND TAG_SOURCE.id_tag=u.id_tag",
-                                  {columns[0], columns[1]}, {}, "SaveTags - Exec4") &&
-               step.ExecuteArrays("INSERT INTO TAG_SOURCE(id_project,id_version,id_tag,id_station,id_buffer) SELECT "
-                                  "u.id_project,0,u.id_tag,u.id_station,u.id_buffer FROM unnest(CAST(? AS BIGINT[]),"
-                                  "CAST(? AS BIGINT[]),CAST(? AS BIGINT[]),CAST(? AS BIGINT[])) AS "
-                                  "u(id_project,id_tag,id_station,id_buffer)",
-                                  columns, {}, "SaveTags - Exec5");
+               step.ExecuteArrays(
+                   "DELETE FROM TAG_SOURCE WHERE ctid=ANY(ARRAY(SELECT r.ctid FROM unnest(CAST(? AS "
+                   "BIGINT[]),CAST(? AS BIGINT[])) AS u(id_project,id_tag) CROSS JOIN LATERAL (SELECT "
+                   "ctid FROM TAG_SOURCE WHERE id_project=u.id_project AND id_version=0 AND "
+                   "id_tag=u.id_tag OFFSET 0) AS r))",
+                   {columns[0], columns[1]}, {}, "SaveTags - Exec4") &&
+               step.ExecuteArrays(
+                   "INSERT INTO TAG_SOURCE(id_project,id_version,id_tag,id_station,id_buffer) SELECT "
+                   "u.id_project,0,u.id_tag,u.id_station,u.id_buffer FROM unnest(CAST(? AS BIGINT[]),"
+                   "CAST(? AS BIGINT[]),CAST(? AS BIGINT[]),CAST(? AS BIGINT[])) AS "
+                   "u(id_project,id_tag,id_station,id_buffer)",
+                   columns, {}, "SaveTags - Exec5");
     }
     return step.Alloc("SaveTags - Alloc1") &&
            step.ExecuteRows("DELETE FROM TAG_SOURCE WHERE id_project=? AND id_version=0 AND id_tag=?", keys,
                             "SaveTags - Exec4") &&
-           step.ExecuteRows("INSERT INTO TAG_SOURCE(id_project,id_version,id_tag,id_station,id_buffer)          "
-                            "VALUES(?,0,?,?,?)",
-                            sources, "SaveTags - Exec5");
+           step.ExecuteRows(
+               "INSERT INTO TAG_SOURCE(id_project,id_version,id_tag,id_station,id_buffer)          "
+               "VALUES(?,0,?,?,?)",
+               sources, "SaveTags - Exec5");
 }
 
 BOOL CConfDatabase::SaveAshTags(CObArray& deletedTags)
@@ -909,7 +919,8 @@ BOOL CConfDatabase::LoadStation(const SysDescription& description, DWORD station
     return TRUE;
 }
 
-BOOL CConfDatabase::LoadBuffersAndTags(CStation& station, int formatVersion, const std::vector<LoadedTagRow>& tags)
+BOOL CConfDatabase::LoadBuffersAndTags(CStation& station, int formatVersion,
+                                       const std::vector<LoadedTagRow>& tags)
 {
     ConfStep step(*this);
     if (!step.Alloc("LoadBuffers - Alloc1") ||
@@ -953,8 +964,9 @@ BOOL CConfDatabase::LoadBuffersAndTags(CStation& station, int formatVersion, con
     std::unordered_map<CDbs*, std::vector<std::unique_ptr<CPMakerConf>>> variables;
     for (const LoadedTagRow& row : tags)
     {
-        const auto block =
-            row.buffer < 0 || row.buffer > kMaxId32 ? blocks.end() : blocks.find(static_cast<DWORD>(row.buffer));
+        const auto block = row.buffer < 0 || row.buffer > kMaxId32
+                               ? blocks.end()
+                               : blocks.find(static_cast<DWORD>(row.buffer));
         if (block == blocks.end())
             continue;
         if (row.id < 1 || row.id > kMaxId32)
@@ -1023,12 +1035,13 @@ BOOL CConfDatabase::LoadTagRows(std::unordered_map<DWORD, std::vector<LoadedTagR
     // name and object tables again for each (the load plans whole-version joins).
     ConfStep step(*this);
     if (!step.Alloc("LoadTags - Alloc1") ||
-        !step.Execute("SELECT S.id_station,S.id_buffer,S.id_tag,T.tag_name FROM TAG_SOURCE S,TAG T,OBJECT_VERSION O "
-                      "WHERE S.id_project=? AND S.id_version=? AND T.id_project=? AND S.id_tag=T.id_tag AND "
-                      "O.id_project=? AND O.id_version=? AND O.id_object=S.id_tag AND O.object_delete='N' ORDER BY "
-                      "S.id_tag",
-                      {Num(projectId), Num(versionId), Num(projectId), Num(projectId), Num(versionId)},
-                      "LoadTags - Exec1"))
+        !step.Execute(
+            "SELECT S.id_station,S.id_buffer,S.id_tag,T.tag_name FROM TAG_SOURCE S,TAG T,OBJECT_VERSION O "
+            "WHERE S.id_project=? AND S.id_version=? AND T.id_project=? AND S.id_tag=T.id_tag AND "
+            "O.id_project=? AND O.id_version=? AND O.id_object=S.id_tag AND O.object_delete='N' ORDER BY "
+            "S.id_tag",
+            {Num(projectId), Num(versionId), Num(projectId), Num(projectId), Num(versionId)},
+            "LoadTags - Exec1"))
         return FALSE;
     SQLRETURN rc;
     while (IsRow(rc = step.Fetch()))
@@ -1088,7 +1101,8 @@ BOOL CConfDatabase::LoadKSF(CObArray& stations, CObArray& deletedTags, int forma
                 return FALSE;
             stations.Add(station);
             const auto tags = tagsByStation.find(id);
-            if (!LoadBuffersAndTags(*station, formatVersion, tags == tagsByStation.end() ? kNoTags : tags->second))
+            if (!LoadBuffersAndTags(*station, formatVersion,
+                                    tags == tagsByStation.end() ? kNoTags : tags->second))
                 return FALSE;
         }
     }

@@ -966,7 +966,8 @@ TEST_P(ConfProjectTest, AVersionsRowsEqualThoseTheObjectByObjectWriterLeaves)
     };
     const std::vector<std::string> saved = working();
     EXPECT_EQ(One("SELECT COUNT(*) FROM TAG_SOURCE WHERE id_version=0 AND id_tag=" +
-                  std::to_string(moved->m_databaseId) + " AND id_station=" + std::to_string(st2->m_databaseId)),
+                  std::to_string(moved->m_databaseId) +
+                  " AND id_station=" + std::to_string(st2->m_databaseId)),
               "1");
 
     // The object-by-object writer over the same working version.
@@ -978,8 +979,8 @@ TEST_P(ConfProjectTest, AVersionsRowsEqualThoseTheObjectByObjectWriterLeaves)
                                                    ConfArgument::Of(variable->m_databaseId)};
             ConfStep step(*gateway);
             ASSERT_TRUE(step.Alloc("T"));
-            ASSERT_TRUE(step.Execute("DELETE FROM TAG_SOURCE WHERE id_project=? AND id_version=0 AND id_tag=?",
-                                     key, "T"));
+            ASSERT_TRUE(step.Execute(
+                "DELETE FROM TAG_SOURCE WHERE id_project=? AND id_version=0 AND id_tag=?", key, "T"));
             ASSERT_TRUE(step.Execute(
                 "INSERT INTO TAG_SOURCE(id_project,id_version,id_tag,id_station,id_buffer) VALUES(?,0,?,?,?)",
                 {key[0], key[1], ConfArgument::Of(station->m_databaseId),
@@ -1052,33 +1053,42 @@ TEST_P(ConfProjectTest, RowsOfMixedValuesArriveAsGivenAndTheirChangesAreCounted)
     std::vector<std::vector<ConfArgument>> updates;
     for (long long a : {1LL, 2LL, 5000LL, 3LL, 5001LL})
         updates.push_back({ConfArgument::OfText("new"), ConfArgument::Of(a)});
-    ASSERT_TRUE(step.ExecuteValueRows("UPDATE VALUE_ROWS SET t=? WHERE a=?", updates, "VALUES - Exec2", &changed));
+    ASSERT_TRUE(
+        step.ExecuteValueRows("UPDATE VALUE_ROWS SET t=? WHERE a=?", updates, "VALUES - Exec2", &changed));
     EXPECT_EQ(changed, 3);
     EXPECT_EQ(One("SELECT COUNT(*) FROM VALUE_ROWS WHERE t='new'"), "3");
 
     // A column of whole numbers and texts mixed is refused before anything is sent.
     ConfLogCapture log;
-    EXPECT_FALSE(step.ExecuteValueRows("UPDATE VALUE_ROWS SET t=? WHERE a=?",
-                                       {{ConfArgument::OfText("a"), ConfArgument::Of(1)},
-                                        {ConfArgument::Of(2), ConfArgument::Of(1)}},
-                                       "VALUES - Exec3"));
+    EXPECT_FALSE(step.ExecuteValueRows(
+        "UPDATE VALUE_ROWS SET t=? WHERE a=?",
+        {{ConfArgument::OfText("a"), ConfArgument::Of(1)}, {ConfArgument::Of(2), ConfArgument::Of(1)}},
+        "VALUES - Exec3"));
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines()[0].rfind("VALUES - Exec3", 0), 0u);
     EXPECT_EQ(One("SELECT COUNT(*) FROM VALUE_ROWS WHERE t='a'"), "0");
 }
 
 // Columns sent as arrays, a statement for each thousand rows: every value arrives as it was,
-// whatever its characters, the changes are counted over all statements, and the planner's
-// setting is the connection's own again afterwards, after a refused statement too.
-TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndGiveThePlannerBack)
+// whatever its characters, and the changes are counted over all statements.
+TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndTheirChangesAreCounted)
 {
     if (!IsPostgreSql())
         GTEST_SKIP() << "array parameters of PostgreSQL";
     auto gateway = MakeGateway();
     ASSERT_TRUE(gateway->EnsureConnected());
     m_admin.ExecuteSQL("CREATE TABLE ARRAY_ROWS(a BIGINT PRIMARY KEY, t VARCHAR(40))");
-    const std::vector<std::string> awkward = {"q\"uote", "back\\slash", "com,ma", "{brace}", "two  spaces",
-                                              "NULL", "", "\xc4\x8c" "erpadlo", "x'y", "tab\tend"};
+    const std::vector<std::string> awkward = {"q\"uote",
+                                              "back\\slash",
+                                              "com,ma",
+                                              "{brace}",
+                                              "two  spaces",
+                                              "NULL",
+                                              "",
+                                              "\xc4\x8c"
+                                              "erpadlo",
+                                              "x'y",
+                                              "tab\tend"};
     const std::size_t total = 2 * ConfStep::kRowsPerArray + 7;
     ConfStep::ArrayColumn keys, texts;
     texts.text = true;
@@ -1087,28 +1097,18 @@ TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndGiveThePlannerBack)
         keys.numbers.push_back(static_cast<long long>(i) * 3);
         texts.texts.push_back(awkward[i % awkward.size()] + (i < awkward.size() ? "" : std::to_string(i)));
     }
-    const auto setting = [&] {
-        ConfStep show(*gateway);
-        EXPECT_TRUE(show.Alloc("SHOW"));
-        EXPECT_TRUE(show.Execute("SHOW enable_seqscan", {}, "SHOW"));
-        BOOL ok = FALSE;
-        CString value;
-        if (show.Next("SHOW", &ok))
-            show.Text(1, value);
-        return std::string(value.Str());
-    };
     ConfStep step(*gateway);
     ASSERT_TRUE(step.Alloc("ARRAYS"));
     SQLLEN changed = -1;
-    ASSERT_TRUE(step.ExecuteArrays("INSERT INTO ARRAY_ROWS(a,t) SELECT u.a,u.t FROM unnest(CAST(? AS BIGINT[]),"
-                                   "CAST(? AS VARCHAR[])) AS u(a,t)",
-                                   {keys, texts}, {}, "ARRAYS - Exec1", &changed));
+    ASSERT_TRUE(
+        step.ExecuteArrays("INSERT INTO ARRAY_ROWS(a,t) SELECT u.a,u.t FROM unnest(CAST(? AS BIGINT[]),"
+                           "CAST(? AS VARCHAR[])) AS u(a,t)",
+                           {keys, texts}, {}, "ARRAYS - Exec1", &changed));
     EXPECT_EQ(changed, static_cast<SQLLEN>(total));
-    EXPECT_EQ(setting(), "on");
     EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS"), std::to_string(total));
-    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
-                                std::size_t{6}, std::size_t{7}, std::size_t{9}, ConfStep::kRowsPerArray,
-                                total - 1})
+    for (const std::size_t i :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{6},
+          std::size_t{7}, std::size_t{9}, ConfStep::kRowsPerArray, total - 1})
         EXPECT_EQ(One("SELECT t FROM ARRAY_ROWS WHERE a=" + std::to_string(i * 3)), texts.texts[i]) << i;
 
     // Keys of which some find no row, with a value bound after the arrays.
@@ -1121,7 +1121,7 @@ TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndGiveThePlannerBack)
     EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS WHERE t='new'"), "3");
 
     // Columns of unequal length are refused before anything is sent; a statement the database
-    // refuses fails, and the setting is given back either way.
+    // refuses fails.
     ConfLogCapture log;
     ConfStep::ArrayColumn shorter;
     shorter.numbers = {1};
@@ -1130,10 +1130,10 @@ TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndGiveThePlannerBack)
                                     {some, shorter}, {}, "ARRAYS - Exec4"));
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines()[0].rfind("ARRAYS - Exec4", 0), 0u);
-    EXPECT_FALSE(step.ExecuteArrays("INSERT INTO ARRAY_ROWS(a,t) SELECT u.a,'dup' FROM unnest(CAST(? AS BIGINT[])) "
-                                    "AS u(a)",
-                                    {some}, {}, "ARRAYS - Exec5"));
-    EXPECT_EQ(setting(), "on");
+    EXPECT_FALSE(
+        step.ExecuteArrays("INSERT INTO ARRAY_ROWS(a,t) SELECT u.a,'dup' FROM unnest(CAST(? AS BIGINT[])) "
+                           "AS u(a)",
+                           {some}, {}, "ARRAYS - Exec5"));
     EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS WHERE t IN ('x','dup')"), "0");
 }
 

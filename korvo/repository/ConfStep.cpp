@@ -348,6 +348,36 @@ BOOL ConfStep::ExecuteArrays(const char* sql, const std::vector<ArrayColumn>& co
         }
     if (rows == 0)
         return TRUE;
+    // Planned at every execution: a plan the connection kept from an earlier save, made while a
+    // table was still small, would read the grown table whole for each key.
+    struct PlannedEachTime
+    {
+        CConfDatabase& database;
+        const char* label;
+        bool set = false;
+        bool Run(const char* text)
+        {
+            try
+            {
+                database.ExecuteSQL(text);
+                return true;
+            }
+            catch (const CDBException& e)
+            {
+                OdbcLog(CString(label) + "\n" + e.m_strError + e.m_strStateNativeOrigin);
+                return false;
+            }
+        }
+        ~PlannedEachTime()
+        {
+            // In a transaction that failed the rollback gives the setting back.
+            if (set)
+                Run("RESET plan_cache_mode");
+        }
+    } planned{m_database, label};
+    planned.set = planned.Run("SET plan_cache_mode TO force_custom_plan");
+    if (!planned.set)
+        return FALSE;
     std::vector<ConfArgument> args;
     for (std::size_t first = 0; first < rows; first += kRowsPerArray)
     {

@@ -51,7 +51,8 @@ public:
     // the rest `trailing`. One statement a chunk is planned once, where a parameter array is
     // planned row by row. Tables a save filled moments ago have no statistics yet, and the
     // planner then takes a list of keys for most of a table and reads it whole: a text looks its
-    // rows up one key at a time (a LATERAL subquery of unnest, kept apart by OFFSET 0).
+    // rows up one key at a time (a LATERAL subquery of unnest, kept apart by OFFSET 0), and each
+    // execution is planned for the tables as they are then.
     // *changed, when given, receives the rows the executions changed in all.
     struct ArrayColumn
     {

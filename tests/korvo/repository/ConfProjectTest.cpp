@@ -1070,8 +1070,9 @@ TEST_P(ConfProjectTest, RowsOfMixedValuesArriveAsGivenAndTheirChangesAreCounted)
 }
 
 // Columns sent as arrays, a statement for each thousand rows: every value arrives as it was,
-// whatever its characters, and the changes are counted over all statements.
-TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndTheirChangesAreCounted)
+// whatever its characters, the changes are counted over all statements, and the planner's
+// setting is the connection's own again afterwards, after a refused statement too.
+TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndGiveThePlannerBack)
 {
     if (!IsPostgreSql())
         GTEST_SKIP() << "array parameters of PostgreSQL";
@@ -1097,6 +1098,16 @@ TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndTheirChangesAreCounte
         keys.numbers.push_back(static_cast<long long>(i) * 3);
         texts.texts.push_back(awkward[i % awkward.size()] + (i < awkward.size() ? "" : std::to_string(i)));
     }
+    const auto setting = [&] {
+        ConfStep show(*gateway);
+        EXPECT_TRUE(show.Alloc("SHOW"));
+        EXPECT_TRUE(show.Execute("SHOW plan_cache_mode", {}, "SHOW"));
+        BOOL ok = FALSE;
+        CString value;
+        if (show.Next("SHOW", &ok))
+            show.Text(1, value);
+        return std::string(value.Str());
+    };
     ConfStep step(*gateway);
     ASSERT_TRUE(step.Alloc("ARRAYS"));
     SQLLEN changed = -1;
@@ -1105,6 +1116,7 @@ TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndTheirChangesAreCounte
                            "CAST(? AS VARCHAR[])) AS u(a,t)",
                            {keys, texts}, {}, "ARRAYS - Exec1", &changed));
     EXPECT_EQ(changed, static_cast<SQLLEN>(total));
+    EXPECT_EQ(setting(), "auto");
     EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS"), std::to_string(total));
     for (const std::size_t i :
          {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{6},
@@ -1121,7 +1133,7 @@ TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndTheirChangesAreCounte
     EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS WHERE t='new'"), "3");
 
     // Columns of unequal length are refused before anything is sent; a statement the database
-    // refuses fails.
+    // refuses fails, and the setting is given back either way.
     ConfLogCapture log;
     ConfStep::ArrayColumn shorter;
     shorter.numbers = {1};
@@ -1134,6 +1146,7 @@ TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndTheirChangesAreCounte
         step.ExecuteArrays("INSERT INTO ARRAY_ROWS(a,t) SELECT u.a,'dup' FROM unnest(CAST(? AS BIGINT[])) "
                            "AS u(a)",
                            {some}, {}, "ARRAYS - Exec5"));
+    EXPECT_EQ(setting(), "auto");
     EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS WHERE t IN ('x','dup')"), "0");
 }
 

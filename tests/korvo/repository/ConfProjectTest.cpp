@@ -141,6 +141,20 @@ struct SampleProject
     }
 };
 
+// The first column of the first row a query gives on the gateway's own connection (its
+// settings and its transaction, which the admin connection does not see).
+std::string GatewayOne(CConfDatabase& gateway, const char* sql)
+{
+    ConfStep step(gateway);
+    EXPECT_TRUE(step.Alloc("ONE"));
+    EXPECT_TRUE(step.Execute(sql, {}, "ONE"));
+    BOOL ok = FALSE;
+    CString value;
+    if (step.Next("ONE", &ok))
+        step.Text(1, value);
+    return std::string(value.Str());
+}
+
 class ConfProjectTest : public ConfDatabaseTest
 {
 protected:
@@ -898,14 +912,7 @@ TEST_P(ConfProjectTest, AFailedStatementGivesUpTheWholeTransactionOnTheGatewaysC
     SampleProject project("first");
     auto gateway = NewProject(project);
     const auto count = [&] {
-        ConfStep step(*gateway);
-        EXPECT_TRUE(step.Alloc("COUNT"));
-        EXPECT_TRUE(step.Execute("SELECT COUNT(*) FROM STATION_LIST WHERE station_name='ST9'", {}, "COUNT"));
-        BOOL ok = FALSE;
-        CString value;
-        if (step.Next("COUNT", &ok))
-            step.Text(1, value);
-        return std::string(value.Str());
+        return GatewayOne(*gateway, "SELECT COUNT(*) FROM STATION_LIST WHERE station_name='ST9'");
     };
     const auto insert = [&] {
         ConfStep step(*gateway);
@@ -1098,16 +1105,7 @@ TEST_P(ConfProjectTest, ColumnsSentAsArraysArriveAsGivenAndGiveThePlannerBack)
         keys.numbers.push_back(static_cast<long long>(i) * 3);
         texts.texts.push_back(awkward[i % awkward.size()] + (i < awkward.size() ? "" : std::to_string(i)));
     }
-    const auto setting = [&] {
-        ConfStep show(*gateway);
-        EXPECT_TRUE(show.Alloc("SHOW"));
-        EXPECT_TRUE(show.Execute("SHOW plan_cache_mode", {}, "SHOW"));
-        BOOL ok = FALSE;
-        CString value;
-        if (show.Next("SHOW", &ok))
-            show.Text(1, value);
-        return std::string(value.Str());
-    };
+    const auto setting = [&] { return GatewayOne(*gateway, "SHOW plan_cache_mode"); };
     ConfStep step(*gateway);
     ASSERT_TRUE(step.Alloc("ARRAYS"));
     SQLLEN changed = -1;
@@ -1158,16 +1156,7 @@ TEST_P(ConfProjectTest, TheLoadGivesTheConnectionsJoinSettingBack)
         GTEST_SKIP() << "a setting of PostgreSQL's planner";
     SampleProject project("first");
     auto gateway = NewProject(project);
-    const auto setting = [&] {
-        ConfStep step(*gateway);
-        EXPECT_TRUE(step.Alloc("SHOW"));
-        EXPECT_TRUE(step.Execute("SHOW enable_nestloop", {}, "SHOW"));
-        BOOL ok = FALSE;
-        CString value;
-        if (step.Next("SHOW", &ok))
-            step.Text(1, value);
-        return std::string(value.Str());
-    };
+    const auto setting = [&] { return GatewayOne(*gateway, "SHOW enable_nestloop"); };
     for (const bool fails : {false, true})
     {
         SCOPED_TRACE(fails);

@@ -15,6 +15,7 @@
 #include "platform/db/Diagnostics.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -257,34 +258,9 @@ UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
     // loops that go through a whole version once for every row; the load reads whole versions,
     // for which hash and merge joins are right whatever the statistics. The setting is the
     // connection's own and is given back when the load ends.
-    struct WholeVersionJoins
-    {
-        CConfDatabase& database;
-        bool set = false;
-        explicit WholeVersionJoins(CConfDatabase& d) : database(d)
-        {
-            if (database.GetDialect() == ConfDialect::PostgreSQL)
-                set = Run("SET enable_nestloop TO off");
-        }
-        ~WholeVersionJoins()
-        {
-            if (set)
-                Run("RESET enable_nestloop");
-        }
-        bool Run(const char* sql)
-        {
-            try
-            {
-                database.ExecuteSQL(sql);
-                return true;
-            }
-            catch (const CDBException& e)
-            {
-                OdbcLog(CString("LoadProject\n") + e.m_strError + e.m_strStateNativeOrigin);
-                return false;
-            }
-        }
-    } wholeVersionJoins(*this);
+    std::optional<ConfPlannerSetting> wholeVersionJoins;
+    if (m_dialect == ConfDialect::PostgreSQL)
+        wholeVersionJoins.emplace(*this, "enable_nestloop", "off", "LoadProject");
     if (!ReadSysTable())
         return kMessageSysTable;
     Progress(kTextLoadSystemDescription);

@@ -128,10 +128,6 @@ BOOL CConfDatabase::SavePMakerProp(const CPMakerConf& variable, DWORD objectId)
 BOOL CConfDatabase::DeletePMakerProps(const std::vector<DWORD>& objectIds)
 {
     const char* label = "Save TagProperties - Exec";
-    std::vector<std::vector<long long>> rows;
-    rows.reserve(objectIds.size());
-    for (const DWORD id : objectIds)
-        rows.push_back({writeProjectId, id});
     ConfStep step(*this);
     if (m_dialect == ConfDialect::PostgreSQL)
     {
@@ -150,6 +146,10 @@ BOOL CConfDatabase::DeletePMakerProps(const std::vector<DWORD>& objectIds)
                    "id_project=? AND id_version=0 AND id_object=u.id_object OFFSET 0) AS r))",
                    {ids}, project, label);
     }
+    std::vector<std::vector<long long>> rows;
+    rows.reserve(objectIds.size());
+    for (const DWORD id : objectIds)
+        rows.push_back({writeProjectId, id});
     return step.Alloc(label) &&
            step.ExecuteRows("DELETE FROM OBJ_REAL_PROP WHERE id_project=? AND id_version=0 AND id_object=?",
                             rows, label) &&

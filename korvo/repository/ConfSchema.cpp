@@ -417,10 +417,17 @@ std::string ReadVersionIntoWork(const Table& table, const std::string& project, 
             copied += ",";
         copied += std::string(column.name) == "id_version" ? std::string("0") : "s." + std::string(column.name);
     }
-    std::string lacking;
+    std::string lacking, firstKey;
     for (const std::string& c : key)
         if (c != "id_project" && c != "id_version")
+        {
             lacking += " AND w." + c + "=s." + c;
+            if (firstKey.empty())
+                firstKey = c;
+        }
+    // On PostgreSQL the removal and the copy run only after a join found the versions differ
+    // (below), which makes the copy's count guard moot.
+    const bool checked = pg && !firstKey.empty();
     const std::string ofVersion = "s.id_project=" + project + " AND s.id_version=" + version + " AND " + version + "<>0";
     // What the removal leaves are rows of the version, each under its own key: as many as the
     // version holds, they are the version, and the copy has nothing to look for (counting both
@@ -434,14 +441,10 @@ std::string ReadVersionIntoWork(const Table& table, const std::string& project, 
                                project + " AND " + outer + ".id_version=0 AND NOT EXISTS (SELECT 1 FROM " + name +
                                " s WHERE " + ofVersion + sameKey + same + "); ";
     const std::string copy = "INSERT INTO " + name + "(" + ColumnList(table) + ") SELECT " + copied + " FROM " +
-                             name + " s WHERE " + ofVersion + (pg ? std::string() : unequalCounts) +
+                             name + " s WHERE " + ofVersion + (checked ? std::string() : unequalCounts) +
                              " AND NOT EXISTS (SELECT 1 FROM " + name + " w WHERE w.id_project=" + project +
                              " AND w.id_version=0" + lacking + "); ";
-    std::string firstKey;
-    for (const std::string& c : key)
-        if (firstKey.empty() && c != "id_project" && c != "id_version")
-            firstKey = c;
-    if (!pg || firstKey.empty())
+    if (!checked)
         return remove + copy;
     // One join of the two versions tells whether they differ at all: the usual open (the working
     // version already is the version) then writes nothing and skips the removal's and the copy's

@@ -10,6 +10,33 @@
 #include <cmath>
 #include <string>
 
+ConfPlannerSetting::ConfPlannerSetting(CConfDatabase& database, const char* name, const char* value,
+                                       const char* label)
+    : m_database(database), m_name(name), m_label(label)
+{
+    m_set = Run("SET " + m_name + " TO " + value);
+}
+
+ConfPlannerSetting::~ConfPlannerSetting()
+{
+    if (m_set)
+        Run("RESET " + m_name);
+}
+
+bool ConfPlannerSetting::Run(const std::string& sql)
+{
+    try
+    {
+        m_database.ExecuteSQL(sql.c_str());
+        return true;
+    }
+    catch (const CDBException& e)
+    {
+        OdbcLog(CString(m_label) + "\n" + e.m_strError + e.m_strStateNativeOrigin);
+        return false;
+    }
+}
+
 ConfStep::ConfStep(CConfDatabase& database) : m_database(database) {}
 
 ConfStep::~ConfStep()
@@ -350,33 +377,8 @@ BOOL ConfStep::ExecuteArrays(const char* sql, const std::vector<ArrayColumn>& co
         return TRUE;
     // Planned at every execution: a plan the connection kept from an earlier save, made while a
     // table was still small, would read the grown table whole for each key.
-    struct PlannedEachTime
-    {
-        CConfDatabase& database;
-        const char* label;
-        bool set = false;
-        bool Run(const char* text)
-        {
-            try
-            {
-                database.ExecuteSQL(text);
-                return true;
-            }
-            catch (const CDBException& e)
-            {
-                OdbcLog(CString(label) + "\n" + e.m_strError + e.m_strStateNativeOrigin);
-                return false;
-            }
-        }
-        ~PlannedEachTime()
-        {
-            // In a transaction that failed the rollback gives the setting back.
-            if (set)
-                Run("RESET plan_cache_mode");
-        }
-    } planned{m_database, label};
-    planned.set = planned.Run("SET plan_cache_mode TO force_custom_plan");
-    if (!planned.set)
+    const ConfPlannerSetting planned(m_database, "plan_cache_mode", "force_custom_plan", label);
+    if (!planned.Set())
         return FALSE;
     std::vector<ConfArgument> args;
     for (std::size_t first = 0; first < rows; first += kRowsPerArray)

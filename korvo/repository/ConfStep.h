@@ -20,6 +20,27 @@ class CConfDatabase;
 class CStatement;
 struct ConfArgument;
 
+// One of the connection's planner settings for the length of a scope: set when made, reset
+// when the scope ends (in a transaction that failed, the rollback gives it back). A failure is
+// logged with the label; Set() says whether the setting took.
+class ConfPlannerSetting
+{
+public:
+    ConfPlannerSetting(CConfDatabase& database, const char* name, const char* value, const char* label);
+    ~ConfPlannerSetting();
+    ConfPlannerSetting(const ConfPlannerSetting&) = delete;
+    ConfPlannerSetting& operator=(const ConfPlannerSetting&) = delete;
+    bool Set() const { return m_set; }
+
+private:
+    bool Run(const std::string& sql);
+
+    CConfDatabase& m_database;
+    std::string m_name;
+    const char* m_label;
+    bool m_set = false;
+};
+
 class ConfStep
 {
 public:

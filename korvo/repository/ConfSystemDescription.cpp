@@ -488,10 +488,6 @@ BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD buffer
 
 BOOL CConfDatabase::SaveTagSources(const std::vector<std::vector<long long>>& sources)
 {
-    std::vector<std::vector<long long>> keys;
-    keys.reserve(sources.size());
-    for (const std::vector<long long>& source : sources)
-        keys.push_back({source[0], source[1]});
     ConfStep step(*this);
     if (m_dialect == ConfDialect::PostgreSQL)
     {
@@ -513,6 +509,10 @@ BOOL CConfDatabase::SaveTagSources(const std::vector<std::vector<long long>>& so
                    "u(id_project,id_tag,id_station,id_buffer)",
                    columns, {}, "SaveTags - Exec5");
     }
+    std::vector<std::vector<long long>> keys;
+    keys.reserve(sources.size());
+    for (const std::vector<long long>& source : sources)
+        keys.push_back({source[0], source[1]});
     return step.Alloc("SaveTags - Alloc1") &&
            step.ExecuteRows("DELETE FROM TAG_SOURCE WHERE id_project=? AND id_version=0 AND id_tag=?", keys,
                             "SaveTags - Exec4") &&

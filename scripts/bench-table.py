@@ -50,10 +50,11 @@ LAYOUT_REPAINT_GAP = ("the change's area is repainted at once, and only the fiel
                       "texts Qt lays out and blits), the deletion half its record (the fields archived, the "
                       "fonts made again at design size and back) and half the row of fields along the area's "
                       "edge")
-LOOP_GAP = ("a round is three steps and six calls of the variables' value operations (four reads, two "
-            "writes), since a variable is asked again at every action: the flat form may not keep a written "
-            "value for the next read, as a process variable need not hold what it was written (read-only, "
-            "within its dead band); Lua keeps its loop in registers")
+LOOP_GAP = ("a round is two steps of the form that holds the variables' values (the counter's increment and "
+            "test in one, the sum's addition written to its held value); beyond Lua's four instructions a step "
+            "reads its operands through their addresses and validity flags, keeps each result in its "
+            "temporary as the chain does and marks the held value written and changed; the ratio moves by a "
+            "fifth either way with the run's memory layout (Lua's own figure by half)")
 
 ROWS = [
     # Scripts: the engine at or below the fastest of muParser and Lua on every run row,

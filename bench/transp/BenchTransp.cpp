@@ -22,7 +22,9 @@
 //   Lookup/N       finding a name among N variables of an argument set (time per lookup);
 //   CompileInSet/N the 50 statements compiled against N variables.
 // Variables of the engine are named long or float arguments answering the value operations
-// through their own virtual functions, as the program's process variables do.
+// through their own virtual functions, as the program's process variables do; like the
+// program's internal variables they let a run hold their values (a run of a loop reads each
+// once and writes it back once).
 #include "engine/evalcore/ArgSet.h"
 #include "engine/evalcore/MathRunBase.h"
 #include "engine/numset/ArgLongFloat.h"
@@ -74,11 +76,16 @@ public:
     {
         if (!m_isLong)
         {
-            m_float = value;
+            // An equal value leaves the one held, as a process variable's write does.
+            if (!(m_valid && m_float == value))
+                m_float = value;
             m_valid = TRUE;
         }
         return value;
     }
+    // As an internal process variable without scaling, dead band or limits: a run may hold
+    // the value.
+    BOOL HoldsWrites() override { return TRUE; }
     // One call each for a read and a write, as the program's process variables answer them.
     LongFloatValue ReadValue() override
     {
@@ -625,7 +632,8 @@ BENCHMARK(Scale_MuParser);
 // Lua and LuaJIT alike.
 template <class Function, class... How> void Scale_Peer(benchmark::State& state, How... how)
 {
-    Function lua(how..., {"y"}, {0.0}, "local x = ...\ny = min(max((x - 4.0) * 6.25, 0.0), 100.0)\nreturn y\n");
+    Function lua(how..., {"y"}, {0.0},
+                 "local x = ...\ny = min(max((x - 4.0) * 6.25, 0.0), 100.0)\nreturn y\n");
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(lua.Call(i++ % 24));
@@ -870,7 +878,8 @@ BENCHMARK(Calls_MuParser);
 // Lua and LuaJIT alike.
 template <class Function, class... How> void Calls_Peer(benchmark::State& state, How... how)
 {
-    Function lua(how..., {"b", "c", "y"}, {3.0, 20.0, 0.0}, "local x = ...\ny = min(sqrt(x * x + b * b), c)\nreturn y\n");
+    Function lua(how..., {"b", "c", "y"}, {3.0, 20.0, 0.0},
+                 "local x = ...\ny = min(sqrt(x * x + b * b), c)\nreturn y\n");
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(lua.Call(i++ % 24));

@@ -26,6 +26,10 @@ public:
     // What the chain's ExecuteAll answers, with the same effects, messages and budget steps.
     virtual int Run(CErrorBase* errors) = 0;
 
+    // Whether a run may hold the values of the chain's variables from its start to its end
+    // (a type package's loops over variables that allow it).
+    virtual BOOL HoldsValues() const { return FALSE; }
+
     // Good while no action has been changed since it was made.
     BOOL IsCurrent() const { return m_nEdits == CActionBase::GetChainEdits(); }
 

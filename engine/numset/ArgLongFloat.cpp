@@ -388,6 +388,19 @@ void CArgLongFloat::WriteValue(LongFloatValue value)
     }
 }
 
+BOOL CArgLongFloat::HoldsWrites()
+{
+    return FALSE;
+}
+
+void CArgLongFloat::WriteKept(LongFloatValue value, BOOL)
+{
+    if (value.kind == LongFloatValue::kInvalid)
+        SetInvalid();
+    else
+        WriteValue(value);
+}
+
 LONG CArgLongFloat::SetLongConv(LONG value)
 {
     if (IsFloat())

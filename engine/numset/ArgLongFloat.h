@@ -80,6 +80,17 @@ public:
     virtual LongFloatValue ReadValue();
     virtual void WriteValue(LongFloatValue value);
 
+    // Whether a script run may hold this value in a place of its own until the run ends:
+    // while the run goes on nothing but the run reads or writes the value, a read answers
+    // the last value written (as its own type; a write equal to the value held leaves it as
+    // it is) and the validity it set, and the writes of a run have the effect of the last one
+    // given to WriteKept. Asked as each run starts; here, no.
+    virtual BOOL HoldsWrites();
+    // The end of a run that held the value: `value` is the last value written (kInvalid: the
+    // value was made invalid last), `changed` whether any write of the run changed the value
+    // or its validity. Here it is written as WriteValue writes it (SetInvalid for kInvalid).
+    virtual void WriteKept(LongFloatValue value, BOOL changed);
+
     // Asks the user for a new argument in the dialog "Edit Argument" (a float "0" to start
     // with): its name, whether it is a long, and its value in l or f (the other one 0). 0
     // when cancelled or when the value does not read ("Bad value" is shown).

@@ -18,10 +18,12 @@
 #include "engine/numset/FcnLongFloat.h"
 #include "engine/numset/LongTemp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <typeinfo>
+#include <unordered_map>
 
 // The steps, in one list for the codes and the dispatch table of the interpreter. A
 // computation C has five more steps right after it, for the shapes most operands take: all
@@ -49,6 +51,12 @@
     X(SourceInvalid)                                                                                         \
     X(TargetInvalid)                                                                                         \
     X(AssignLF)                                                                                              \
+    X(AssignKeep)                                                                                            \
+    X(CountLtL)                                                                                              \
+    X(CountLeL)                                                                                              \
+    X(CountGtL)                                                                                              \
+    X(CountGeL)                                                                                              \
+    X(CountNeL)                                                                                              \
     X(AssignAction)                                                                                          \
     C(AddL)                                                                                                  \
     C(SubL)                                                                                                  \
@@ -107,7 +115,8 @@ namespace
 enum Code : std::uint16_t
 {
 #define KORVO_FLAT_CODE(name) k##name,
-#define KORVO_FLAT_CODES(name) k##name, k##name##Cells, k##name##OC, k##name##CO, k##name##OO, k##name##Same,
+#define KORVO_FLAT_CODES(name)                                                                               \
+    k##name, k##name##Cells, k##name##OC, k##name##CO, k##name##OO, k##name##Same, k##name##CK,
     KORVO_FLAT_STEPS(KORVO_FLAT_CODE, KORVO_FLAT_CODES)
 #undef KORVO_FLAT_CODES
 #undef KORVO_FLAT_CODE
@@ -146,6 +155,10 @@ constexpr std::uint8_t kOuterStep = 2;
 constexpr std::uint8_t kThenAssign = 1;
 constexpr std::uint8_t kThenBranch = 2;
 constexpr std::uint8_t kThenLoop = 3;
+// kThenAssign to a variable whose value the run holds (the step's `kept`), of the result's
+// own type, or of the other type.
+constexpr std::uint8_t kThenKeep = 4;
+constexpr std::uint8_t kThenKeepConv = 5;
 
 // Entries of CActionBase's and CArgLongFloat's own tables, for telling whether a class keeps
 // an operation (filled at the package's start).
@@ -242,6 +255,9 @@ struct CFlatChainLF::Op
     void* computation = nullptr;
     // kThenLoop: the loop whose condition the step computes.
     CForAction* loop = nullptr;
+    // The held value an assignment writes or an invalidation clears, in the form that holds
+    // the variables' values.
+    CFlatChainLF::Kept* kept = nullptr;
     LONG forbiddenL = 0;
     float forbiddenF = 0.0f;
 };
@@ -326,6 +342,9 @@ inline CArgLongFloat* LF(const Operand& o)
 {
     if (mode == kFCell) [[likely]]
         return *static_cast<const float*>(o.p);
+    // A long counter in a float computation, held by a run of a loop.
+    if (mode == kFFromLCell)
+        return LongToFloat(*static_cast<const LONG*>(o.p));
     if (mode == kFObjConvBase)
     {
         CArgLongFloat* arg = LF(o);
@@ -457,6 +476,27 @@ inline bool Cond(const Operand& o, std::uint8_t mode)
     return *static_cast<const float*>(o.p);
 }
 
+// A cell of the letter's type, or of the other one converted (a long counter in a float
+// computation).
+[[gnu::always_inline]] inline LONG CellReadL(const Operand& o, std::uint8_t mode)
+{
+    if (mode == kLCell) [[likely]]
+        return *static_cast<const LONG*>(o.p);
+    return FloatToLong(*static_cast<const float*>(o.p));
+}
+
+[[gnu::always_inline]] inline float CellReadF(const Operand& o, std::uint8_t mode)
+{
+    // Both readings, then the one the mode asks for: no branch that a mix of float cells and
+    // long counters would mispredict.
+    float value;
+    std::memcpy(&value, o.p, sizeof value);
+    LONG counter;
+    std::memcpy(&counter, o.p, sizeof counter);
+    const float converted = LongToFloat(counter);
+    return mode == kFCell ? value : converted;
+}
+
 [[gnu::always_inline]] inline void SetL(const Operand& o, LONG value)
 {
     *static_cast<LONG*>(o.p) = value;
@@ -467,6 +507,64 @@ inline bool Cond(const Operand& o, std::uint8_t mode)
 {
     *static_cast<float*>(o.p) = value;
     *o.valid = 1;
+}
+
+// Writes to a value the run holds, as the variable would take them: converted to its type, a
+// value equal to the one held (a valid one) leaving it as it is.
+using Kept = CFlatChainLF::Kept;
+
+[[gnu::always_inline]] inline void KeepL(Kept& kept, LONG value)
+{
+    kept.changed |= (kept.valid == 0) | (kept.value.l != value);
+    kept.value.l = value;
+    kept.valid = 1;
+    kept.written = true;
+}
+
+[[gnu::always_inline]] inline void KeepF(Kept& kept, float value)
+{
+    if (!kept.valid || !(kept.value.f == value))
+    {
+        kept.value.f = value;
+        kept.valid = 1;
+        kept.changed = true;
+    }
+    kept.written = true;
+}
+
+[[gnu::always_inline]] inline void KeepWriteL(Kept& kept, LONG value)
+{
+    if (kept.isLong)
+        KeepL(kept, value);
+    else
+        KeepF(kept, LongToFloat(value));
+}
+
+[[gnu::always_inline]] inline void KeepWriteF(Kept& kept, float value)
+{
+    if (kept.isLong)
+        KeepL(kept, FloatToLong(value));
+    else
+        KeepF(kept, value);
+}
+
+inline void KeepWrite(Kept& kept, const LongFloatValue& value)
+{
+    if (value.kind == LongFloatValue::kLong)
+        KeepWriteL(kept, value.l);
+    else
+        KeepWriteF(kept, value.f);
+}
+
+// SetInvalid keeps the value an invalid variable still answers to a test of its truth.
+inline void KeepInvalid(Kept& kept)
+{
+    if (kept.valid)
+    {
+        kept.valid = 0;
+        kept.changed = true;
+    }
+    kept.written = true;
 }
 
 // A valid cell's value as a variable's WriteValue takes it.
@@ -524,31 +622,95 @@ CFlatChainLF::CFlatChainLF() = default;
 
 CFlatChainLF::~CFlatChainLF() = default;
 
-namespace
-{
-// What a run is handed only by the maker, which asks for the dispatch table.
-char g_tableRequest;
-} // namespace
-
 int CFlatChainLF::Run(CErrorBase* errors)
+{
+    if (!m_keptOps.empty() && !CExecutionBudget::IsArmed() && LoadKept())
+    {
+        const int answer = RunSteps(m_keptOps.data(), 0, errors);
+        StoreKept();
+        return answer;
+    }
+    return RunSteps(m_ops.data(), 0, errors);
+}
+
+bool CFlatChainLF::LoadKept()
+{
+    for (Kept& kept : m_kept)
+    {
+        if (!kept.arg->HoldsWrites())
+            return false;
+    }
+    for (Kept& kept : m_kept)
+    {
+        const LongFloatValue value = kept.arg->ReadValue();
+        if (value.kind == LongFloatValue::kInvalid)
+        {
+            // What the variable answers to a test of its truth while invalid.
+            if (kept.isLong)
+                kept.value.l = kept.arg->GetLong();
+            else
+                kept.value.f = kept.arg->GetFloat();
+            kept.valid = 0;
+        }
+        else if (value.kind == (kept.isLong ? LongFloatValue::kLong : LongFloatValue::kFloat))
+        {
+            if (kept.isLong)
+                kept.value.l = value.l;
+            else
+                kept.value.f = value.f;
+            kept.valid = 1;
+        }
+        else
+        {
+            // The variable has changed its type since the form was made.
+            return false;
+        }
+        kept.written = false;
+        kept.changed = false;
+    }
+    return true;
+}
+
+void CFlatChainLF::StoreKept()
+{
+    for (Kept& kept : m_kept)
+    {
+        if (!kept.written)
+            continue;
+        LongFloatValue value;
+        if (kept.valid)
+        {
+            value.kind = kept.isLong ? LongFloatValue::kLong : LongFloatValue::kFloat;
+            if (kept.isLong)
+                value.l = kept.value.l;
+            else
+                value.f = kept.value.f;
+        }
+        kept.arg->WriteKept(value, kept.changed ? TRUE : FALSE);
+    }
+}
+
+int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
 {
     using namespace numset_calc;
     static const void* const kDispatch[] = {
 #define KORVO_FLAT_LABEL(name) &&L_##name,
 #define KORVO_FLAT_LABELS(name)                                                                              \
-    &&L_##name, &&L_##name##Cells, &&L_##name##OC, &&L_##name##CO, &&L_##name##OO, &&L_##name##Same,
+    &&L_##name, &&L_##name##Cells, &&L_##name##OC, &&L_##name##CO, &&L_##name##OO, &&L_##name##Same,         \
+        &&L_##name##CK,
         KORVO_FLAT_STEPS(KORVO_FLAT_LABEL, KORVO_FLAT_LABELS)
 #undef KORVO_FLAT_LABELS
 #undef KORVO_FLAT_LABEL
     };
-    if (reinterpret_cast<char*>(errors) == &g_tableRequest) [[unlikely]]
+    // The maker asks for the dispatch table's entries of a form's steps.
+    if (fill) [[unlikely]]
     {
-        for (Op& step : m_ops)
-            step.handler = kDispatch[step.code];
+        for (std::size_t i = 0; i < fill; ++i)
+            first[i].handler = kDispatch[first[i].code];
         return 1;
     }
-    const char* const base = reinterpret_cast<const char*>(m_ops.data());
-    const Op* op = m_ops.data();
+    const char* const base = reinterpret_cast<const char*>(first);
+    const Op* op = first;
     int res = 1;
     int answer = 0;
     LongFloatValue carried;
@@ -583,7 +745,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
     {                                                                                                        \
         if (op->then) [[unlikely]]                                                                           \
         {                                                                                                    \
-            if (op->then == kThenAssign)                                                                     \
+            if (op->then == kThenAssign || op->then >= kThenKeep)                                            \
                 goto L_ThenAssign;                                                                           \
             if (op->then == kThenLoop)                                                                       \
                 goto L_ThenLoop;                                                                             \
@@ -591,6 +753,22 @@ int CFlatChainLF::Run(CErrorBase* errors)
         }                                                                                                    \
         NEXT();                                                                                              \
     } while (0)
+// In a run that holds the variables' values: an assignment of the result's type written in
+// place, and a loop's test that starts the next round at once.
+#define THEN_HELD(Z)                                                                                         \
+    if (op->then == kThenKeep)                                                                               \
+    {                                                                                                        \
+        Keep##Z(*op->kept, result);                                                                          \
+        GOTO(op->skip);                                                                                      \
+    }                                                                                                        \
+    if (op->then == kThenLoop)                                                                               \
+    {                                                                                                        \
+        if (op->loop->IsBreakMarked() || !(result != 0))                                                     \
+            NEXT();                                                                                          \
+        if (armed && !CExecutionBudget::Charge())                                                            \
+            GOTO(op->fail);                                                                                  \
+        GOTO(op->jump);                                                                                      \
+    }
 // A computed result is written to its temporary and, where the step goes on with it (an
 // assignment, a branch, a loop's test), handed on in a register as well: the same value
 // as the temporary's, without reading it back.
@@ -601,6 +779,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
         Set##Z(op->z, result);                                                                               \
         if (op->then) [[unlikely]]                                                                           \
         {                                                                                                    \
+            THEN_HELD(Z);                                                                                    \
             Carry##Z(carried, result);                                                                       \
             goto L_ThenCarried;                                                                              \
         }                                                                                                    \
@@ -615,6 +794,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
         Set##Z(op->z, result);                                                                               \
         if (op->then) [[unlikely]]                                                                           \
         {                                                                                                    \
+            THEN_HELD(Z);                                                                                    \
             Carry##Z(carried, result);                                                                       \
             if (op->then != kThenAssign) [[unlikely]]                                                        \
                 goto L_ThenCarried;                                                                          \
@@ -630,8 +810,9 @@ int CFlatChainLF::Run(CErrorBase* errors)
 // A divisor equal to the forbidden value goes through the action itself, which reports it.
 #define GUARDED(name, X, Y, Z, FORBIDDEN, EXPR)                                                              \
     COMPUTE2(name, X, Y, Z, EXPR, if (y == op->FORBIDDEN) goto L_ActionItself)
-// The general step and its five shapes. A variable read twice by one action (x * x) is
-// asked once: its operations answer the same each time.
+// The general step and its six shapes. A variable read twice by one action (x * x) is asked
+// once: its operations answer the same each time. A constant is always valid: a cell and a
+// constant (CK) asks only the cell's validity.
 #define COMPUTE2(name, X, Y, Z, EXPR, GUARD)                                                                 \
     L_##name:                                                                                                \
     {                                                                                                        \
@@ -656,8 +837,8 @@ int CFlatChainLF::Run(CErrorBase* errors)
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = Cell##X(op->x);                                                                       \
-        const auto y = Cell##Y(op->y);                                                                       \
+        const auto x = CellRead##X(op->x, op->xmode);                                                        \
+        const auto y = CellRead##Y(op->y, op->ymode);                                                        \
         GUARD;                                                                                               \
         FINISH_HOT(Z, EXPR);                                                                                 \
     }                                                                                                        \
@@ -672,7 +853,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
         if (Own##X(va)) [[likely]]                                                                           \
         {                                                                                                    \
             const auto x = OwnValue##X(va);                                                                  \
-            const auto y = Cell##Y(op->y);                                                                   \
+            const auto y = CellRead##Y(op->y, op->ymode);                                                    \
             GUARD;                                                                                           \
             FINISH_HOT(Z, EXPR);                                                                             \
         }                                                                                                    \
@@ -682,7 +863,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Value##X(a, va);                                                                      \
-        const auto y = Cell##Y(op->y);                                                                       \
+        const auto y = CellRead##Y(op->y, op->ymode);                                                        \
         GUARD;                                                                                               \
         FINISH(Z, EXPR);                                                                                     \
     }                                                                                                        \
@@ -696,7 +877,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
             goto L_##name##COInvalid;                                                                        \
         if (Own##Y(vb)) [[likely]]                                                                           \
         {                                                                                                    \
-            const auto x = Cell##X(op->x);                                                                   \
+            const auto x = CellRead##X(op->x, op->xmode);                                                    \
             const auto y = OwnValue##Y(vb);                                                                  \
             GUARD;                                                                                           \
             FINISH_HOT(Z, EXPR);                                                                             \
@@ -706,7 +887,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
             L_##name##COInvalid : * op->z.valid = 0;                                                         \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = Cell##X(op->x);                                                                       \
+        const auto x = CellRead##X(op->x, op->xmode);                                                        \
         const auto y = Value##Y(b, vb);                                                                      \
         GUARD;                                                                                               \
         FINISH(Z, EXPR);                                                                                     \
@@ -758,9 +939,23 @@ int CFlatChainLF::Run(CErrorBase* errors)
         const auto y = x;                                                                                    \
         GUARD;                                                                                               \
         FINISH(Z, EXPR);                                                                                     \
+    }                                                                                                        \
+    L_##name##CK:                                                                                            \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        if (*op->x.valid == 0) [[unlikely]]                                                                  \
+        {                                                                                                    \
+            *op->z.valid = 0;                                                                                \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = CellRead##X(op->x, op->xmode);                                                        \
+        const auto y = CellRead##Y(op->y, op->ymode);                                                        \
+        GUARD;                                                                                               \
+        FINISH_HOT(Z, EXPR);                                                                                 \
     }
 #define UNARY(name, X, Z, EXPR)                                                                              \
-    L_##name##CO : L_##name##OO : L_##name##Same : L_##name:                                                 \
+    L_##name##CO : L_##name##OO : L_##name##Same : L_##name##CK : L_##name:                                  \
     {                                                                                                        \
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
@@ -781,7 +976,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = Cell##X(op->x);                                                                       \
+        const auto x = CellRead##X(op->x, op->xmode);                                                        \
         FINISH_HOT(Z, EXPR);                                                                                 \
     }                                                                                                        \
     L_##name##OC:                                                                                            \
@@ -835,6 +1030,11 @@ L_ThenCarried:
         static_cast<CArgLongFloat*>(op->target)->WriteValue(carried);
         GOTO(op->skip);
     }
+    if (op->then >= kThenKeep)
+    {
+        KeepWrite(*op->kept, carried);
+        GOTO(op->skip);
+    }
     if (op->then == kThenBranch)
     {
         if (!Truth(carried))
@@ -849,7 +1049,10 @@ L_ThenCarried:
 L_ThenAssign : {
     if (!*op->z.valid)
         GOTO(op->jump);
-    static_cast<CArgLongFloat*>(op->target)->WriteValue(CellValue(op->z, op->zlmode == kLCell));
+    if (op->then >= kThenKeep)
+        KeepWrite(*op->kept, CellValue(op->z, op->zlmode == kLCell));
+    else
+        static_cast<CArgLongFloat*>(op->target)->WriteValue(CellValue(op->z, op->zlmode == kLCell));
     res = 1;
     GOTO(op->skip);
 }
@@ -932,12 +1135,27 @@ L_ForLoop:
     res = 1;
     NEXT();
 L_SourceInvalid:
-    Invalidate(op->x);
+    if (op->kept)
+        KeepInvalid(*op->kept);
+    else
+        Invalidate(op->x);
     NEXT();
 L_TargetInvalid:
-    Invalidate(op->z);
+    if (op->kept)
+        KeepInvalid(*op->kept);
+    else
+        Invalidate(op->z);
     res = 1;
     NEXT();
+// An assignment to a variable whose value the run holds, from a value the run holds or a
+// temporary or constant.
+L_AssignKeep:
+    CHARGE();
+    if (*op->x.valid == 0)
+        GOTO(op->jump);
+    KeepWrite(*op->kept, CellValue(op->x, op->ymode == kLCell));
+    res = 1;
+    GOTO(op->skip);
 L_AssignLF : {
     CHARGE();
     auto* target = static_cast<CArgLongFloat*>(op->target);
@@ -978,6 +1196,38 @@ L_AssignLF : {
     res = 1;
     GOTO(op->skip);
 }
+// A loop's counting round in a run that holds the variables' values: the increment of a held
+// long counter by a constant (this step, an AddL of a cell and a constant assigned to the
+// counter) and the loop's test of the counter against a constant (the step the increment
+// goes on to, which starts the next round at once), in one step. Anything unusual (an armed
+// budget, an invalid counter) takes the increment's own step.
+#define COUNT(name, OPERATOR)                                                                                \
+    L_##name:                                                                                                \
+    {                                                                                                        \
+        if (armed || *op->x.valid == 0) [[unlikely]]                                                         \
+            goto L_AddLCK;                                                                                   \
+        res = 1;                                                                                             \
+        const LONG value = PlusLLL(CellL(op->x), CellL(op->y));                                              \
+        SetL(op->z, value);                                                                                  \
+        /* The counter is valid (tested above): the write changes it unless the constant is 0. */            \
+        Kept& counter = *op->kept;                                                                           \
+        counter.changed |= counter.value.l != value;                                                         \
+        counter.value.l = value;                                                                             \
+        counter.written = true;                                                                              \
+        op = reinterpret_cast<const Op*>(base + op->skip);                                                   \
+        const LONG flag = Flag(value OPERATOR CellL(op->y));                                                 \
+        SetL(op->z, flag);                                                                                   \
+        /* Only another package's action marks a break, and a run that holds values has none. */             \
+        if (!flag)                                                                                           \
+            NEXT();                                                                                          \
+        GOTO(op->jump);                                                                                      \
+    }
+    COUNT(CountLtL, <)
+    COUNT(CountLeL, <=)
+    COUNT(CountGtL, >)
+    COUNT(CountGeL, >=)
+    COUNT(CountNeL, !=)
+#undef COUNT
 L_AssignAction:
     CHARGE();
     if (!Valid(op->x))
@@ -1048,6 +1298,7 @@ L_AssignAction:
 #undef DONE
 #undef FINISH_HOT
 #undef FINISH
+#undef THEN_HELD
 #undef CHARGE
 #undef GOTO
 #undef NEXT
@@ -1084,6 +1335,37 @@ constexpr std::size_t kMaxSteps = ((std::size_t{1} << 31) - 1) / sizeof(CFlatCha
 struct TooLarge
 {};
 
+// The form that holds the variables' values cannot be made for the chain.
+struct NotKept
+{};
+
+// Steps that reach beyond the package's own computations (an action of its own, a function
+// that may have effects, a division that reports through its action unless its divisor is a
+// constant other than the forbidden one, see Binary): a variable whose value a run holds
+// could be read or written there behind the run's back.
+bool ReachesOut(Code code)
+{
+    switch (code)
+    {
+    case kExec:
+    case kExecAll:
+    case kAssignAction:
+    case kIfSetInv:
+    case kCallLLL:
+    case kGuardLLL:
+    case kCallFFF:
+    case kGuardFFF:
+    case kCallFFL:
+    case kCallLL:
+    case kCallFF:
+    case kCallFL:
+    case kCallLF:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The computations that run inline, by the function that holds them.
 struct Inline
 {
@@ -1110,7 +1392,9 @@ Code InlineCode(void* computation, const Inline* table, std::size_t count, Code 
 class CFlatChainLF::Builder
 {
 public:
-    explicit Builder(std::vector<Op>& ops) : m_ops(ops) {}
+    // With `kept`, the form that holds the variables' values, which are added there (throws
+    // NotKept where it cannot be made).
+    explicit Builder(std::vector<Op>& ops, std::deque<Kept>* kept = nullptr) : m_ops(ops), m_pKept(kept) {}
 
     void Top(CActionBase* first)
     {
@@ -1145,6 +1429,8 @@ private:
     {
         if (m_ops.size() >= kMaxSteps)
             throw TooLarge();
+        if (m_pKept && ReachesOut(code))
+            throw NotKept();
         Op op;
         op.code = code;
         m_ops.push_back(op);
@@ -1305,11 +1591,48 @@ private:
 
     // ---- operands
 
-    static Operand ArgOperand(CArgBase* arg)
+    // The value a run of the holding form keeps for a variable: every variable of that form
+    // is held, so one that cannot be throws NotKept.
+    Kept* KeptOf(CArgBase* arg)
+    {
+        if (!m_pKept)
+            return nullptr;
+        Cell cell;
+        if (CellOf(arg, cell))
+            return nullptr;
+        const auto found = m_keptOf.find(arg);
+        if (found != m_keptOf.end())
+            return found->second;
+        CArgLongFloat* numeric = AsLF(arg);
+        if (!numeric || !numeric->HoldsWrites())
+            throw NotKept();
+        const bool isLong = numeric->IsLong() != 0;
+        if (isLong == (numeric->IsFloat() != 0))
+            throw NotKept();
+        Kept& kept = m_pKept->emplace_back();
+        kept.isLong = isLong;
+        kept.arg = numeric;
+        m_keptOf.emplace(arg, &kept);
+        return &kept;
+    }
+
+    // A package's own cell, or in the holding form a variable's held value.
+    bool CellFor(CArgBase* arg, Cell& cell)
+    {
+        if (CellOf(arg, cell))
+            return true;
+        Kept* kept = KeptOf(arg);
+        if (!kept)
+            return false;
+        cell = {&kept->value, &kept->valid, kept->isLong, false};
+        return true;
+    }
+
+    Operand ArgOperand(CArgBase* arg)
     {
         Operand operand;
         Cell cell;
-        if (CellOf(arg, cell))
+        if (CellFor(arg, cell))
         {
             operand.p = cell.value;
             operand.valid = cell.valid;
@@ -1323,11 +1646,18 @@ private:
 
     static CArgLongFloat* AsLF(CArgBase* arg) { return dynamic_cast<CArgLongFloat*>(arg); }
 
-    // How a float (long) letter of a function reads the argument.
-    static Mode FloatRead(CArgBase* arg, bool converting)
+    // How a float (long) letter of a function reads the argument. A held variable is read as
+    // its cell only where that is what its class answers: its own type, or the other one
+    // through the package's own conversion.
+    Mode FloatRead(CArgBase* arg, bool converting)
     {
+        if (Kept* held = KeptOf(arg);
+            held &&
+            (converting ? !Keeps(VirtualEntry(AsLF(arg), &CArgLongFloat::GetFloatConv), g_base.getFloatConv)
+                        : held->isLong))
+            throw NotKept();
         Cell cell;
-        if (CellOf(arg, cell))
+        if (CellFor(arg, cell))
             return !cell.isLong ? kFCell : converting ? kFFromLCell : kFZero;
         if (!converting)
             return kFObj;
@@ -1336,10 +1666,15 @@ private:
                    : kFObjConv;
     }
 
-    static Mode LongRead(CArgBase* arg, bool converting)
+    Mode LongRead(CArgBase* arg, bool converting)
     {
+        if (Kept* held = KeptOf(arg);
+            held &&
+            (converting ? !Keeps(VirtualEntry(AsLF(arg), &CArgLongFloat::GetLongConv), g_base.getLongConv)
+                        : !held->isLong))
+            throw NotKept();
         Cell cell;
-        if (CellOf(arg, cell))
+        if (CellFor(arg, cell))
             return cell.isLong ? kLCell : converting ? kLFromFCell : kLZero;
         if (!converting)
             return kLObj;
@@ -1347,10 +1682,12 @@ private:
                                                                                                : kLObjConv;
     }
 
-    static Mode ConditionRead(CArgBase* arg)
+    Mode ConditionRead(CArgBase* arg)
     {
+        if (KeptOf(arg) && !Keeps(VirtualEntry(AsLF(arg), &CArgLongFloat::ConditionOK), g_base.conditionOK))
+            throw NotKept();
         Cell cell;
-        if (CellOf(arg, cell))
+        if (CellFor(arg, cell))
             return cell.isLong ? kCondL : kCondF;
         CArgLongFloat* numeric = AsLF(arg);
         if (numeric && Keeps(VirtualEntry(numeric, &CArgLongFloat::ConditionOK), g_base.conditionOK))
@@ -1360,13 +1697,15 @@ private:
 
     // Which of a computation's steps reads operands of these modes: 0 the general one, then
     // cell and cell, variable and cell, cell and variable, variable and variable (and, made
-    // by the caller, one variable as both operands).
+    // by the caller, one variable as both operands, and a cell and a constant).
+    static constexpr int kTwoCells = 1;
     static constexpr int kTwoVariables = 4;
     static constexpr int kOneVariableTwice = 5;
+    static constexpr int kCellAndConstant = 6;
     static int Shape(std::uint8_t xmode, bool xLong, std::uint8_t ymode, bool yLong)
     {
         const auto kind = [](std::uint8_t mode, bool isLong) {
-            if (mode == (isLong ? kLCell : kFCell))
+            if (mode == (isLong ? kLCell : kFCell) || mode == (isLong ? kLFromFCell : kFFromLCell))
                 return 0;
             if (mode == (isLong ? kLObj : kFObjConvBase))
                 return 1;
@@ -1471,6 +1810,14 @@ private:
         }
         if (!ResultCell(result, zLong))
             return false;
+        if (m_pKept && (code == kDivL || code == kModL || code == kDivF))
+        {
+            Cell divisor;
+            if (!CellOf(y, divisor) || !divisor.isConst || divisor.isLong != yLong ||
+                (yLong ? *static_cast<const LONG*>(divisor.value) == forbiddenL
+                       : *static_cast<const float*>(divisor.value) == forbiddenF))
+                throw NotKept();
+        }
         const int index = Emit(code);
         Op& op = At(index);
         op.x = ArgOperand(x);
@@ -1482,6 +1829,8 @@ private:
         // One variable as both operands (x * x) is read once, by a step of its own.
         if (shape == kTwoVariables && op.x.p == op.y.p)
             shape = kOneVariableTwice;
+        if (Cell constant; shape == kTwoCells && CellOf(y, constant) && constant.isConst)
+            shape = kCellAndConstant;
         op.code = static_cast<std::uint16_t>(code + shape);
         op.action = action;
         op.computation = computation;
@@ -1615,6 +1964,9 @@ private:
             numeric = true;
         if (numeric)
             code = kAssignLF;
+        Kept* heldTarget = numeric ? KeptOf(target) : nullptr;
+        if (heldTarget)
+            code = kAssignKeep;
         if (CActionBase* chain = action->GetChain())
         {
             ChargeFor(charged, fail);
@@ -1629,8 +1981,13 @@ private:
             if (numeric && last >= first && last == m_nLastLeaf && At(last).z.p == ArgOperand(source).p)
             {
                 Op& computed = At(last);
-                computed.then = kThenAssign;
+                Cell temporary;
+                computed.then = !heldTarget ? kThenAssign
+                                : CellOf(source, temporary) && temporary.isLong == heldTarget->isLong
+                                    ? kThenKeep
+                                    : kThenKeepConv;
                 computed.target = target;
+                computed.kept = heldTarget;
                 computed.zfmode = FloatRead(source, true);
                 computed.zlmode = LongRead(source, true);
                 Refer(last, kJumpField, otherwise);
@@ -1643,6 +2000,7 @@ private:
             Bind(sourceInvalid);
             const int invalidate = Emit(kSourceInvalid);
             At(invalidate).x = ArgOperand(source);
+            At(invalidate).kept = KeptOf(source);
             Bind(check);
         }
         bool mayAnswerMore = !numeric;
@@ -1650,6 +2008,7 @@ private:
         Op& op = At(index);
         op.x = ArgOperand(source);
         op.target = target;
+        op.kept = heldTarget;
         op.action = action;
         if (numeric)
         {
@@ -1665,6 +2024,7 @@ private:
         {
             const int invalidate = Emit(kTargetInvalid);
             At(invalidate).z = ArgOperand(target);
+            At(invalidate).kept = KeptOf(target);
             return mayAnswerMore;
         }
         const std::type_info& type = typeid(*alternative);
@@ -1751,6 +2111,7 @@ private:
         Label body;
         Bind(body);
         Chain(action->GetBody(), fail, depth + 1, false);
+        const int increment = static_cast<int>(m_ops.size());
         Chain(action->GetIncrement(), fail, depth + 1, false);
         const int before = static_cast<int>(m_ops.size());
         Chain(action->GetCondition(), fail, depth + 1, false);
@@ -1765,6 +2126,7 @@ private:
             At(last).zlmode = cell.isLong ? kCondL : kCondF;
             At(last).loop = action;
             Refer(last, kJumpField, body);
+            Count(increment, last);
             Bind(exit);
             return false;
         }
@@ -1777,7 +2139,36 @@ private:
         return false;
     }
 
+    // A held long counter incremented by a constant and tested against a constant: the
+    // increment's step does both (see COUNT), the test's step stays for the other ways in.
+    void Count(int increment, int test)
+    {
+        if (!m_pKept || increment >= test)
+            return;
+        Op& add = At(increment);
+        const Op& compare = At(test);
+        if (add.code != kAddLCK || add.then != kThenKeep || !add.kept || !add.kept->isLong ||
+            add.x.p != &add.kept->value || add.xmode != kLCell || add.ymode != kLCell || add.skip != test ||
+            compare.x.p != add.x.p || compare.xmode != kLCell || compare.ymode != kLCell)
+            return;
+        static constexpr struct
+        {
+            Code test;
+            Code counting;
+        } kCounting[] = {
+            {kLtLCK, kCountLtL}, {kLeLCK, kCountLeL}, {kGtLCK, kCountGtL},
+            {kGeLCK, kCountGeL}, {kNeLCK, kCountNeL},
+        };
+        for (const auto& pair : kCounting)
+        {
+            if (compare.code == pair.test)
+                add.code = pair.counting;
+        }
+    }
+
     std::vector<Op>& m_ops;
+    std::deque<Kept>* m_pKept;
+    std::unordered_map<CArgBase*, Kept*> m_keptOf;
     std::size_t m_nActions = 0;
     Label* m_pOuterFail = nullptr;
     // The step of the numeric action emitted last, while nothing has been emitted after it.
@@ -1798,13 +2189,36 @@ std::unique_ptr<CFlatChain> CFlatChainLF::MakeFor(CActionBase* first)
         Builder(scratch).Top(first);
         flat->m_ops.assign(scratch.begin(), scratch.end());
         scratch.clear();
-        static_assert(kMaxSteps * sizeof(Op) < std::size_t{1} << 31, "ways fit their fields");
-        for (Op& op : flat->m_ops)
+        // Holding the variables' values pays where a run reads them again and again: in loops.
+        const bool loops = std::any_of(flat->m_ops.begin(), flat->m_ops.end(),
+                                       [](const Op& op) { return op.code == kForStart; });
+        if (loops)
         {
-            for (std::int32_t* way : {&op.fail, &op.jump, &op.skip, &op.outerFail})
-                *way = static_cast<std::int32_t>(static_cast<std::size_t>(*way) * sizeof(Op));
+            try
+            {
+                Builder(scratch, &flat->m_kept).Top(first);
+                if (!flat->m_kept.empty())
+                    flat->m_keptOps.assign(scratch.begin(), scratch.end());
+            }
+            catch (const NotKept&)
+            {}
+            catch (const TooLarge&)
+            {}
+            if (flat->m_keptOps.empty())
+                flat->m_kept.clear();
+            scratch.clear();
         }
-        flat->Run(reinterpret_cast<CErrorBase*>(&g_tableRequest));
+        static_assert(kMaxSteps * sizeof(Op) < std::size_t{1} << 31, "ways fit their fields");
+        for (std::vector<Op>* ops : {&flat->m_ops, &flat->m_keptOps})
+        {
+            for (Op& op : *ops)
+            {
+                for (std::int32_t* way : {&op.fail, &op.jump, &op.skip, &op.outerFail})
+                    *way = static_cast<std::int32_t>(static_cast<std::size_t>(*way) * sizeof(Op));
+            }
+            if (!ops->empty())
+                flat->RunSteps(ops->data(), ops->size(), nullptr);
+        }
         return flat;
     }
     catch (const TooLarge&)

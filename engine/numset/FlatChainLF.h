@@ -9,9 +9,11 @@
 
 #include "engine/evalcore/FlatChain.h"
 
+#include <deque>
 #include <vector>
 
 class CArgBase;
+class CArgLongFloat;
 
 class CFlatChainLF : public CFlatChain
 {
@@ -45,6 +47,36 @@ public:
     };
     static bool CellOf(CArgBase* arg, Cell& cell);
 
+    // A variable's value held by a run of the loop form (see m_keptOps): read as the run
+    // starts, written in place, written back to the variable as it ends.
+    struct Kept
+    {
+        union
+        {
+            LONG l;
+            float f;
+        } value{};
+        int valid = 0;
+        bool isLong = false;
+        // Written in this run; a write changed the value or its validity.
+        bool written = false;
+        bool changed = false;
+        CArgLongFloat* arg = nullptr;
+    };
+
+    // Whether runs may take the form that holds the variables' values.
+    BOOL HoldsValues() const override { return m_keptOps.empty() ? FALSE : TRUE; }
+
 private:
+    int RunSteps(Op* first, std::size_t fill, CErrorBase* errors);
+    bool LoadKept();
+    void StoreKept();
+
     std::vector<Op> m_ops;
+    // A chain with loops whose variables all hold their writes (CArgLongFloat::HoldsWrites)
+    // and that calls nothing outside the package also has a form whose steps read and write
+    // the variables' values in m_kept. A run takes it when no budget is armed and every
+    // variable still holds its writes; a loop round then asks no variable anything.
+    std::vector<Op> m_keptOps;
+    std::deque<Kept> m_kept;
 };

@@ -89,6 +89,30 @@ void CArgPM::WriteValue(LongFloatValue value)
     }
 }
 
+BOOL CArgPM::HoldsWrites()
+{
+    return m_pVariable && m_pVariable->HoldsWrites() ? TRUE : FALSE;
+}
+
+void CArgPM::WriteKept(LongFloatValue value, BOOL changed)
+{
+    if (!m_pVariable)
+        return;
+    // Writes that left the value as it was have the effect of one such write; a change, even
+    // one undone later in the run, is a change of the value's time as well.
+    if (!changed)
+    {
+        CArgLongFloat::WriteKept(value, changed);
+        return;
+    }
+    if (value.kind == LongFloatValue::kInvalid)
+        m_pVariable->InvalidateHeld();
+    else if (value.kind == LongFloatValue::kLong)
+        m_pVariable->WriteHeld(static_cast<double>(value.l), true);
+    else if (value.kind == LongFloatValue::kFloat)
+        m_pVariable->WriteHeld(static_cast<double>(value.f), false);
+}
+
 CArgSetPM::CArgSetPM()
 {
     SetDeleteMembers(1);

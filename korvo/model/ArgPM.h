@@ -34,6 +34,9 @@ public:
     // The operations above in one call each, for the scripts' flat runs.
     LongFloatValue ReadValue() override;
     void WriteValue(LongFloatValue value) override;
+    // An internal variable that reads back what it is written lets a run hold its value.
+    BOOL HoldsWrites() override;
+    void WriteKept(LongFloatValue value, BOOL changed) override;
 
     CPMaker* GetVariable() const { return m_pVariable; }
 

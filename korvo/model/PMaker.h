@@ -109,6 +109,15 @@ public:
     void WriteLong(LONG value);
     void WriteFloat(float value);
     void WriteText(const char* text);
+    // Whether a script run may hold the value for its length (CArgLongFloat::HoldsWrites): an
+    // internal long or float variable that reads back exactly what it is written (no scaling,
+    // dead band, engineering limits, smoothing, validity range or validity variable),
+    // writable, outside a restore of archived values.
+    bool HoldsWrites();
+    // The end of such a run, after writes of which at least one changed the value or its
+    // validity: the last value (or the invalid state) is taken as a write that changes it.
+    void WriteHeld(double value, bool fromLong);
+    void InvalidateHeld();
 
     // After a value was set: stores the quality and the time and passes the value to its
     // destination (for device variables into the data block's current image, marked in its

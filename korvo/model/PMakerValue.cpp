@@ -617,6 +617,25 @@ void CPMaker::WriteText(const char* text)
     NoteUnsentWrite();
 }
 
+bool CPMaker::HoldsWrites()
+{
+    return PMakerType == kTypeInternal && (IsLongType() || IsFloatType()) && !IsReadOnly() &&
+           !Flags.Compute && !Flags.FitValueHi && !Flags.FitValueLo && !Flags.CheckValid && !GetSmooth() &&
+           !m_pValidPM && DeadBand.IsZero(GetValueType()) && !IsRestorePhase() &&
+           !(GetBaseQuality() & kQualityFailedSource);
+}
+
+void CPMaker::WriteHeld(double value, bool fromLong)
+{
+    SetWrittenValue(value, fromLong, nullptr);
+    SendValue(kQualityGood);
+}
+
+void CPMaker::InvalidateHeld()
+{
+    SendValue(kQualityBad);
+}
+
 // ---- Access ----
 
 BOOL CPMaker::IsReadOnly() const

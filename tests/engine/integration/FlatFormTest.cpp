@@ -97,7 +97,9 @@ enum class Kind
     plain,
     quirky,
     direct,
-    untyped
+    untyped,
+    // Plain variables that let a run hold their values.
+    holding
 };
 
 void AddVariables(Script& script, Kind kind)
@@ -107,6 +109,7 @@ void AddVariables(Script& script, Kind kind)
                           : kind == Kind::direct  ? new CDirectVar(name, isLong, value, valid)
                           : kind == Kind::untyped ? new CUntypedVar(name, isLong, value, valid)
                                                   : new CScriptVar(name, isLong, value, valid);
+        var->m_holds = kind == Kind::holding;
         script.m_vars.AddArg(var);
     };
     add("a", true, 7);
@@ -295,7 +298,7 @@ TEST(FlatForm, StatementsConditionsLoopsAndAlternatives)
     // (Variables that double what they are assigned would keep these loops going.)
     for (const char* text : texts)
     {
-        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped})
+        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped, Kind::holding})
             ExpectSame(packages, text, kind);
     }
 }
@@ -353,7 +356,7 @@ TEST(FlatForm, ComputedResultsBranchAssignAndLoopAsTheirTemporariesHoldThem)
     // (Variables that double what they are assigned would keep these loops going.)
     for (const char* text : texts)
     {
-        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped})
+        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped, Kind::holding})
             ExpectSame(packages, text, kind);
     }
 }
@@ -365,7 +368,8 @@ TEST(FlatForm, OneVariableAsBothOperandsComputesAsTheChain)
 {
     Packages packages;
     const char* const texts[] = {
-        "x = inv * inv; fr = finv + finv; y = inv < inv; u = finv max finv; if (inv == inv) z = 1; else z = 2;",
+        "x = inv * inv; fr = finv + finv; y = inv < inv; u = finv max finv; if (inv == inv) z = 1; else z = "
+        "2;",
         "x = big * big; y = big + big; z = big - big; n = big / big; m = big min big; k = big >= big;",
         "fr = huge * huge; u = fr - fr; w = u * u; p = u min u; v1 = u max u; x = u == u; y = u != u;",
         "fr = fzero * -1.0; u = fr max fr; w = fr min fr; p = fr + fr; x = fr < fr; y = fr <= fr;",
@@ -377,9 +381,145 @@ TEST(FlatForm, OneVariableAsBothOperandsComputesAsTheChain)
     // (Variables that double what they are assigned would keep these loops going.)
     for (const char* text : texts)
     {
-        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped})
+        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped, Kind::holding})
             ExpectSame(packages, text, kind);
     }
+}
+
+// Loops over variables that let a run hold their values: the run reads each variable once and
+// writes each written one once, and ends as the chain does, for invalid values made and
+// mended in the loop, negative zero written over zero, conversions both ways, writes that
+// leave a value as it was or bring it back, overflow, and loops nested and in a row. A loop
+// with a division or a function call, or over a variable that does not hold its writes, has
+// no such form.
+TEST(FlatForm, LoopsHoldingTheirVariablesAskEachOnceAndEndAsTheChain)
+{
+    Packages packages;
+    const char* const held[] = {
+        "for (i = 0, sum = 0; i < 100; i = i + 1) sum = sum + i;",
+        "for (c = 0; c < 4; c = c + 1) for (x = 0; x < c; x = x + 1) { sum = sum + c * x; if (x == 2) t = "
+        "sum; u = u + "
+        "0.5; }",
+        "for (c = 0, sum = 0; c < 5; c = c + 1) { sum = sum + c; y = sum * 2; if (y > 5) q = c; w = u; u = "
+        "y; } z = "
+        "sum + y + q;",
+        "for (i = 0; i < 3; i = i + 1) { x = inv; fr = finv; y = x + 1; ifvalid (y) z = 1; else z = 2; } n = "
+        "i;",
+        "for (i = 0; i < 3; i = i + 1) { inv = i; finv = fr * 2.0; } x = inv + 1;",
+        "for (i = 0; i < 4; i = i + 1) { fzero = fzero * -1.0; fr = fzero; u = -0.0; }",
+        "for (i = 0; i < 3; i = i + 1) { fr = a; x = f; u = i; w = fr + x; }",
+        "for (i = 0; i < 3; i = i + 1) a = a + 0; x = a;",
+        "for (i = 0; i < 2; i = i + 1) { a = a + 1; f = f * 2.0; a = a - 1; f = f / 2.0 + 0.0; }",
+        "for (i = 0; i < inv; i = i + 1) x = 1; for (fr = 0.0; fr < 1.0; fr = fr + 0.25) if (finv) y = 1; "
+        "else y = 2;",
+        "for (n = 3; n; n = n - 1) sum = sum + n; for (u = 2.0; u; u = u - 1.0) w = w + u;",
+        "for (i = 0; i < 5; i = i + 1) x = big + i; for (i = 0; i < 3; i = i + 1) huge = huge * 10.0;",
+        "for (i = 0; i < 3; i = i + 1) { x = inv # i; inv = inv # 1; }",
+    };
+    for (const char* text : held)
+    {
+        SCOPED_TRACE(text);
+        Script script(packages);
+        AddVariables(script, Kind::holding);
+        ASSERT_TRUE(script.Compile(text)) << script.Line();
+        auto* flat = dynamic_cast<const CFlatChainLF*>(script.m_runner.GetFlatChain());
+        ASSERT_NE(flat, nullptr);
+        EXPECT_TRUE(flat->HoldsValues());
+        ExpectSame(packages, text, Kind::holding);
+    }
+    const char* const notHeld[] = {
+        "for (i = 0; i < 3; i = i + 1) x = a / i;",
+        "for (i = 0; i < 3; i = i + 1) x = a % 0;",
+        "for (i = 0; i < 3; i = i + 1) z = isvalid(x);",
+        "for (i = 0; i < 3; i = i + 1) fr = sin(u);",
+        "for (i = 0; i < 3; i = i + 1) ifsetinv (inv) x = 1;",
+        "x = 1; y = x + 2;",
+    };
+    for (const char* text : notHeld)
+    {
+        SCOPED_TRACE(text);
+        Script script(packages);
+        AddVariables(script, Kind::holding);
+        ASSERT_TRUE(script.Compile(text)) << script.Line();
+        auto* flat = dynamic_cast<const CFlatChainLF*>(script.m_runner.GetFlatChain());
+        ASSERT_NE(flat, nullptr);
+        EXPECT_FALSE(flat->HoldsValues());
+        ExpectSame(packages, text, Kind::holding);
+    }
+    Script mixed(packages);
+    AddVariables(mixed, Kind::holding);
+    mixed.Var("sum")->m_holds = false;
+    ASSERT_TRUE(mixed.Compile("for (i = 0; i < 3; i = i + 1) sum = sum + i;"));
+    EXPECT_FALSE(dynamic_cast<const CFlatChainLF*>(mixed.m_runner.GetFlatChain())->HoldsValues());
+}
+
+namespace
+{
+// A variable that counts the calls asking or setting its value.
+class CCountingVar : public CScriptVar
+{
+public:
+    using CScriptVar::CScriptVar;
+    LONG GetLong() override
+    {
+        ++m_reads;
+        return CScriptVar::GetLong();
+    }
+    float GetFloat() override
+    {
+        ++m_reads;
+        return CScriptVar::GetFloat();
+    }
+    LONG SetLong(LONG value) override
+    {
+        ++m_writes;
+        return CScriptVar::SetLong(value);
+    }
+    float SetFloat(float value) override
+    {
+        ++m_writes;
+        return CScriptVar::SetFloat(value);
+    }
+    int m_reads = 0;
+    int m_writes = 0;
+};
+} // namespace
+
+// A run of a loop holds its variables' values only while each of them says it may, asked at
+// every run: one that stops holding its writes (a variable made read-only between runs) is
+// asked at every read and write again.
+TEST(FlatForm, ARunHoldsTheValuesOnlyWhileEveryVariableLetsIt)
+{
+    Packages packages;
+    Script script(packages);
+    auto* i = new CCountingVar("i", true, 0, TRUE);
+    auto* sum = new CCountingVar("sum", false, 0.0, TRUE);
+    for (CCountingVar* var : {i, sum})
+    {
+        var->m_holds = true;
+        script.m_vars.AddArg(var);
+    }
+    ASSERT_TRUE(script.Compile("sum = 0.0; for (i = 0; i < 100; i = i + 1) sum = sum + i;"));
+    EXPECT_EQ(script.Run(), 1);
+    EXPECT_EQ(sum->m_float, 4950.0f);
+    EXPECT_EQ(i->m_long, 100);
+    EXPECT_EQ(i->m_reads + sum->m_reads, 2);
+    EXPECT_EQ(i->m_writes + sum->m_writes, 2);
+
+    sum->m_holds = false;
+    i->m_reads = sum->m_reads = i->m_writes = sum->m_writes = 0;
+    EXPECT_EQ(script.Run(), 1);
+    EXPECT_EQ(sum->m_float, 4950.0f);
+    EXPECT_GT(i->m_reads, 100);
+    EXPECT_EQ(sum->m_writes, 101);
+
+    // A budget armed by the host: every round is charged, so the run takes the steps that ask.
+    sum->m_holds = true;
+    i->m_reads = sum->m_reads = i->m_writes = sum->m_writes = 0;
+    CExecutionBudget::Start(1000000, 0);
+    EXPECT_EQ(script.Run(), 1);
+    CExecutionBudget::Stop();
+    EXPECT_EQ(sum->m_writes, 101);
 }
 
 TEST(FlatForm, FloatSquareRootsAsThePowerFunctionGivesThem)

@@ -3,6 +3,7 @@
 #include "engine/evalcore/ActionBase.h"
 #include "engine/evalcore/ExecutionBudget.h"
 #include "engine/evalcore/MathRunBase.h"
+#include "engine/numset/FlatChainLF.h"
 #include "tests/engine/integration/ScriptSupport.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,9 @@ const struct
      "27"},
 };
 
-void AddVariables(Script& script)
+// `holding`: the plain variables let a full-speed run hold their values (those that keep
+// their values do not), so a run of a loop over them alone reads and writes each once.
+void AddVariables(Script& script, bool holding = false)
 {
     script.Long("a", 7);
     script.Long("b", -3);
@@ -97,6 +100,8 @@ void AddVariables(Script& script)
         script.Long(name, 11);
     for (const char* name : {"u", "w", "p", "v1", "c2", "d2", "d4"})
         script.Float(name, 0.5);
+    for (LONG i = 0; i < script.m_vars.GetCount(); ++i)
+        static_cast<CScriptVar*>(script.m_vars.GetArg(i))->m_holds = holding;
     script.m_vars.AddArg(new CHeldVar("held", true, 3, TRUE));
     script.m_vars.AddArg(new CHeldVar("heldf", false, 0.25, TRUE));
 }
@@ -189,10 +194,10 @@ const Walk kWalks[] = {
 };
 
 // Runs `text` at full speed and walks it every way; every walk ends as the run did.
-Outcome ExpectWalksEndAsTheRun(Packages& packages, const char* text)
+Outcome ExpectWalksEndAsTheRun(Packages& packages, const char* text, bool holding = false)
 {
     Script run(packages);
-    AddVariables(run);
+    AddVariables(run, holding);
     EXPECT_TRUE(run.Compile(text)) << run.Line();
     // Full speed is the flat form.
     EXPECT_NE(run.m_runner.GetFlatChain(), nullptr);
@@ -202,7 +207,7 @@ Outcome ExpectWalksEndAsTheRun(Packages& packages, const char* text)
     {
         SCOPED_TRACE(walk.name);
         Script stepped(packages);
-        AddVariables(stepped);
+        AddVariables(stepped, holding);
         EXPECT_TRUE(stepped.Compile(text));
         std::vector<std::string> earlier = walk.walk(stepped);
         const Outcome outcome = OutcomeOf(stepped, std::move(earlier));
@@ -227,12 +232,24 @@ TEST(ScriptStepping, SteppedAndDebuggedLoopsEndAsARunDoes)
 {
     Packages packages;
     ASSERT_TRUE(packages.Loaded());
-    for (const auto& script : kLoopScripts)
+    for (const bool holding : {false, true})
     {
-        SCOPED_TRACE(script.name);
-        const Outcome expected = ExpectWalksEndAsTheRun(packages, script.text);
-        EXPECT_EQ(expected.messages, std::vector<std::string>{});
-        EXPECT_EQ(expected.values.at("after"), script.after);
+        for (const auto& script : kLoopScripts)
+        {
+            SCOPED_TRACE(std::string(script.name) + (holding ? ", variables holding their writes" : ""));
+            const Outcome expected = ExpectWalksEndAsTheRun(packages, script.text, holding);
+            if (holding && !std::strstr(script.text, "held"))
+            {
+                Script run(packages);
+                AddVariables(run, true);
+                ASSERT_TRUE(run.Compile(script.text));
+                auto* flat = dynamic_cast<const CFlatChainLF*>(run.m_runner.GetFlatChain());
+                ASSERT_NE(flat, nullptr);
+                EXPECT_TRUE(flat->HoldsValues()) << "a run holds the loops' variables";
+            }
+            EXPECT_EQ(expected.messages, std::vector<std::string>{});
+            EXPECT_EQ(expected.values.at("after"), script.after);
+        }
     }
 }
 
@@ -251,29 +268,32 @@ TEST(ScriptStepping, ALoopStoppedByTheBudgetEndsAsTheChainDoes)
     )";
     for (const ULONGLONG budget : {1ull, 2ull, 3ull, 4ull, 5ull, 17ull, 64ull, 65ull, 200ull, 10000ull})
     {
-        SCOPED_TRACE(budget);
-        Script run(packages);
-        AddVariables(run);
-        ASSERT_TRUE(run.Compile(text)) << run.Line();
-        EXPECT_NE(run.m_runner.GetFlatChain(), nullptr);
-        CExecutionBudget::Start(budget, 0);
-        const int ran = run.Run();
-        const bool exhausted = CExecutionBudget::IsExhausted() != 0;
-        const ULONGLONG steps = CExecutionBudget::GetStepsTaken();
-        CExecutionBudget::Stop();
-        const Outcome expected = OutcomeOf(run);
+        for (const bool holding : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(budget) + (holding ? ", variables holding their writes" : ""));
+            Script run(packages);
+            AddVariables(run, holding);
+            ASSERT_TRUE(run.Compile(text)) << run.Line();
+            EXPECT_NE(run.m_runner.GetFlatChain(), nullptr);
+            CExecutionBudget::Start(budget, 0);
+            const int ran = run.Run();
+            const bool exhausted = CExecutionBudget::IsExhausted() != 0;
+            const ULONGLONG steps = CExecutionBudget::GetStepsTaken();
+            CExecutionBudget::Stop();
+            const Outcome expected = OutcomeOf(run);
 
-        Script chain(packages);
-        AddVariables(chain);
-        ASSERT_TRUE(chain.Compile(text));
-        CExecutionBudget::Start(budget, 0);
-        EXPECT_EQ(chain.m_runner.GetFirstAction()->ExecuteAll(chain.m_errors.get()), ran);
-        EXPECT_EQ(CExecutionBudget::IsExhausted() != 0, exhausted);
-        EXPECT_EQ(CExecutionBudget::GetStepsTaken(), steps);
-        CExecutionBudget::Stop();
-        const Outcome outcome = OutcomeOf(chain);
-        EXPECT_EQ(outcome.values, expected.values);
-        EXPECT_EQ(outcome.messages, expected.messages);
-        EXPECT_EQ(ran == 0, budget < 10000) << "the budget stops the loop";
+            Script chain(packages);
+            AddVariables(chain, holding);
+            ASSERT_TRUE(chain.Compile(text));
+            CExecutionBudget::Start(budget, 0);
+            EXPECT_EQ(chain.m_runner.GetFirstAction()->ExecuteAll(chain.m_errors.get()), ran);
+            EXPECT_EQ(CExecutionBudget::IsExhausted() != 0, exhausted);
+            EXPECT_EQ(CExecutionBudget::GetStepsTaken(), steps);
+            CExecutionBudget::Stop();
+            const Outcome outcome = OutcomeOf(chain);
+            EXPECT_EQ(outcome.values, expected.values);
+            EXPECT_EQ(outcome.messages, expected.messages);
+            EXPECT_EQ(ran == 0, budget < 10000) << "the budget stops the loop";
+        }
     }
 }

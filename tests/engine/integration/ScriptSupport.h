@@ -53,11 +53,15 @@ public:
     {
         if (!m_isLong)
         {
-            m_float = value;
+            // A variable that lets a run hold its value keeps the value it has when given an
+            // equal one (0.0 stays 0.0 when written -0.0), as process variables do.
+            if (!(m_holds && m_valid && m_float == value))
+                m_float = value;
             m_valid = TRUE;
         }
         return value;
     }
+    BOOL HoldsWrites() override { return m_holds; }
     void Serialize(CArchive& ar) override
     {
         LONG isLong = m_isLong;
@@ -79,6 +83,7 @@ public:
     LONG m_long = 0;
     float m_float = 0.0f;
     BOOL m_valid = TRUE;
+    bool m_holds = false;
 };
 
 // The script-engine part of a program start: the packages of the program folder.

@@ -9,8 +9,11 @@
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"
+#include "korvo/model/RunCycleState.h"
 #include "korvo/util/ProgramLog.h"
 
+#include "engine/evalcore/ActionBase.h"
+#include "engine/evalcore/FlatChain.h"
 #include "engine/evalcore/MathDLLs.h"
 #include "engine/evalcore/OperSetBase.h"
 #include "engine/numset/LongTemp.h"
@@ -247,4 +250,94 @@ TEST_F(MathPMTest, OneCallReadsAndWritesAnswerAsTheSeparateOperations)
     CArgPM none;
     EXPECT_EQ(none.ReadValue().kind, LongFloatValue::kInvalid);
     none.WriteValue(values[0]);
+}
+
+// A script's loop holds the values of the internal variables that read back what they are
+// written, and only of those: the variables end with the values, validity and change times
+// that the writes one by one give them (a value changed and brought back within the run is a
+// change at the run's time; writes that leave a value as it is change no time), as the same
+// script walked action by action leaves them.
+TEST_F(MathPMTest, ALoopHoldsOnlyVariablesThatReadBackTheirWritesAndEndsAsTheChain)
+{
+    struct Setting
+    {
+        const char* name;
+        int type;
+        void (*set)(CPMaker&);
+        bool holds;
+    };
+    const Setting settings[] = {
+        {"long", kValueLong, [](CPMaker&) {}, true},
+        {"float", kValueFloat, [](CPMaker&) {}, true},
+        {"invalid", kValueLong, [](CPMaker& v) { v.SendValue(CPMaker::kQualityBad); }, true},
+        {"text", kValueText, [](CPMaker&) {}, false},
+        {"read-only", kValueLong, [](CPMaker& v) { v.Flags.Readonly = 1; }, false},
+        {"scaled", kValueFloat, [](CPMaker& v) { v.Flags.Compute = 1; }, false},
+        {"limited", kValueLong, [](CPMaker& v) { v.Flags.FitValueHi = 1; }, false},
+        {"checked", kValueFloat, [](CPMaker& v) { v.Flags.CheckValid = 1; }, false},
+        {"dead band", kValueFloat, [](CPMaker& v) { v.DeadBand.SetFloat(0.5f); }, false},
+        {"device", kValueLong, [](CPMaker& v) { v.PMakerType = 4; }, false},
+    };
+    for (const Setting& setting : settings)
+    {
+        CPMaker* variable = Variable(setting.name, setting.type, 1);
+        setting.set(*variable);
+        EXPECT_EQ(CArgPM(variable).HoldsWrites() != 0, setting.holds) << setting.name;
+    }
+
+    const char* const text =
+        "for (I = 0; I < 100; I = I + 1) { Sum = Sum + I; Back = Back + 1; Back = Back - 1;"
+        " Same = 3; if (I == 50) Gone = Mended; if (I == 99) Mended = 4; }";
+    struct End
+    {
+        LONG i;
+        float sum;
+        LONG back;
+        LONG backTime;
+        LONG sameTime;
+        int goneState;
+        LONG goneTime;
+        LONG mended;
+        int mendedState;
+    };
+    const auto run = [&](bool flat) {
+        SetCurrentCycleTime(1000);
+        m_variables.RemoveAll();
+        CPMaker* i = Variable("I", kValueLong, 0);
+        CPMaker* sum = Variable("Sum", kValueFloat, 0.5);
+        CPMaker* back = Variable("Back", kValueLong, 7);
+        CPMaker* same = Variable("Same", kValueLong, 3);
+        CPMaker* gone = Variable("Gone", kValueLong, 2);
+        CPMaker* mended = Variable("Mended", kValueLong, 0);
+        mended->SendValue(CPMaker::kQualityBad);
+        EXPECT_TRUE(Compile(text));
+        EXPECT_TRUE(m_runner.GetFlatChain() && m_runner.GetFlatChain()->HoldsValues());
+        SetCurrentCycleTime(2000);
+        if (flat)
+            EXPECT_TRUE(m_runner.RunOnce());
+        else
+            EXPECT_EQ(m_runner.GetFirstAction()->ExecuteAll(m_runner.GetErrors()), 1);
+        return End{i->GetLong(),         sum->GetFloat(),      back->GetLong(),
+                   back->GetValueTime(), same->GetValueTime(), gone->GetValueState(),
+                   gone->GetValueTime(), mended->GetLong(),    mended->GetValueState()};
+    };
+    const End chain = run(false);
+    const End flat = run(true);
+    EXPECT_EQ(flat.i, 100);
+    EXPECT_EQ(flat.sum, 4950.5f);
+    EXPECT_EQ(flat.back, 7);
+    EXPECT_EQ(flat.backTime, 2000);
+    EXPECT_EQ(flat.sameTime, 1000);
+    EXPECT_EQ(flat.mended, 4);
+    EXPECT_EQ(flat.mendedState, CPMaker::kStateValid);
+    EXPECT_NE(flat.goneState, CPMaker::kStateValid);
+    EXPECT_EQ(flat.i, chain.i);
+    EXPECT_EQ(flat.sum, chain.sum);
+    EXPECT_EQ(flat.back, chain.back);
+    EXPECT_EQ(flat.backTime, chain.backTime);
+    EXPECT_EQ(flat.sameTime, chain.sameTime);
+    EXPECT_EQ(flat.goneState, chain.goneState);
+    EXPECT_EQ(flat.goneTime, chain.goneTime);
+    EXPECT_EQ(flat.mended, chain.mended);
+    EXPECT_EQ(flat.mendedState, chain.mendedState);
 }

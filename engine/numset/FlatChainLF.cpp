@@ -35,6 +35,8 @@
 #define KORVO_FLAT_STEPS(X, C)                                                                               \
     X(EndOk)                                                                                                 \
     X(EndFail)                                                                                               \
+    X(EndOkHeld)                                                                                             \
+    X(EndFailHeld)                                                                                           \
     X(Jump)                                                                                                  \
     X(Charge)                                                                                                \
     X(Res1)                                                                                                  \
@@ -115,8 +117,7 @@ namespace
 enum Code : std::uint16_t
 {
 #define KORVO_FLAT_CODE(name) k##name,
-#define KORVO_FLAT_CODES(name)                                                                               \
-    k##name, k##name##Cells, k##name##OC, k##name##CO, k##name##OO, k##name##Same, k##name##CK,
+#define KORVO_FLAT_CODES(name) k##name, k##name##Cells, k##name##OC, k##name##CO, k##name##OO, k##name##Same,
     KORVO_FLAT_STEPS(KORVO_FLAT_CODE, KORVO_FLAT_CODES)
 #undef KORVO_FLAT_CODES
 #undef KORVO_FLAT_CODE
@@ -248,16 +249,20 @@ struct CFlatChainLF::Op
     Operand y;
     // The result or the target.
     Operand z;
-    CArgBase* target = nullptr;
+    union
+    {
+        CArgBase* target = nullptr;
+        // The value an assignment writes or an invalidation clears in the form that holds the
+        // variables' values (kThenKeep, kThenKeepConv, AssignKeep, the invalidations), where
+        // the step has no target of its own.
+        CFlatChainLF::Kept* kept;
+    };
     // The action the step stands for: its own Execute is the way for everything unusual.
     CActionBase* action = nullptr;
     // The computation of a call step.
     void* computation = nullptr;
     // kThenLoop: the loop whose condition the step computes.
     CForAction* loop = nullptr;
-    // The held value an assignment writes or an invalidation clears, in the form that holds
-    // the variables' values.
-    CFlatChainLF::Kept* kept = nullptr;
     LONG forbiddenL = 0;
     float forbiddenF = 0.0f;
 };
@@ -476,27 +481,6 @@ inline bool Cond(const Operand& o, std::uint8_t mode)
     return *static_cast<const float*>(o.p);
 }
 
-// A cell of the letter's type, or of the other one converted (a long counter in a float
-// computation).
-[[gnu::always_inline]] inline LONG CellReadL(const Operand& o, std::uint8_t mode)
-{
-    if (mode == kLCell) [[likely]]
-        return *static_cast<const LONG*>(o.p);
-    return FloatToLong(*static_cast<const float*>(o.p));
-}
-
-[[gnu::always_inline]] inline float CellReadF(const Operand& o, std::uint8_t mode)
-{
-    // Both readings, then the one the mode asks for: no branch that a mix of float cells and
-    // long counters would mispredict.
-    float value;
-    std::memcpy(&value, o.p, sizeof value);
-    LONG counter;
-    std::memcpy(&counter, o.p, sizeof counter);
-    const float converted = LongToFloat(counter);
-    return mode == kFCell ? value : converted;
-}
-
 [[gnu::always_inline]] inline void SetL(const Operand& o, LONG value)
 {
     *static_cast<LONG*>(o.p) = value;
@@ -622,17 +606,6 @@ CFlatChainLF::CFlatChainLF() = default;
 
 CFlatChainLF::~CFlatChainLF() = default;
 
-int CFlatChainLF::Run(CErrorBase* errors)
-{
-    if (!m_keptOps.empty() && !CExecutionBudget::IsArmed() && LoadKept())
-    {
-        const int answer = RunSteps(m_keptOps.data(), 0, errors);
-        StoreKept();
-        return answer;
-    }
-    return RunSteps(m_ops.data(), 0, errors);
-}
-
 bool CFlatChainLF::LoadKept()
 {
     for (Kept& kept : m_kept)
@@ -690,14 +663,21 @@ void CFlatChainLF::StoreKept()
     }
 }
 
+int CFlatChainLF::Run(CErrorBase* errors)
+{
+    // The form that holds the variables' values ends in steps that write them back.
+    if (!m_keptOps.empty() && !CExecutionBudget::IsArmed() && LoadKept()) [[unlikely]]
+        return RunSteps(m_keptOps.data(), 0, errors);
+    return RunSteps(m_ops.data(), 0, errors);
+}
+
 int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
 {
     using namespace numset_calc;
     static const void* const kDispatch[] = {
 #define KORVO_FLAT_LABEL(name) &&L_##name,
 #define KORVO_FLAT_LABELS(name)                                                                              \
-    &&L_##name, &&L_##name##Cells, &&L_##name##OC, &&L_##name##CO, &&L_##name##OO, &&L_##name##Same,         \
-        &&L_##name##CK,
+    &&L_##name, &&L_##name##Cells, &&L_##name##OC, &&L_##name##CO, &&L_##name##OO, &&L_##name##Same,
         KORVO_FLAT_STEPS(KORVO_FLAT_LABEL, KORVO_FLAT_LABELS)
 #undef KORVO_FLAT_LABELS
 #undef KORVO_FLAT_LABEL
@@ -709,8 +689,8 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             first[i].handler = kDispatch[first[i].code];
         return 1;
     }
-    const char* const base = reinterpret_cast<const char*>(first);
     const Op* op = first;
+    const char* const base = reinterpret_cast<const char*>(op);
     int res = 1;
     int answer = 0;
     LongFloatValue carried;
@@ -756,18 +736,21 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
 // In a run that holds the variables' values: an assignment of the result's type written in
 // place, and a loop's test that starts the next round at once.
 #define THEN_HELD(Z)                                                                                         \
-    if (op->then == kThenKeep)                                                                               \
+    if (op->then >= kThenLoop)                                                                               \
     {                                                                                                        \
-        Keep##Z(*op->kept, result);                                                                          \
-        GOTO(op->skip);                                                                                      \
-    }                                                                                                        \
-    if (op->then == kThenLoop)                                                                               \
-    {                                                                                                        \
-        if (op->loop->IsBreakMarked() || !(result != 0))                                                     \
-            NEXT();                                                                                          \
-        if (armed && !CExecutionBudget::Charge())                                                            \
-            GOTO(op->fail);                                                                                  \
-        GOTO(op->jump);                                                                                      \
+        if (op->then == kThenKeep)                                                                           \
+        {                                                                                                    \
+            Keep##Z(*op->kept, result);                                                                      \
+            GOTO(op->skip);                                                                                  \
+        }                                                                                                    \
+        if (op->then == kThenLoop)                                                                           \
+        {                                                                                                    \
+            if (op->loop->IsBreakMarked() || !(result != 0))                                                 \
+                NEXT();                                                                                      \
+            if (armed && !CExecutionBudget::Charge())                                                        \
+                GOTO(op->fail);                                                                              \
+            GOTO(op->jump);                                                                                  \
+        }                                                                                                    \
     }
 // A computed result is written to its temporary and, where the step goes on with it (an
 // assignment, a branch, a loop's test), handed on in a register as well: the same value
@@ -794,12 +777,15 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
         Set##Z(op->z, result);                                                                               \
         if (op->then) [[unlikely]]                                                                           \
         {                                                                                                    \
+            if (op->then == kThenAssign) [[likely]]                                                          \
+            {                                                                                                \
+                Carry##Z(carried, result);                                                                   \
+                static_cast<CArgLongFloat*>(op->target)->WriteValue(carried);                                \
+                GOTO(op->skip);                                                                              \
+            }                                                                                                \
             THEN_HELD(Z);                                                                                    \
             Carry##Z(carried, result);                                                                       \
-            if (op->then != kThenAssign) [[unlikely]]                                                        \
-                goto L_ThenCarried;                                                                          \
-            static_cast<CArgLongFloat*>(op->target)->WriteValue(carried);                                    \
-            GOTO(op->skip);                                                                                  \
+            goto L_ThenCarried;                                                                              \
         }                                                                                                    \
         NEXT();                                                                                              \
     } while (0)
@@ -810,9 +796,8 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
 // A divisor equal to the forbidden value goes through the action itself, which reports it.
 #define GUARDED(name, X, Y, Z, FORBIDDEN, EXPR)                                                              \
     COMPUTE2(name, X, Y, Z, EXPR, if (y == op->FORBIDDEN) goto L_ActionItself)
-// The general step and its six shapes. A variable read twice by one action (x * x) is asked
-// once: its operations answer the same each time. A constant is always valid: a cell and a
-// constant (CK) asks only the cell's validity.
+// The general step and its five shapes. A variable read twice by one action (x * x) is
+// asked once: its operations answer the same each time.
 #define COMPUTE2(name, X, Y, Z, EXPR, GUARD)                                                                 \
     L_##name:                                                                                                \
     {                                                                                                        \
@@ -837,8 +822,8 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = CellRead##X(op->x, op->xmode);                                                        \
-        const auto y = CellRead##Y(op->y, op->ymode);                                                        \
+        const auto x = Cell##X(op->x);                                                                       \
+        const auto y = Cell##Y(op->y);                                                                       \
         GUARD;                                                                                               \
         FINISH_HOT(Z, EXPR);                                                                                 \
     }                                                                                                        \
@@ -853,7 +838,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
         if (Own##X(va)) [[likely]]                                                                           \
         {                                                                                                    \
             const auto x = OwnValue##X(va);                                                                  \
-            const auto y = CellRead##Y(op->y, op->ymode);                                                    \
+            const auto y = Cell##Y(op->y);                                                                   \
             GUARD;                                                                                           \
             FINISH_HOT(Z, EXPR);                                                                             \
         }                                                                                                    \
@@ -863,7 +848,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Value##X(a, va);                                                                      \
-        const auto y = CellRead##Y(op->y, op->ymode);                                                        \
+        const auto y = Cell##Y(op->y);                                                                       \
         GUARD;                                                                                               \
         FINISH(Z, EXPR);                                                                                     \
     }                                                                                                        \
@@ -877,7 +862,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             goto L_##name##COInvalid;                                                                        \
         if (Own##Y(vb)) [[likely]]                                                                           \
         {                                                                                                    \
-            const auto x = CellRead##X(op->x, op->xmode);                                                    \
+            const auto x = Cell##X(op->x);                                                                   \
             const auto y = OwnValue##Y(vb);                                                                  \
             GUARD;                                                                                           \
             FINISH_HOT(Z, EXPR);                                                                             \
@@ -887,7 +872,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             L_##name##COInvalid : * op->z.valid = 0;                                                         \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = CellRead##X(op->x, op->xmode);                                                        \
+        const auto x = Cell##X(op->x);                                                                       \
         const auto y = Value##Y(b, vb);                                                                      \
         GUARD;                                                                                               \
         FINISH(Z, EXPR);                                                                                     \
@@ -939,23 +924,9 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
         const auto y = x;                                                                                    \
         GUARD;                                                                                               \
         FINISH(Z, EXPR);                                                                                     \
-    }                                                                                                        \
-    L_##name##CK:                                                                                            \
-    {                                                                                                        \
-        CHARGE();                                                                                            \
-        res = 1;                                                                                             \
-        if (*op->x.valid == 0) [[unlikely]]                                                                  \
-        {                                                                                                    \
-            *op->z.valid = 0;                                                                                \
-            DONE();                                                                                          \
-        }                                                                                                    \
-        const auto x = CellRead##X(op->x, op->xmode);                                                        \
-        const auto y = CellRead##Y(op->y, op->ymode);                                                        \
-        GUARD;                                                                                               \
-        FINISH_HOT(Z, EXPR);                                                                                 \
     }
 #define UNARY(name, X, Z, EXPR)                                                                              \
-    L_##name##CO : L_##name##OO : L_##name##Same : L_##name##CK : L_##name:                                  \
+    L_##name##CO : L_##name##OO : L_##name##Same : L_##name:                                                 \
     {                                                                                                        \
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
@@ -976,7 +947,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = CellRead##X(op->x, op->xmode);                                                        \
+        const auto x = Cell##X(op->x);                                                                       \
         FINISH_HOT(Z, EXPR);                                                                                 \
     }                                                                                                        \
     L_##name##OC:                                                                                            \
@@ -1025,6 +996,12 @@ L_ActionItself:
 // A valid result handed on by the step that computed it.
 L_ThenCarried:
     res = 1;
+    if (op->then == kThenBranch)
+    {
+        if (!Truth(carried))
+            GOTO(op->jump);
+        NEXT();
+    }
     if (op->then == kThenAssign)
     {
         static_cast<CArgLongFloat*>(op->target)->WriteValue(carried);
@@ -1034,12 +1011,6 @@ L_ThenCarried:
     {
         KeepWrite(*op->kept, carried);
         GOTO(op->skip);
-    }
-    if (op->then == kThenBranch)
-    {
-        if (!Truth(carried))
-            GOTO(op->jump);
-        NEXT();
     }
     if (op->loop->IsBreakMarked() || !Truth(carried))
         NEXT();
@@ -1147,87 +1118,6 @@ L_TargetInvalid:
         Invalidate(op->z);
     res = 1;
     NEXT();
-// An assignment to a variable whose value the run holds, from a value the run holds or a
-// temporary or constant.
-L_AssignKeep:
-    CHARGE();
-    if (*op->x.valid == 0)
-        GOTO(op->jump);
-    KeepWrite(*op->kept, CellValue(op->x, op->ymode == kLCell));
-    res = 1;
-    GOTO(op->skip);
-L_AssignLF : {
-    CHARGE();
-    auto* target = static_cast<CArgLongFloat*>(op->target);
-    if (op->x.valid)
-    {
-        // A constant or a temporary.
-        if (*op->x.valid == 0)
-            GOTO(op->jump);
-        target->WriteValue(CellValue(op->x, op->ymode == kLCell));
-    }
-    else if (op->xmode == kFObjConvBase && op->ymode == kLObjConvBase)
-    {
-        // A variable whose conversions are the package's: read once, written once.
-        const LongFloatValue value = LF(op->x)->ReadValue();
-        if (value.kind == LongFloatValue::kInvalid)
-            GOTO(op->jump);
-        if (value.kind == LongFloatValue::kOther)
-        {
-            if (target->IsLong())
-                target->SetLong(ReadL(op->x, op->ymode));
-            else
-                target->SetFloat(ReadF(op->x, op->xmode));
-        }
-        else
-        {
-            target->WriteValue(value);
-        }
-    }
-    else
-    {
-        if (!Valid(op->x))
-            GOTO(op->jump);
-        if (target->IsLong())
-            target->SetLong(ReadL(op->x, op->ymode));
-        else
-            target->SetFloat(ReadF(op->x, op->xmode));
-    }
-    res = 1;
-    GOTO(op->skip);
-}
-// A loop's counting round in a run that holds the variables' values: the increment of a held
-// long counter by a constant (this step, an AddL of a cell and a constant assigned to the
-// counter) and the loop's test of the counter against a constant (the step the increment
-// goes on to, which starts the next round at once), in one step. Anything unusual (an armed
-// budget, an invalid counter) takes the increment's own step.
-#define COUNT(name, OPERATOR)                                                                                \
-    L_##name:                                                                                                \
-    {                                                                                                        \
-        if (armed || *op->x.valid == 0) [[unlikely]]                                                         \
-            goto L_AddLCK;                                                                                   \
-        res = 1;                                                                                             \
-        const LONG value = PlusLLL(CellL(op->x), CellL(op->y));                                              \
-        SetL(op->z, value);                                                                                  \
-        /* The counter is valid (tested above): the write changes it unless the constant is 0. */            \
-        Kept& counter = *op->kept;                                                                           \
-        counter.changed |= counter.value.l != value;                                                         \
-        counter.value.l = value;                                                                             \
-        counter.written = true;                                                                              \
-        op = reinterpret_cast<const Op*>(base + op->skip);                                                   \
-        const LONG flag = Flag(value OPERATOR CellL(op->y));                                                 \
-        SetL(op->z, flag);                                                                                   \
-        /* Only another package's action marks a break, and a run that holds values has none. */             \
-        if (!flag)                                                                                           \
-            NEXT();                                                                                          \
-        GOTO(op->jump);                                                                                      \
-    }
-    COUNT(CountLtL, <)
-    COUNT(CountLeL, <=)
-    COUNT(CountGtL, >)
-    COUNT(CountGeL, >=)
-    COUNT(CountNeL, !=)
-#undef COUNT
 L_AssignAction:
     CHARGE();
     if (!Valid(op->x))
@@ -1290,6 +1180,94 @@ L_AssignAction:
     UNARY(CallFL, F, L, reinterpret_cast<LONG (*)(float)>(op->computation)(x))
     UNARY(ToFloatL, L, F, FloatLF(x))
     UNARY(CallLF, L, F, reinterpret_cast<float (*)(LONG)>(op->computation)(x))
+
+L_EndOkHeld:
+    static_cast<CFlatChainLF*>(op->computation)->StoreKept();
+    return res;
+L_EndFailHeld:
+    static_cast<CFlatChainLF*>(op->computation)->StoreKept();
+    return 0;
+// An assignment to a variable whose value the run holds, from a value the run holds or a
+// temporary or constant.
+L_AssignKeep:
+    CHARGE();
+    if (*op->x.valid == 0)
+        GOTO(op->jump);
+    KeepWrite(*op->kept, CellValue(op->x, op->ymode == kLCell));
+    res = 1;
+    GOTO(op->skip);
+L_AssignLF : {
+    CHARGE();
+    auto* target = static_cast<CArgLongFloat*>(op->target);
+    if (op->x.valid)
+    {
+        // A constant or a temporary.
+        if (*op->x.valid == 0)
+            GOTO(op->jump);
+        target->WriteValue(CellValue(op->x, op->ymode == kLCell));
+    }
+    else if (op->xmode == kFObjConvBase && op->ymode == kLObjConvBase)
+    {
+        // A variable whose conversions are the package's: read once, written once.
+        const LongFloatValue value = LF(op->x)->ReadValue();
+        if (value.kind == LongFloatValue::kInvalid)
+            GOTO(op->jump);
+        if (value.kind == LongFloatValue::kOther)
+        {
+            if (target->IsLong())
+                target->SetLong(ReadL(op->x, op->ymode));
+            else
+                target->SetFloat(ReadF(op->x, op->xmode));
+        }
+        else
+        {
+            target->WriteValue(value);
+        }
+    }
+    else
+    {
+        if (!Valid(op->x))
+            GOTO(op->jump);
+        if (target->IsLong())
+            target->SetLong(ReadL(op->x, op->ymode));
+        else
+            target->SetFloat(ReadF(op->x, op->xmode));
+    }
+    res = 1;
+    GOTO(op->skip);
+}
+// A loop's counting round in a run that holds the variables' values: the increment of a held
+// long counter by a constant (this step, an AddL of a cell and a constant assigned to the
+// counter) and the loop's test of the counter against a constant (the step the increment
+// goes on to, which starts the next round at once), in one step. Anything unusual (an armed
+// budget, an invalid counter) takes the increment's own step.
+#define COUNT(name, OPERATOR)                                                                                \
+    L_##name:                                                                                                \
+    {                                                                                                        \
+        if (armed || *op->x.valid == 0) [[unlikely]]                                                         \
+            goto L_AddLCells;                                                                                \
+        res = 1;                                                                                             \
+        const LONG value = PlusLLL(CellL(op->x), CellL(op->y));                                              \
+        SetL(op->z, value);                                                                                  \
+        /* The counter is valid (tested above): the write changes it unless the constant is 0. */            \
+        Kept& counter = *op->kept;                                                                           \
+        counter.changed |= counter.value.l != value;                                                         \
+        counter.value.l = value;                                                                             \
+        counter.written = true;                                                                              \
+        op = reinterpret_cast<const Op*>(base + op->skip);                                                   \
+        const LONG flag = Flag(value OPERATOR CellL(op->y));                                                 \
+        SetL(op->z, flag);                                                                                   \
+        /* Only another package's action marks a break, and a run that holds values has none. */             \
+        if (!flag)                                                                                           \
+            NEXT();                                                                                          \
+        GOTO(op->jump);                                                                                      \
+    }
+    COUNT(CountLtL, <)
+    COUNT(CountLeL, <=)
+    COUNT(CountGtL, >)
+    COUNT(CountGeL, >=)
+    COUNT(CountNeL, !=)
+#undef COUNT
 
 #undef GUARDED
 #undef COMPUTE2
@@ -1697,15 +1675,13 @@ private:
 
     // Which of a computation's steps reads operands of these modes: 0 the general one, then
     // cell and cell, variable and cell, cell and variable, variable and variable (and, made
-    // by the caller, one variable as both operands, and a cell and a constant).
-    static constexpr int kTwoCells = 1;
+    // by the caller, one variable as both operands).
     static constexpr int kTwoVariables = 4;
     static constexpr int kOneVariableTwice = 5;
-    static constexpr int kCellAndConstant = 6;
     static int Shape(std::uint8_t xmode, bool xLong, std::uint8_t ymode, bool yLong)
     {
         const auto kind = [](std::uint8_t mode, bool isLong) {
-            if (mode == (isLong ? kLCell : kFCell) || mode == (isLong ? kLFromFCell : kFFromLCell))
+            if (mode == (isLong ? kLCell : kFCell))
                 return 0;
             if (mode == (isLong ? kLObj : kFObjConvBase))
                 return 1;
@@ -1829,8 +1805,6 @@ private:
         // One variable as both operands (x * x) is read once, by a step of its own.
         if (shape == kTwoVariables && op.x.p == op.y.p)
             shape = kOneVariableTwice;
-        if (Cell constant; shape == kTwoCells && CellOf(y, constant) && constant.isConst)
-            shape = kCellAndConstant;
         op.code = static_cast<std::uint16_t>(code + shape);
         op.action = action;
         op.computation = computation;
@@ -1986,8 +1960,10 @@ private:
                                 : CellOf(source, temporary) && temporary.isLong == heldTarget->isLong
                                     ? kThenKeep
                                     : kThenKeepConv;
-                computed.target = target;
-                computed.kept = heldTarget;
+                if (heldTarget)
+                    computed.kept = heldTarget;
+                else
+                    computed.target = target;
                 computed.zfmode = FloatRead(source, true);
                 computed.zlmode = LongRead(source, true);
                 Refer(last, kJumpField, otherwise);
@@ -2007,8 +1983,10 @@ private:
         const int index = Emit(code);
         Op& op = At(index);
         op.x = ArgOperand(source);
-        op.target = target;
-        op.kept = heldTarget;
+        if (heldTarget)
+            op.kept = heldTarget;
+        else
+            op.target = target;
         op.action = action;
         if (numeric)
         {
@@ -2147,7 +2125,7 @@ private:
             return;
         Op& add = At(increment);
         const Op& compare = At(test);
-        if (add.code != kAddLCK || add.then != kThenKeep || !add.kept || !add.kept->isLong ||
+        if (add.code != kAddLCells || add.then != kThenKeep || !add.kept || !add.kept->isLong ||
             add.x.p != &add.kept->value || add.xmode != kLCell || add.ymode != kLCell || add.skip != test ||
             compare.x.p != add.x.p || compare.xmode != kLCell || compare.ymode != kLCell)
             return;
@@ -2156,8 +2134,8 @@ private:
             Code test;
             Code counting;
         } kCounting[] = {
-            {kLtLCK, kCountLtL}, {kLeLCK, kCountLeL}, {kGtLCK, kCountGtL},
-            {kGeLCK, kCountGeL}, {kNeLCK, kCountNeL},
+            {kLtLCells, kCountLtL}, {kLeLCells, kCountLeL}, {kGtLCells, kCountGtL},
+            {kGeLCells, kCountGeL}, {kNeLCells, kCountNeL},
         };
         for (const auto& pair : kCounting)
         {
@@ -2198,7 +2176,17 @@ std::unique_ptr<CFlatChain> CFlatChainLF::MakeFor(CActionBase* first)
             {
                 Builder(scratch, &flat->m_kept).Top(first);
                 if (!flat->m_kept.empty())
+                {
                     flat->m_keptOps.assign(scratch.begin(), scratch.end());
+                    for (Op& op : flat->m_keptOps)
+                    {
+                        if (op.code == kEndOk || op.code == kEndFail)
+                        {
+                            op.code = op.code == kEndOk ? kEndOkHeld : kEndFailHeld;
+                            op.computation = flat.get();
+                        }
+                    }
+                }
             }
             catch (const NotKept&)
             {}
@@ -2216,8 +2204,11 @@ std::unique_ptr<CFlatChain> CFlatChainLF::MakeFor(CActionBase* first)
                 for (std::int32_t* way : {&op.fail, &op.jump, &op.skip, &op.outerFail})
                     *way = static_cast<std::int32_t>(static_cast<std::size_t>(*way) * sizeof(Op));
             }
+        }
+        for (std::vector<Op>* ops : {&flat->m_ops, &flat->m_keptOps})
+        {
             if (!ops->empty())
-                flat->RunSteps(ops->data(), ops->size(), nullptr);
+                RunSteps(ops->data(), ops->size(), nullptr);
         }
         return flat;
     }

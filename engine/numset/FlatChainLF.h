@@ -68,7 +68,10 @@ public:
     BOOL HoldsValues() const override { return m_keptOps.empty() ? FALSE : TRUE; }
 
 private:
-    int RunSteps(Op* first, std::size_t fill, CErrorBase* errors);
+    // Runs the steps from `first` (a run holds no state of the form's own: the steps that end
+    // the form that holds the variables' values write them back); with `fill`, gives that
+    // many steps their code's address instead.
+    static int RunSteps(Op* first, std::size_t fill, CErrorBase* errors);
     bool LoadKept();
     void StoreKept();
 

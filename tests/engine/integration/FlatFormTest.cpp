@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -416,17 +417,6 @@ TEST(FlatForm, LoopsHoldingTheirVariablesAskEachOnceAndEndAsTheChain)
         "for (i = 0; i < 5; i = i + 1) x = big + i; for (i = 0; i < 3; i = i + 1) huge = huge * 10.0;",
         "for (i = 0; i < 3; i = i + 1) { x = inv # i; inv = inv # 1; }",
     };
-    for (const char* text : held)
-    {
-        SCOPED_TRACE(text);
-        Script script(packages);
-        AddVariables(script, Kind::holding);
-        ASSERT_TRUE(script.Compile(text)) << script.Line();
-        auto* flat = dynamic_cast<const CFlatChainLF*>(script.m_runner.GetFlatChain());
-        ASSERT_NE(flat, nullptr);
-        EXPECT_TRUE(flat->HoldsValues());
-        ExpectSame(packages, text, Kind::holding);
-    }
     const char* const notHeld[] = {
         "for (i = 0; i < 3; i = i + 1) x = a / i;",
         "for (i = 0; i < 3; i = i + 1) x = a % 0;",
@@ -435,16 +425,20 @@ TEST(FlatForm, LoopsHoldingTheirVariablesAskEachOnceAndEndAsTheChain)
         "for (i = 0; i < 3; i = i + 1) ifsetinv (inv) x = 1;",
         "x = 1; y = x + 2;",
     };
-    for (const char* text : notHeld)
+    for (const bool holds : {true, false})
     {
-        SCOPED_TRACE(text);
-        Script script(packages);
-        AddVariables(script, Kind::holding);
-        ASSERT_TRUE(script.Compile(text)) << script.Line();
-        auto* flat = dynamic_cast<const CFlatChainLF*>(script.m_runner.GetFlatChain());
-        ASSERT_NE(flat, nullptr);
-        EXPECT_FALSE(flat->HoldsValues());
-        ExpectSame(packages, text, Kind::holding);
+        for (const char* text : holds ? std::vector<const char*>(std::begin(held), std::end(held))
+                                      : std::vector<const char*>(std::begin(notHeld), std::end(notHeld)))
+        {
+            SCOPED_TRACE(text);
+            Script script(packages);
+            AddVariables(script, Kind::holding);
+            ASSERT_TRUE(script.Compile(text)) << script.Line();
+            auto* flat = dynamic_cast<const CFlatChainLF*>(script.m_runner.GetFlatChain());
+            ASSERT_NE(flat, nullptr);
+            EXPECT_EQ(flat->HoldsValues() != 0, holds);
+            ExpectSame(packages, text, Kind::holding);
+        }
     }
     Script mixed(packages);
     AddVariables(mixed, Kind::holding);

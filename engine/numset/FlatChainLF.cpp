@@ -2129,6 +2129,10 @@ private:
             add.x.p != &add.kept->value || add.xmode != kLCell || add.ymode != kLCell || add.skip != test ||
             compare.x.p != add.x.p || compare.xmode != kLCell || compare.ymode != kLCell)
             return;
+        // The step asks no validity but the counter's: the increment and the bound must be
+        // constants.
+        if (add.y.valid != &g_alwaysValid || compare.y.valid != &g_alwaysValid)
+            return;
         static constexpr struct
         {
             Code test;

@@ -416,6 +416,8 @@ TEST(FlatForm, LoopsHoldingTheirVariablesAskEachOnceAndEndAsTheChain)
         "for (n = 3; n; n = n - 1) sum = sum + n; for (u = 2.0; u; u = u - 1.0) w = w + u;",
         "for (i = 0; i < 5; i = i + 1) x = big + i; for (i = 0; i < 3; i = i + 1) huge = huge * 10.0;",
         "for (i = 0; i < 3; i = i + 1) { x = inv # i; inv = inv # 1; }",
+        "for (i = 0, n = 9; i < n; i = i + 1) { x = x + 1; if (i == 2) n = 5; }",
+        "for (i = 0, c = 1; i < 9; i = i + c) { x = x + 1; if (i == 2) c = 3; }",
     };
     const char* const notHeld[] = {
         "for (i = 0; i < 3; i = i + 1) x = a / i;",

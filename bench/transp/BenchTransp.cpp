@@ -76,9 +76,10 @@ public:
     {
         if (!m_isLong)
         {
-            // An equal value leaves the one held, as a process variable's write does.
-            if (!(m_valid && m_float == value))
-                m_float = value;
+            // An equal value leaves the one held (0.0 stays 0.0 when written -0.0), as a
+            // process variable's write does; chosen without a branch, since the values decide.
+            const bool keep = m_valid && m_float == value;
+            m_float = keep ? m_float : value;
             m_valid = TRUE;
         }
         return value;

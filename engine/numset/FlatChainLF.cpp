@@ -665,8 +665,16 @@ void CFlatChainLF::StoreKept()
 
 int CFlatChainLF::Run(CErrorBase* errors)
 {
+    // Most chains have no loop: their way saves nothing before the steps.
+    if (m_keptOps.empty()) [[likely]]
+        return RunSteps(m_ops.data(), 0, errors);
+    return RunLoops(errors);
+}
+
+int CFlatChainLF::RunLoops(CErrorBase* errors)
+{
     // The form that holds the variables' values ends in steps that write them back.
-    if (!m_keptOps.empty() && !CExecutionBudget::IsArmed() && LoadKept()) [[unlikely]]
+    if (!CExecutionBudget::IsArmed() && LoadKept())
         return RunSteps(m_keptOps.data(), 0, errors);
     return RunSteps(m_ops.data(), 0, errors);
 }
@@ -762,7 +770,6 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
         Set##Z(op->z, result);                                                                               \
         if (op->then) [[unlikely]]                                                                           \
         {                                                                                                    \
-            THEN_HELD(Z);                                                                                    \
             Carry##Z(carried, result);                                                                       \
             goto L_ThenCarried;                                                                              \
         }                                                                                                    \
@@ -771,6 +778,27 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
 // FINISH on the way most runs take, where the assignment that follows is written out in
 // place: the step assigns without jumping to shared code first.
 #define FINISH_HOT(Z, EXPR)                                                                                  \
+    do                                                                                                       \
+    {                                                                                                        \
+        const auto result = (EXPR);                                                                          \
+        Set##Z(op->z, result);                                                                               \
+        if (op->then) [[unlikely]]                                                                           \
+        {                                                                                                    \
+            if (op->then == kThenAssign) [[likely]]                                                          \
+            {                                                                                                \
+                Carry##Z(carried, result);                                                                   \
+                static_cast<CArgLongFloat*>(op->target)->WriteValue(carried);                                \
+                GOTO(op->skip);                                                                              \
+            }                                                                                                \
+            Carry##Z(carried, result);                                                                       \
+            goto L_ThenCarried;                                                                              \
+        }                                                                                                    \
+        NEXT();                                                                                              \
+    } while (0)
+// FINISH_HOT of the steps whose operands are all cells, the only ones of the form that holds
+// the variables' values: its assignments and loop tests are written out here too, where the
+// other shapes (never in that form) hand them to shared code and stay short.
+#define FINISH_CELLS(Z, EXPR)                                                                                \
     do                                                                                                       \
     {                                                                                                        \
         const auto result = (EXPR);                                                                          \
@@ -825,7 +853,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
         const auto x = Cell##X(op->x);                                                                       \
         const auto y = Cell##Y(op->y);                                                                       \
         GUARD;                                                                                               \
-        FINISH_HOT(Z, EXPR);                                                                                 \
+        FINISH_CELLS(Z, EXPR);                                                                               \
     }                                                                                                        \
     L_##name##OC:                                                                                            \
     {                                                                                                        \
@@ -948,7 +976,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Cell##X(op->x);                                                                       \
-        FINISH_HOT(Z, EXPR);                                                                                 \
+        FINISH_CELLS(Z, EXPR);                                                                               \
     }                                                                                                        \
     L_##name##OC:                                                                                            \
     {                                                                                                        \
@@ -1274,6 +1302,7 @@ L_AssignLF : {
 #undef UNARY
 #undef BINARY
 #undef DONE
+#undef FINISH_CELLS
 #undef FINISH_HOT
 #undef FINISH
 #undef THEN_HELD

@@ -72,6 +72,8 @@ private:
     // the form that holds the variables' values write them back); with `fill`, gives that
     // many steps their code's address instead.
     static int RunSteps(Op* first, std::size_t fill, CErrorBase* errors);
+    // The run of a chain with loops, which may take the form that holds the values.
+    [[gnu::noinline]] int RunLoops(CErrorBase* errors);
     bool LoadKept();
     void StoreKept();
 

@@ -35,14 +35,18 @@ void CMathErr::ClearAllErrors()
 {
     m_nErrors = 0;
     m_nWarnings = 0;
-    // Every run clears the list first, and mostly there is nothing in it.
-    if (m_aMsgs.GetSize() != 0 || m_aPositions.GetSize() != 0 || m_aObjNames.GetSize() != 0)
-    {
-        m_aMsgs.RemoveAll();
-        m_aPositions.RemoveAll();
-        m_aObjNames.RemoveAll();
-    }
     m_nActMsg = -1;
+    // Every run clears the list first, and mostly there is nothing in it: that way saves
+    // nothing before it returns.
+    if (m_aMsgs.GetSize() != 0 || m_aPositions.GetSize() != 0 || m_aObjNames.GetSize() != 0) [[unlikely]]
+        RemoveAllMessages();
+}
+
+void CMathErr::RemoveAllMessages()
+{
+    m_aMsgs.RemoveAll();
+    m_aPositions.RemoveAll();
+    m_aObjNames.RemoveAll();
 }
 
 int CMathErr::GetMsgCount()

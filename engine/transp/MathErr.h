@@ -47,6 +47,7 @@ public:
 
 private:
     bool IsIndex(int index) const { return index >= 0 && index < m_aMsgs.GetSize(); }
+    [[gnu::noinline]] void RemoveAllMessages();
 
     int m_nErrors = 0;
     int m_nWarnings = 0;

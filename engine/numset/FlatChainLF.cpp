@@ -775,6 +775,21 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
         }                                                                                                    \
         NEXT();                                                                                              \
     } while (0)
+// FINISH of the general shape, which the form that holds the variables' values takes for an
+// operand converted from the other type (a long counter added to a float sum).
+#define FINISH_HELD(Z, EXPR)                                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        const auto result = (EXPR);                                                                          \
+        Set##Z(op->z, result);                                                                               \
+        if (op->then) [[unlikely]]                                                                           \
+        {                                                                                                    \
+            THEN_HELD(Z);                                                                                    \
+            Carry##Z(carried, result);                                                                       \
+            goto L_ThenCarried;                                                                              \
+        }                                                                                                    \
+        NEXT();                                                                                              \
+    } while (0)
 // FINISH on the way most runs take, where the assignment that follows is written out in
 // place: the step assigns without jumping to shared code first.
 #define FINISH_HOT(Z, EXPR)                                                                                  \
@@ -795,9 +810,10 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
         }                                                                                                    \
         NEXT();                                                                                              \
     } while (0)
-// FINISH_HOT of the steps whose operands are all cells, the only ones of the form that holds
-// the variables' values: its assignments and loop tests are written out here too, where the
-// other shapes (never in that form) hand them to shared code and stay short.
+// FINISH_HOT of the steps whose operands are all cells, which with the general shape are the
+// steps of the form that holds the variables' values: its assignments and loop tests are
+// written out here too, where the shapes that ask objects (never in that form) hand them to
+// shared code and stay short.
 #define FINISH_CELLS(Z, EXPR)                                                                                \
     do                                                                                                       \
     {                                                                                                        \
@@ -839,7 +855,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
         const auto x = Read##X(op->x, op->xmode);                                                            \
         const auto y = Read##Y(op->y, op->ymode);                                                            \
         GUARD;                                                                                               \
-        FINISH(Z, EXPR);                                                                                     \
+        FINISH_HELD(Z, EXPR);                                                                                \
     }                                                                                                        \
     L_##name##Cells:                                                                                         \
     {                                                                                                        \
@@ -964,7 +980,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Read##X(op->x, op->xmode);                                                            \
-        FINISH(Z, EXPR);                                                                                     \
+        FINISH_HELD(Z, EXPR);                                                                                \
     }                                                                                                        \
     L_##name##Cells:                                                                                         \
     {                                                                                                        \
@@ -1303,6 +1319,7 @@ L_AssignLF : {
 #undef BINARY
 #undef DONE
 #undef FINISH_CELLS
+#undef FINISH_HELD
 #undef FINISH_HOT
 #undef FINISH
 #undef THEN_HELD

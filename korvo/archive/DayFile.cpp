@@ -92,6 +92,15 @@ DWORD FileSeconds(LONGLONG seconds)
     return static_cast<DWORD>(std::clamp<LONGLONG>(seconds, 0, 0xFFFFFFFFLL));
 }
 
+// The raw values' widths by type code, asked of the type table once: a pass asks it for every
+// value.
+const std::array<BYTE, 256> g_rawBitSizes = [] {
+    std::array<BYTE, 256> sizes{};
+    for (int code = 0; code < 256; ++code)
+        sizes[static_cast<std::size_t>(code)] = static_cast<BYTE>(GetRawBitSize(static_cast<BYTE>(code)));
+    return sizes;
+}();
+
 bool IsRaw(const CPMaker& variable)
 {
     return variable.Flags.SmoothType == 1;
@@ -814,9 +823,9 @@ inline void CDayFile::WriteBits(std::uint64_t value, int count)
     if constexpr (std::endian::native == std::endian::big)
         word = __builtin_bswap64(word);
     std::memcpy(at, &word, sizeof word);
-    const int end = m_bitPos + count;
-    m_bytePos += static_cast<std::size_t>(end / 8);
-    m_bitPos = end % 8;
+    const unsigned end = static_cast<unsigned>(m_bitPos + count);
+    m_bytePos += end / 8;
+    m_bitPos = static_cast<int>(end % 8);
 }
 
 void CDayFile::PadToByte()
@@ -917,6 +926,33 @@ void CDayFile::BeginChangeBlock()
 void CDayFile::RecordValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, int group, BOOL first,
                            BOOL last)
 {
+    // The way of nearly every value of a pass: a raw value, current, of the variable after the
+    // last one, no run of invalid values to end and no database to queue for. It calls nothing
+    // but the start of the next block, last, so that it saves and restores no registers.
+    const std::size_t hint = m_indexHint;
+    if (hint < m_archived.size() && m_archived[hint] == &variable && !grouped && !m_runPending &&
+        !m_options.database.database && FileSide() && !variable.Flags.UseTimeInArchive && variable.Flags.Store &&
+        IsRaw(variable) && !(variable.GetCacheBits() & CPMaker::kCacheRefresh)) [[likely]]
+    {
+        // A pass goes on in this order: the variable a few places on is asked for now.
+        if (hint + kPrefetchDistance < m_archived.size())
+            m_archived[hint + kPrefetchDistance]->PrefetchForArchive();
+        m_indexHint = hint + 1;
+        const int bits = g_rawBitSizes[variable.PMakerType];
+        const std::uint64_t entry =
+            static_cast<std::uint64_t>(hint) |
+            (bits > 0 ? static_cast<std::uint64_t>(variable.GetRawValue()) << m_indexBits : 0);
+        WriteBits(entry, m_indexBits + bits);
+        if (++m_blockCount == kMaxBlockValues) [[unlikely]]
+            StartNextBlock();
+        return;
+    }
+    RecordAnyValue(variable, queueDatabase, grouped, group, first, last);
+}
+
+void CDayFile::RecordAnyValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, int group, BOOL first,
+                              BOOL last)
+{
     if (m_failed)
         return;
     if (variable.Flags.UseTimeInArchive && variable.GetValueTime() == -1)
@@ -935,7 +971,7 @@ void CDayFile::RecordValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, 
             if (IsRaw(variable))
             {
                 value = RawBits(variable);
-                bits = GetRawBitSize(variable.PMakerType);
+                bits = g_rawBitSizes[variable.PMakerType];
             }
             else
             {
@@ -945,18 +981,21 @@ void CDayFile::RecordValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, 
                                         (bits > 0 ? static_cast<std::uint64_t>(value) << m_indexBits : 0);
             WriteBits(entry, m_indexBits + bits);
             if (++m_blockCount == kMaxBlockValues)
-            {
-                CloseBlock();
-                FlushIfFull();
-                m_blockCount = 0;
-                ReserveBlockHead();
-            }
+                StartNextBlock();
         }
     }
     const ArchiveRecordRunOptions& run = m_options.database;
     if (run.database && IsDatabaseArchived(variable) && (queueDatabase || grouped) &&
         m_records.GetOptions().databaseArchiving)
         m_records.QueueValueRecord(variable, group, first, last, FALSE);
+}
+
+void CDayFile::StartNextBlock()
+{
+    CloseBlock();
+    FlushIfFull();
+    m_blockCount = 0;
+    ReserveBlockHead();
 }
 
 void CDayFile::RecordInvalid(CPMaker& variable)

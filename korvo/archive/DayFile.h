@@ -248,6 +248,10 @@ private:
     void FlushIfFull();
     void CloseBlock();
     void ReserveBlockHead();
+    // RecordValue's ways other than its most common one, and the start of the next block.
+    [[gnu::noinline]] void RecordAnyValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, int group,
+                                          BOOL first, BOOL last);
+    [[gnu::noinline]] void StartNextBlock();
     void WriteRunFields();
     void WriteMessageText(const CErrorMessage& definition, MessageState& state);
     MessageState* FindMessage(const CErrorMessage& definition);

@@ -221,13 +221,14 @@ public:
     void SetValueTime(LONG time) { m_lastChange = time; }
 
     DWORD GetRawValue() const { return m_rawValue; }
-    // Asks the processor for the memory an archive pass reads of the variable (its flags and
-    // its raw value lie in different cache lines), so that a pass over many variables can ask
-    // for the next ones while it encodes this one.
+    // Asks the processor for the memory an archive pass reads of the variable (its type, its
+    // flags and its value, side by side from the type to the float value: one cache line or
+    // two), so that a pass over many variables can ask for the next ones while it encodes
+    // this one.
     void PrefetchForArchive() const
     {
-        __builtin_prefetch(&Flags);
-        __builtin_prefetch(&m_rawValue);
+        __builtin_prefetch(&PMakerType);
+        __builtin_prefetch(&m_floatValue);
     }
     const CString& GetStoredValueText() const { return m_valueText; }
     WORD GetStoredQuality() const { return m_storedQuality; }
@@ -292,7 +293,11 @@ private:
     LongOrFloat CurrentValueBits();
 
 protected:
-    // Run-time fields.
+    // Run-time fields; the value first, beside the type and the flags (CPMakerConf's last).
+    BYTE m_cacheBits = 0;
+    DWORD m_rawValue = 0;
+    LONG m_longValue = 0;
+    float m_floatValue = 0.0f;
     CPMaker* m_pValidPM = nullptr;      // the variable of text 4, resolved at run start
     CPMaker* m_pTimePM = nullptr;       // the variable of text 5
     CObject* m_pSystemObject = nullptr; // the station's description or block linked to a system variable
@@ -304,10 +309,6 @@ protected:
     BYTE m_stateBits = 0;
     BYTE m_archivedState = 0;
     BYTE m_archiveForce = 0;
-    BYTE m_cacheBits = 0;
-    DWORD m_rawValue = 0;
-    LONG m_longValue = 0;
-    float m_floatValue = 0.0f;
     CString m_valueText;
     LONG m_lastChange = -1;
     WORD m_storedQuality = 0;

@@ -192,14 +192,13 @@ public:
     // empty text. Loading puts the value into Lconst and Sconst by the data file's version.
     void SerializeCurrentValue(CArchive& ar, BOOL configuredValue);
 
-    // The stored fields, by the names of their export keys.
-    BYTE PMakerType = 0x81;
+    // The stored fields, by the names of their export keys (the type and the flags are the
+    // last fields, below).
     WORD Offset = 0;
     float Compk = 1.0f;
     float Compq = 0.0f;
     float CompAditional = 1.0f;
     DWORD PMakerID = 0;
-    PMakerFlags Flags;
     BYTE OPC_Unc_Mask = 0;
     LongOrFloat ValidMin;
     LongOrFloat ValidMax;
@@ -262,4 +261,11 @@ private:
     CDbs* m_pOwner = nullptr;
     CPMArchSimple* m_pArch = nullptr;
     CPMSmooth* m_pSmooth = nullptr;
+
+public:
+    // Last, so that the run-time value a variable adds to them (CPMaker) lies beside them: an
+    // archive pass over many variables reads these and the value of each, from one stretch of
+    // memory instead of two or three.
+    BYTE PMakerType = 0x81;
+    PMakerFlags Flags;
 };

@@ -50,6 +50,10 @@ LAYOUT_REPAINT_GAP = ("the change's area is repainted at once, and only the fiel
                       "texts Qt lays out and blits), the deletion half its record (the fields archived, the "
                       "fonts made again at design size and back) and half the row of fields along the area's "
                       "edge")
+CALLS_GAP = ("the benchmark's variables compare a written value with the one they hold, as the program's "
+             "process variables do (an equal value leaves it), where muParser writes a plain double: with "
+             "that compare the row is 1.1x to 1.2x muParser, without it 0.98x to 1.04x in the same runs; "
+             "every step asks its variables through their virtual value operations")
 LOOP_GAP = ("a round is two steps of the form that holds the variables' values (the counter's increment and "
             "test in one, the sum's addition written to its held value); beyond Lua's four instructions a step "
             "reads its operands through their addresses and validity flags, keeps each result in its "
@@ -73,7 +77,7 @@ ROWS = [
     row("Script run: 20 conditional assignments", "bench_transp", "Conditions_Korvo", "cpu",
         [("Conditions_MuParser", "muParser"), ("Conditions_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
     row("Script run: sqrt and min calls", "bench_transp", "Calls_Korvo", "cpu",
-        [("Calls_MuParser", "muParser"), ("Calls_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
+        [("Calls_MuParser", "muParser"), ("Calls_Lua", "Lua")], [("peer", 1.0)], gap=CALLS_GAP),
     # LuaJIT beside them: its interpreter is the bar of 1.5x on every run row, its trace compiler
     # the limit, shown without a goal.
     row("Script compile, 1,000 statements, against LuaJIT", "bench_transp", "Compile_Korvo/1000", "cpu",
@@ -100,9 +104,10 @@ ROWS = [
         "BM_ArchivePassIntoDayFile", "items_per_second",
         [("BM_PlainWriteOfTheSameBytes", "plain write")], [("limit", 1 * M), ("peer", 0.5)],
         gap="the file is held open for the shift and each flush is one positioned write, so the "
-            "writes now cost what the plain write does; in a profile of the pass the rest is the "
-            "encoding, mostly asking each variable for its value (CPMaker::EncodeValue and the "
-            "value operations, about two fifths) and the change-block packing in RecordValue"),
+            "writes cost what the plain write does; a raw value of the next variable is written "
+            "without calls, and a variable's type, flags and value lie in one stretch of memory; what "
+            "remains is the first touch of that memory for each of the 60,000 variables (a prefetch "
+            "eight places ahead hides part of it): 0.47x to 0.58x by the machine's minute"),
     row("Day-file replay, an hour of 500 variables", "bench_korvo_retrieval", "BM_ReplayAnHourOfDayFiles",
         "items_per_second", [("BM_PlainReadOfTheSameFile", "plain read")], [("limit", 5 * M)]),
     # The trend graph window: panes of three curves and their sum (with the sum a window holds

@@ -762,37 +762,24 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
     }
 // A computed result is written to its temporary and, where the step goes on with it (an
 // assignment, a branch, a loop's test), handed on in a register as well: the same value
-// as the temporary's, without reading it back.
-#define FINISH(Z, EXPR)                                                                                      \
+// as the temporary's, without reading it back. HELD is what the step does first with a
+// then-kind of the form that holds the variables' values (THEN_HELD), or nothing.
+#define FINISH_WITH(Z, EXPR, HELD)                                                                           \
     do                                                                                                       \
     {                                                                                                        \
         const auto result = (EXPR);                                                                          \
         Set##Z(op->z, result);                                                                               \
         if (op->then) [[unlikely]]                                                                           \
         {                                                                                                    \
+            HELD;                                                                                            \
             Carry##Z(carried, result);                                                                       \
             goto L_ThenCarried;                                                                              \
         }                                                                                                    \
         NEXT();                                                                                              \
     } while (0)
-// FINISH of the general shape, which the form that holds the variables' values takes for an
-// operand converted from the other type (a long counter added to a float sum).
-#define FINISH_HELD(Z, EXPR)                                                                                 \
-    do                                                                                                       \
-    {                                                                                                        \
-        const auto result = (EXPR);                                                                          \
-        Set##Z(op->z, result);                                                                               \
-        if (op->then) [[unlikely]]                                                                           \
-        {                                                                                                    \
-            THEN_HELD(Z);                                                                                    \
-            Carry##Z(carried, result);                                                                       \
-            goto L_ThenCarried;                                                                              \
-        }                                                                                                    \
-        NEXT();                                                                                              \
-    } while (0)
-// FINISH on the way most runs take, where the assignment that follows is written out in
-// place: the step assigns without jumping to shared code first.
-#define FINISH_HOT(Z, EXPR)                                                                                  \
+// On the way most runs take, the assignment that follows is written out in place: the step
+// assigns without jumping to shared code first.
+#define FINISH_HOT_WITH(Z, EXPR, HELD)                                                                       \
     do                                                                                                       \
     {                                                                                                        \
         const auto result = (EXPR);                                                                          \
@@ -805,34 +792,20 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
                 static_cast<CArgLongFloat*>(op->target)->WriteValue(carried);                                \
                 GOTO(op->skip);                                                                              \
             }                                                                                                \
+            HELD;                                                                                            \
             Carry##Z(carried, result);                                                                       \
             goto L_ThenCarried;                                                                              \
         }                                                                                                    \
         NEXT();                                                                                              \
     } while (0)
-// FINISH_HOT of the steps whose operands are all cells, which with the general shape are the
-// steps of the form that holds the variables' values: its assignments and loop tests are
-// written out here too, where the shapes that ask objects (never in that form) hand them to
-// shared code and stay short.
-#define FINISH_CELLS(Z, EXPR)                                                                                \
-    do                                                                                                       \
-    {                                                                                                        \
-        const auto result = (EXPR);                                                                          \
-        Set##Z(op->z, result);                                                                               \
-        if (op->then) [[unlikely]]                                                                           \
-        {                                                                                                    \
-            if (op->then == kThenAssign) [[likely]]                                                          \
-            {                                                                                                \
-                Carry##Z(carried, result);                                                                   \
-                static_cast<CArgLongFloat*>(op->target)->WriteValue(carried);                                \
-                GOTO(op->skip);                                                                              \
-            }                                                                                                \
-            THEN_HELD(Z);                                                                                    \
-            Carry##Z(carried, result);                                                                       \
-            goto L_ThenCarried;                                                                              \
-        }                                                                                                    \
-        NEXT();                                                                                              \
-    } while (0)
+// The form that holds the variables' values takes the steps whose operands are all cells and
+// the general shape (an operand converted from the other type: a long counter added to a
+// float sum): they write out its assignments and loop tests; the shapes that ask objects
+// (never in that form) hand them to shared code and stay short.
+#define FINISH(Z, EXPR) FINISH_WITH(Z, EXPR, (void)0)
+#define FINISH_HELD(Z, EXPR) FINISH_WITH(Z, EXPR, THEN_HELD(Z))
+#define FINISH_HOT(Z, EXPR) FINISH_HOT_WITH(Z, EXPR, (void)0)
+#define FINISH_CELLS(Z, EXPR) FINISH_HOT_WITH(Z, EXPR, THEN_HELD(Z))
 // An action whose operands are valid computes its result; one with an invalid operand makes
 // the result invalid and the run goes on. X, Y and Z are the letters (L or F) of the operands
 // and the result.
@@ -1319,6 +1292,8 @@ L_AssignLF : {
 #undef BINARY
 #undef DONE
 #undef FINISH_CELLS
+#undef FINISH_HOT_WITH
+#undef FINISH_WITH
 #undef FINISH_HELD
 #undef FINISH_HOT
 #undef FINISH

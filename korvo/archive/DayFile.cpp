@@ -931,8 +931,9 @@ void CDayFile::RecordValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, 
     // but the start of the next block, last, so that it saves and restores no registers.
     const std::size_t hint = m_indexHint;
     if (hint < m_archived.size() && m_archived[hint] == &variable && !grouped && !m_runPending &&
-        !m_options.database.database && FileSide() && !variable.Flags.UseTimeInArchive && variable.Flags.Store &&
-        IsRaw(variable) && !(variable.GetCacheBits() & CPMaker::kCacheRefresh)) [[likely]]
+        !m_options.database.database && FileSide() && !variable.Flags.UseTimeInArchive &&
+        variable.Flags.Store && IsRaw(variable) && !(variable.GetCacheBits() & CPMaker::kCacheRefresh))
+        [[likely]]
     {
         // A pass goes on in this order: the variable a few places on is asked for now.
         if (hint + kPrefetchDistance < m_archived.size())

@@ -10,6 +10,7 @@
 #include "korvo/archive/ArchiveDayFileRecorder.h"
 #include "korvo/archive/DayFile.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/RunCycleState.h"
 #include "korvo/model/ShiftCalendarFile.h"
 #include "korvo/objects/2StButton.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -38,11 +39,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -186,6 +189,19 @@ protected:
         m_valve->SetLong(value);
         m_valve->SetQuality(CPMaker::kQualityGood);
     }
+    // Turns whole cycles into the next run second, so that its archive pass records what the
+    // test set: a dialog that turns the cycle later would otherwise write that change block
+    // after the test measured the day file, before the records it looks for.
+    void ArchiveWhatWasSet()
+    {
+        const LONG second = GetCurrentCycleTime();
+        while (GetCurrentCycleTime() == second)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Cycle();
+        }
+        Cycle();
+    }
 
     CPMaker* m_valve = nullptr;
     C2StButton* m_button = nullptr;
@@ -280,6 +296,7 @@ TEST_F(OperatorInputDemoTest, WithTheConfirmFlagOkWritesTheValueWithItsCommentAn
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(DayFile().IsActive()) << Why();
     SetValve(0);
+    ArchiveWhatWasSet();
     const std::size_t before = DayFileSize();
     const int lines = m_frame->m_lineCounter;
 

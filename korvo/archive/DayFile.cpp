@@ -279,17 +279,21 @@ LONG CDayFile::GetGroupIndex(const char* name) const
     return it == m_groupIndex.end() ? -1 : it->second;
 }
 
+inline std::size_t CDayFile::TakeHint()
+{
+    // A pass goes on in this order: the variable a few places on is asked for now.
+    const std::size_t index = m_indexHint++;
+    if (index + kPrefetchDistance < m_archived.size())
+        m_archived[index + kPrefetchDistance]->PrefetchForArchive();
+    return index;
+}
+
 inline int CDayFile::IndexOf(const CPMaker& variable)
 {
     // The archive pass goes through the variables in archive-index order: the one after the
     // last is the likely one, found without touching the variable.
     if (m_indexHint < m_archived.size() && m_archived[m_indexHint] == &variable)
-    {
-        // A pass goes on in this order: the variable a few places on is asked for now.
-        if (m_indexHint + kPrefetchDistance < m_archived.size())
-            m_archived[m_indexHint + kPrefetchDistance]->PrefetchForArchive();
-        return static_cast<int>(m_indexHint++);
-    }
+        return static_cast<int>(TakeHint());
     const int index = GetArchiveIndex(variable);
     if (index >= 0)
         m_indexHint = static_cast<std::size_t>(index) + 1;
@@ -923,6 +927,16 @@ void CDayFile::BeginChangeBlock()
     ReserveBlockHead();
 }
 
+inline void CDayFile::WriteValueEntry(std::size_t index, DWORD value, int bits)
+{
+    // The index and the value in one go: at most 16 + 32 bits.
+    const std::uint64_t entry =
+        static_cast<std::uint64_t>(index) | (bits > 0 ? static_cast<std::uint64_t>(value) << m_indexBits : 0);
+    WriteBits(entry, m_indexBits + bits);
+    if (++m_blockCount == kMaxBlockValues) [[unlikely]]
+        StartNextBlock();
+}
+
 void CDayFile::RecordValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, int group, BOOL first,
                            BOOL last)
 {
@@ -935,17 +949,7 @@ void CDayFile::RecordValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, 
         variable.Flags.Store && IsRaw(variable) && !(variable.GetCacheBits() & CPMaker::kCacheRefresh))
         [[likely]]
     {
-        // A pass goes on in this order: the variable a few places on is asked for now.
-        if (hint + kPrefetchDistance < m_archived.size())
-            m_archived[hint + kPrefetchDistance]->PrefetchForArchive();
-        m_indexHint = hint + 1;
-        const int bits = g_rawBitSizes[variable.PMakerType];
-        const std::uint64_t entry =
-            static_cast<std::uint64_t>(hint) |
-            (bits > 0 ? static_cast<std::uint64_t>(variable.GetRawValue()) << m_indexBits : 0);
-        WriteBits(entry, m_indexBits + bits);
-        if (++m_blockCount == kMaxBlockValues) [[unlikely]]
-            StartNextBlock();
+        WriteValueEntry(TakeHint(), variable.GetRawValue(), g_rawBitSizes[variable.PMakerType]);
         return;
     }
     RecordAnyValue(variable, queueDatabase, grouped, group, first, last);
@@ -966,7 +970,6 @@ void CDayFile::RecordAnyValue(CPMaker& variable, BOOL queueDatabase, BOOL groupe
             // The run of invalid variables before this one ends here.
             if (m_runPending)
                 EndInvalidRun();
-            // The index and the value in one go: at most 16 + 32 bits.
             DWORD value = 0;
             int bits = 32;
             if (IsRaw(variable))
@@ -978,11 +981,7 @@ void CDayFile::RecordAnyValue(CPMaker& variable, BOOL queueDatabase, BOOL groupe
             {
                 value = PhysicalBits(variable);
             }
-            const std::uint64_t entry = static_cast<std::uint64_t>(index) |
-                                        (bits > 0 ? static_cast<std::uint64_t>(value) << m_indexBits : 0);
-            WriteBits(entry, m_indexBits + bits);
-            if (++m_blockCount == kMaxBlockValues)
-                StartNextBlock();
+            WriteValueEntry(static_cast<std::size_t>(index), value, bits);
         }
     }
     const ArchiveRecordRunOptions& run = m_options.database;

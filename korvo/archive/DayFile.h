@@ -225,6 +225,9 @@ private:
     };
 
     int IndexOf(const CPMaker& variable);
+    // The index the hint names, taken: the hint moves on and the variable a few places on is
+    // asked for.
+    std::size_t TakeHint();
     bool FileSide() const { return !m_failed && m_options.dayFile && m_active && m_usable; }
     void Stop(UINT messageId, const CString& detail = CString());
     // Appends bytes to the file at its end in one positioned write; FALSE when it cannot be
@@ -248,6 +251,8 @@ private:
     void FlushIfFull();
     void CloseBlock();
     void ReserveBlockHead();
+    // A value's entry in the open change block; a full block starts the next.
+    void WriteValueEntry(std::size_t index, DWORD value, int bits);
     // RecordValue's ways other than its most common one, and the start of the next block.
     [[gnu::noinline]] void RecordAnyValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, int group,
                                           BOOL first, BOOL last);

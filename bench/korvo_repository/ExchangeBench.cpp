@@ -8,12 +8,15 @@
 //   BM_PeerInsertRows    the table's rows, as texts, through one bare prepared INSERT with
 //                        parameter arrays into a copy of the table, in one transaction (naming
 //                        no columns, as the export's);
-//   BM_PeerSelectRows    one SELECT of every column of the table, each fetched as text;
+//   BM_PeerSelectRows    one SELECT of every column of the table, each fetched as text, over a
+//                        connection opened as the import opens its own (the rows handed
+//                        over as they are fetched: PostgreSQL's through a cursor, SQLite's
+//                        stepped);
 //   BM_PeerWriteBytes    the same texts written to a file as plain bytes;
 //   BM_PeerReadBytes     and read back.
 // Every iteration is one whole export or import; items_per_second counts variables; the import
-// reports its peak resident memory above the process's before it (import_MB) beside the
-// project's own (project_MB).
+// reports its peak resident memory above the process's before it (import_MB; the heap's free
+// memory given back first) beside the project's own (project_MB).
 #include "bench/korvo_project/LargeProject.h"
 
 #include "korvo/model/Dbs.h"
@@ -28,6 +31,7 @@
 #include "korvo/repository/ExpImp.h"
 #include "korvo/screens/ScreenClasses.h"
 
+#include "platform/db/DataSources.h"
 #include "platform/db/Database.h"
 #include "platform/db/Odbc.h"
 #include "platform/ui/MessageBox.h"
@@ -41,6 +45,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,9 +74,11 @@ double StatusMB(const char* key)
     return kilobytes / 1024.0;
 }
 
-// The peak resident memory starts again from the present.
+// The peak resident memory starts again from the present. The heap's free memory goes back to
+// the system first: what earlier work freed would otherwise hide what the import takes.
 void ResetPeak()
 {
+    malloc_trim(0);
     if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w"))
     {
         std::fputs("5", file);
@@ -94,6 +101,7 @@ struct Database
     std::string adminConnect;
     std::string connect;
     CDatabase admin;
+    CDatabase reader; // the peer's SELECT: opened as the import opens its connection
     std::unique_ptr<CKorvolibDoc> doc;
     CObArray objects; // the tree's objects in order
     CServerList servers;
@@ -208,12 +216,31 @@ bool ReadTable(Database& db)
 }
 
 // The database of the dialect, with the table exported once and the peers' copy, on first use.
-Database& Prepare(bool sqlite)
+std::map<bool, std::unique_ptr<Database>>& Databases()
 {
     static std::map<bool, std::unique_ptr<Database>> databases;
-    auto& slot = databases[sqlite];
+    return databases;
+}
+
+// At exit the schemas go; the projects are left to the process's end, since their objects need
+// statics that are gone by the time the map would be destroyed.
+void DropSchemas()
+{
+    for (auto& [kind, database] : Databases())
+        if (database)
+        {
+            DropSchema(*database);
+            (void)database.release();
+        }
+}
+
+Database& Prepare(bool sqlite)
+{
+    auto& slot = Databases()[sqlite];
     if (slot)
         return *slot;
+    static const bool cleanup = (std::atexit(DropSchemas), true);
+    (void)cleanup;
     slot = std::make_unique<Database>();
     Database& db = *slot;
     RegisterScreenClasses();
@@ -268,13 +295,11 @@ Database& Prepare(bool sqlite)
         if (!db.schema.empty())
         {
             db.admin.ExecuteSQL(("CREATE SCHEMA " + db.schema).c_str());
-            std::atexit([] {
-                for (auto& [kind, database] : databases)
-                    if (database)
-                        DropSchema(*database);
-            });
             db.admin.ExecuteSQL(("SET search_path TO " + db.schema).c_str());
         }
+        db.reader.OpenEx(WithCursorFetch(db.adminConnect.c_str(), true).GetString(), CDatabase::noOdbcDialog);
+        if (!db.schema.empty())
+            db.reader.ExecuteSQL(("SET search_path TO " + db.schema).c_str());
     }
     catch (const CDBException& e)
     {
@@ -282,6 +307,7 @@ Database& Prepare(bool sqlite)
         return db;
     }
 
+    malloc_trim(0); // the project's own memory, not what earlier work freed
     const double before = StatusMB("VmRSS:");
     db.doc = std::make_unique<CKorvolibDoc>();
     FillLargeProject(*db.doc);
@@ -463,7 +489,7 @@ void BM_PeerSelectRows(benchmark::State& state, bool sqlite)
     for (auto _ : state)
     {
         SQLHSTMT statement = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, db->admin.m_hdbc, &statement);
+        SQLAllocHandle(SQL_HANDLE_STMT, db->reader.m_hdbc, &statement);
         SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
         SQLSMALLINT count = 0;
         SQLNumResultCols(statement, &count);

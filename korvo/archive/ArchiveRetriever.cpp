@@ -11,6 +11,7 @@
 #include "korvo/util/ProgramLog.h"
 
 #include "platform/base/Time.h"
+#include "platform/db/DataSources.h"
 #include "platform/db/Database.h"
 
 #include <new>
@@ -138,13 +139,7 @@ private:
 
 CString RetrievalConnectString(const CString& connect)
 {
-    // The driver manager takes the entries without the "ODBC;" that marks them.
-    CString entries = connect;
-    if (entries.Left(5).CompareNoCase("ODBC;") == 0)
-        entries = entries.Mid(5);
-    if (!entries.IsEmpty() && entries.Right(1) != ";")
-        entries += ";";
-    return entries + "UseDeclareFetch=1;Fetch=1000;";
+    return WithCursorFetch(connect);
 }
 
 CArchiveRetriever::CArchiveRetriever(ArchiveRetrievalHost& host) : m_host(host) {}

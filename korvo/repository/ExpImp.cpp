@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -161,6 +163,10 @@ public:
     {
         m_index.reserve(columns.size());
         m_names.reserve(columns.size());
+        std::size_t size = 16;
+        while (size < columns.size() * 4)
+            size *= 2;
+        m_seen.resize(size);
         for (std::size_t i = 0; i < columns.size(); ++i)
         {
             m_index.emplace(columns[i], i);
@@ -199,21 +205,49 @@ public:
 
 private:
     // A reader names its columns with literals, so the same pointer comes again every row: it
-    // is looked up by address first (the name compared, should the address hold another text
-    // now) and hashed only the first time.
+    // is looked up by address in a small open table first (the name compared, should the
+    // address hold another text now) and by name only the first time. A hundred questions a
+    // row made a general map's division and node walk a share of the import.
+    struct Seen
+    {
+        const char* column = nullptr;
+        std::size_t index = 0;
+    };
+    static std::size_t Slot(const char* column, std::size_t mask)
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(column);
+        return static_cast<std::size_t>((bits ^ (bits >> 7)) & mask);
+    }
+    bool Names(std::size_t index, const char* column) const
+    {
+        const std::string_view name = m_names[index];
+        return std::strncmp(name.data(), column, name.size()) == 0 && column[name.size()] == 0;
+    }
+    std::size_t ByName(const char* column) const
+    {
+        const auto found = m_index.find(column);
+        return found != m_index.end() ? found->second : 0;
+    }
     std::size_t Index(const char* column) const
     {
-        const auto seen = m_byAddress.find(column);
-        if (seen != m_byAddress.end() && m_names[seen->second] == column)
-            return seen->second;
-        const auto found = m_index.find(column);
-        const std::size_t index = found != m_index.end() ? found->second : 0;
-        m_byAddress.insert_or_assign(column, index);
+        const std::size_t mask = m_seen.size() - 1;
+        std::size_t slot = Slot(column, mask);
+        for (; m_seen[slot].column; slot = (slot + 1) & mask)
+            if (m_seen[slot].column == column)
+                return Names(m_seen[slot].index, column) ? m_seen[slot].index : ByName(column);
+        const std::size_t index = ByName(column);
+        // At most half full, so that every walk meets an empty slot.
+        if (m_seenCount * 2 < m_seen.size())
+        {
+            m_seen[slot] = {column, index};
+            ++m_seenCount;
+        }
         return index;
     }
     std::unordered_map<std::string_view, std::size_t> m_index;
     std::vector<std::string_view> m_names;
-    mutable std::unordered_map<const void*, std::size_t> m_byAddress;
+    mutable std::vector<Seen> m_seen;
+    mutable std::size_t m_seenCount = 0;
     std::vector<CString> m_texts;
 };
 
@@ -301,7 +335,7 @@ CString CExpImp::ReopenableConnect(const CString& completed, const CString& open
 
 void CExpImp::RefreshConnect()
 {
-    m_connect = ReopenableConnect(GetConnect(), m_connect);
+    m_connect = ReopenableConnect(WithoutCursorFetch(GetConnect(), m_connect), m_connect);
 }
 
 CExpImp::CExpImp(char kind, int direction, int sourceOption)
@@ -327,7 +361,10 @@ BOOL CExpImp::OpenDataSource(BOOL prompt)
     }
     try
     {
-        if (!OpenEx(m_connect.GetString(), noOdbcDialog))
+        // An import's queries read most of the table: the drivers hand it over as it is
+        // fetched rather than reading all of it first (the exchange file has no other writer
+        // for SQLite's read lock to keep waiting).
+        if (!OpenEx(WithCursorFetch(m_connect, true).GetString(), noOdbcDialog))
             return FALSE;
     }
     catch (const CDBException& e)
@@ -482,8 +519,7 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
 {
     const auto& columns = ExpImpColumns(m_kind);
     const char* label = m_kind == kExpImpEvents ? "Export - Exec3" : "SaveIt - Exec1";
-    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table).GetString()),
-                     statement, label))
+    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table).GetString()), statement, label))
         return FALSE;
     // One row's values bound one by one: the way for a driver without parameter arrays, and
     // for a batch whose column holds a text beside numbers.
@@ -1460,7 +1496,7 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
     return SelectRows(
         *this, columns, "FROM " + m_table + " WHERE PMakerName IS NOT NULL", {}, "Import- Exec4",
         [&](const FetchedRow& row, int number) {
-            const CString name = row.Text("PMakerName");
+            const CString& name = row.Text("PMakerName");
             if (CharacterCount(name) > 63 || CharacterCount(row.Text("StationName")) > 63 ||
                 CharacterCount(row.Text("BufferName")) > 63)
                 return Refuse(kNameTooLong, number);
@@ -1498,8 +1534,8 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
             };
 
             // Placement: the named station's block, else the current block unless strict.
-            const CString stationName = row.Text("StationName");
-            const CString blockName = row.Text("BufferName");
+            const CString& stationName = row.Text("StationName");
+            const CString& blockName = row.Text("BufferName");
             BOOL placed = FALSE;
             if (!stationName.IsEmpty() && !blockName.IsEmpty())
                 for (CStation* station : stations)

@@ -619,6 +619,8 @@ void ExpImpStationTest::ExportImportExport(const CObArray& objects, const char* 
     in.m_connect = m_connect.c_str();
     in.m_table = first;
     ASSERT_TRUE(in.Import(list)) << in.m_error.GetString();
+    // The cursor the import read through was the connection's, not the kept text's.
+    EXPECT_EQ(in.m_connect.Find("UseDeclareFetch"), -1) << in.m_connect.GetString();
     in.Close();
     version = in.m_version;
     CExpImp again('T', 0, 0);
@@ -674,7 +676,9 @@ TEST_P(ExpImpStationTest, TreeOfManyBatchesRoundTrips)
     CObArray objects;
     MakeBlockServerTree(objects);
     CDbs* second = m_station->GetDbs(1);
-    constexpr int kVariables = 700;
+    // Batches of the export's parameter arrays, and more rows than two of the fetches through
+    // which PostgreSQL's driver hands the import its rows.
+    constexpr int kVariables = 2100;
     for (int i = 0; i < kVariables; ++i)
     {
         auto* v = new CPMakerConf(second);

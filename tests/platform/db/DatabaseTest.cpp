@@ -1,6 +1,7 @@
 // CDatabase against both drivers: connecting and its failures, direct execution and its
 // exceptions, transactions, integrity violations, and the connect string without password.
 #include "platform/db/Database.h"
+#include "platform/db/DataSources.h"
 
 #include "tests/platform/db/DbTestSupport.h"
 
@@ -330,6 +331,38 @@ TEST(DatabaseConnectStringTest, RemoveConnectPasswordDropsOnlyPasswordEntries)
         EXPECT_EQ(RemoveConnectPassword(c.connect), c.expected);
     }
     EXPECT_EQ(RemoveConnectPassword(nullptr), "");
+}
+
+// A bulk read's connection asks the drivers to hand rows over as they are fetched; the text
+// kept afterwards is the completed one with those entries as the user's text had them.
+TEST(DatabaseConnectStringTest, CursorFetchEntriesAreAddedForTheConnectionAndNotKept)
+{
+    EXPECT_EQ(WithCursorFetch("ODBC;DSN=x;UID=u"), "DSN=x;UID=u;UseDeclareFetch=1;Fetch=1000;");
+    EXPECT_EQ(WithCursorFetch("DSN=x;UseDeclareFetch=0;"),
+              "DSN=x;UseDeclareFetch=0;UseDeclareFetch=1;Fetch=1000;");
+    EXPECT_EQ(WithCursorFetch("DSN=x;", true), "DSN=x;UseDeclareFetch=1;Fetch=1000;StepAPI=1;");
+    EXPECT_EQ(WithCursorFetch(""), "");
+    struct Case
+    {
+        const char* completed;
+        const char* opened;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"DSN=x;UID=u;Fetch=1000;UseDeclareFetch=1;Debug=0;", "DSN=x;", "DSN=x;UID=u;Debug=0;"},
+        {"ODBC;DSN=x;fetch=1000;usedeclarefetch=1", "DSN=x;UseDeclareFetch=0;Fetch=100;",
+         "DSN=x;UseDeclareFetch=0;Fetch=100;"},
+        {"Driver={A;B};Pwd={p;Fetch=1};Fetch=1000;", "", "Driver={A;B};Pwd={p;Fetch=1};"},
+        {"DSN=x;FetchRefcursors=0;", "", "DSN=x;FetchRefcursors=0;"},
+        {"DSN=;Database=/x.db;StepAPI=1;Timeout=;", "DSN=s;StepAPI=0",
+         "DSN=;Database=/x.db;Timeout=;StepAPI=0;"},
+        {"Driver=SQLite3;Database=/x.db;", "Driver=SQLite3;Database=/x.db", "Driver=SQLite3;Database=/x.db;"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.completed);
+        EXPECT_EQ(WithoutCursorFetch(c.completed, c.opened), c.kept);
+    }
 }
 
 // A server that goes away inside a transaction: the driver notices while it closes the

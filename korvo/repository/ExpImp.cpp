@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -151,6 +152,13 @@ CString CutCharacters(const CString& text, std::size_t limit)
         if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80 && count++ == limit)
             return CString(std::string(begin, static_cast<std::size_t>(p - begin)).c_str());
     return text;
+}
+
+// A number's shortest text that reads back as the same value.
+template <class Number> std::string_view NumberText(Number value, char (&text)[32])
+{
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string_view(text, static_cast<std::size_t>(result.ptr - text));
 }
 
 // One row as the reader fetched it: every column by name, a NULL as empty text or 0. One
@@ -556,7 +564,16 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
     SQLUSMALLINT arrays = SQL_FALSE;
     const bool useArrays =
         SQL_SUCCEEDED(SQLGetFunctions(m_hdbc, SQL_API_SQLPARAMOPTIONS, &arrays)) && arrays == SQL_TRUE;
-    constexpr std::size_t kBatchRows = 256;
+    constexpr std::size_t kBatchRows = 1000;
+    // PostgreSQL's driver writes a typed value into the statement's text as a literal the
+    // server must convert again for every value: a double as '1.5'::float8, a whole as a
+    // 32-bit number a small column casts down. A quoted text the server reads straight as the
+    // column's type; it is the number's shortest text that reads back as the same value, so
+    // the table holds what the typed value would have given.
+    CString dbms;
+    GetOdbcInfoText(m_hdbc, SQL_DBMS_NAME, dbms);
+    const bool numbersAsText = dbms.Find("PostgreSQL") >= 0;
+    constexpr SQLULEN kNumberCharacters = 32;
     std::vector<ExpImpRow> batch;
     auto flush = [&]() -> BOOL {
         if (batch.empty())
@@ -565,7 +582,16 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
         // that holds a real as doubles (a whole beside it is exact there), texts as texts.
         std::vector<CParamArray::Column> bound;
         bool mixed = false;
-        for (std::size_t i = 0; i < columns.size() && !mixed; ++i)
+        for (std::size_t i = 0; i < columns.size() && !mixed && numbersAsText; ++i)
+        {
+            SQLULEN characters = kNumberCharacters;
+            for (const ExpImpRow& row : batch)
+                if (row.Cells()[i].kind == ExpImpCell::Text)
+                    characters =
+                        std::max<SQLULEN>(characters, CharacterCount(std::string_view(row.Cells()[i].text)));
+            bound.push_back({SQL_C_CHAR, SQL_VARCHAR, characters});
+        }
+        for (std::size_t i = 0; i < columns.size() && !mixed && !numbersAsText; ++i)
         {
             bool whole = false, real = false, text = false;
             SQLULEN characters = 1;
@@ -605,6 +631,7 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
         else
         {
             CParamArray values(std::move(bound), batch.size());
+            char text[kNumberCharacters];
             for (std::size_t r = 0; r < batch.size(); ++r)
             {
                 const auto& cells = batch[r].Cells();
@@ -617,11 +644,16 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
                         values.SetNull(r, i);
                         break;
                     case ExpImpCell::Whole:
-                        if (!values.SetLong(r, i, c.whole))
+                        if (numbersAsText)
+                            (void)values.SetText(r, i, NumberText(c.whole, text));
+                        else if (!values.SetLong(r, i, c.whole))
                             values.SetDouble(r, i, c.whole);
                         break;
                     case ExpImpCell::Real:
-                        values.SetDouble(r, i, c.real);
+                        if (numbersAsText)
+                            (void)values.SetText(r, i, NumberText(c.real, text));
+                        else
+                            values.SetDouble(r, i, c.real);
                         break;
                     case ExpImpCell::Text:
                         (void)values.SetText(r, i, c.text); // its column is as wide as its widest text

@@ -222,16 +222,22 @@ std::map<bool, std::unique_ptr<Database>>& Databases()
     return databases;
 }
 
-// At exit the schemas go; the projects are left to the process's end, since their objects need
-// statics that are gone by the time the map would be destroyed.
+// At exit the schemas go. Registered after the server's first connection, so that it runs
+// before the connection's libraries clean up at exit.
 void DropSchemas()
 {
     for (auto& [kind, database] : Databases())
         if (database)
-        {
             DropSchema(*database);
-            (void)database.release();
-        }
+}
+
+// At exit the projects are left to the process's end, since their objects need statics that
+// are gone by the time the map would be destroyed. Registered after the first project was made.
+void LeaveProjects()
+{
+    for (auto& [kind, database] : Databases())
+        if (database)
+            (void)database->doc.release();
 }
 
 Database& Prepare(bool sqlite)
@@ -239,8 +245,6 @@ Database& Prepare(bool sqlite)
     auto& slot = Databases()[sqlite];
     if (slot)
         return *slot;
-    static const bool cleanup = (std::atexit(DropSchemas), true);
-    (void)cleanup;
     slot = std::make_unique<Database>();
     Database& db = *slot;
     RegisterScreenClasses();
@@ -295,6 +299,8 @@ Database& Prepare(bool sqlite)
         if (!db.schema.empty())
         {
             db.admin.ExecuteSQL(("CREATE SCHEMA " + db.schema).c_str());
+            static const bool drop = (std::atexit(DropSchemas), true);
+            (void)drop;
             db.admin.ExecuteSQL(("SET search_path TO " + db.schema).c_str());
         }
         db.reader.OpenEx(WithCursorFetch(db.adminConnect.c_str(), true).GetString(), CDatabase::noOdbcDialog);
@@ -311,6 +317,8 @@ Database& Prepare(bool sqlite)
     const double before = StatusMB("VmRSS:");
     db.doc = std::make_unique<CKorvolibDoc>();
     FillLargeProject(*db.doc);
+    static const bool leave = (std::atexit(LeaveProjects), true);
+    (void)leave;
     db.projectMB = StatusMB("VmRSS:") - before;
     const CObArray& stations = db.doc->Content().m_stations;
     for (INT_PTR s = 0; s < stations.GetSize(); ++s)

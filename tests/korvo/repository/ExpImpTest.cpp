@@ -794,6 +794,14 @@ TEST_P(ExpImpStationTest, ImportTakesRowsAsTheFormatVersionAndFieldRulesSay)
     out.Close();
     m_admin.ExecuteSQL("UPDATE TREE SET CompHome = 'PC1;;pc2'");
     m_admin.ExecuteSQL("UPDATE TREE SET ActivatedBy = 7 WHERE PMakerName = 'V3'");
+    // SQLite keeps a text longer than its column's declared size: it is read whole, then cut.
+    const bool sqlite = GetParam() == ConfDriver::SQLite;
+    std::string longText;
+    for (int i = 0; i < 300; ++i)
+        longText += "\xF0\x9F\x98\x80"; // four bytes a character, 1,200 bytes in all
+    if (sqlite)
+        m_admin.ExecuteSQL(
+            ("UPDATE TREE SET TextComment = '" + longText + "' WHERE PMakerName = 'V2'").c_str());
     for (const int version : {337, 333})
     {
         if (version == 333)
@@ -826,6 +834,12 @@ TEST_P(ExpImpStationTest, ImportTakesRowsAsTheFormatVersionAndFieldRulesSay)
             << version;
         EXPECT_EQ(std::string(block->GetVariable(1)->Sconst.GetString()), recent ? "it's" : "") << version;
         EXPECT_EQ(block->GetVariable(0)->PMakerGroup, recent ? 0x80000000u : 0u) << version;
+        if (sqlite)
+        {
+            const std::string comment = block->GetVariable(1)->GetText(1);
+            EXPECT_TRUE(comment == longText.substr(0, 4 * 255))
+                << version << ": " << comment.size() << " bytes";
+        }
         FreeStations(list);
     }
 }

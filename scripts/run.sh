@@ -426,12 +426,21 @@ if [ -f "$main/demo/Demo.KRP" ]; then
     if [ -f "$main/Demo.pdf" ]; then
         report="$main/Demo.pdf"
     fi
-    # Report 1, the level's first excursion above 7 m (type 6, scan 1), into DemoScan.pdf.
+    # Report 1, the level's first excursion above 7 m (type 6, scan 1), into DemoScan.pdf. A scan
+    # reads from the file it is given on, so it starts at the day's first shift file the run
+    # wrote (a run in the afternoon writes only the later shifts' files).
+    scan_file="$program/archive/$day.1"
+    for shift in 1 2 3 4 5 6 7 8 9; do
+        if [ -f "$program/archive/$day.$shift" ]; then
+            scan_file="$program/archive/$day.$shift"
+            break
+        fi
+    done
     rm -f "$main/DemoScan.pdf"
     (
         . "$main/env"
         cd "$main"
-        exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" "$program/archive/$day.1" "$main/demo/Demo.KRP" \
+        exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" "$scan_file" "$main/demo/Demo.KRP" \
             PRINT_AUTO 6 1 1
     ) >"$main/korvorep-scan.out" 2>&1 || true
     # Report 2, the level's control chart over the same hours, into DemoChart.pdf.

@@ -686,7 +686,8 @@ TEST_P(ExpImpStationTest, TreeOfManyBatchesRoundTrips)
         if (i % 3 == 1)
         {
             v->ChangeValueType(kValueFloat);
-            v->MaxEngineer.SetFloat(0.5f + static_cast<float>(i));
+            // 0.1 is no binary fraction: the table holds the double its six-digit text reads as.
+            v->MaxEngineer.SetFloat(i == 7 ? 0.1f : 0.5f + static_cast<float>(i));
         }
         else if (i % 3 == 2)
         {
@@ -708,6 +709,8 @@ TEST_P(ExpImpStationTest, TreeOfManyBatchesRoundTrips)
     // Two variant rows, two blocks, three variables and the new ones.
     ExpectSameTables("MANY1", "MANY2", 7 + kVariables);
     EXPECT_EQ(One("SELECT COUNT(*) FROM MANY1 WHERE PMakerName = 'N699'"), "1");
+    EXPECT_EQ(One("SELECT PMakerName FROM MANY1 WHERE MaxEngineer = 0.1"), "N7");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MANY1 WHERE MaxEngineer = 1000.5"), "1");
     FreeStations(list);
 }
 

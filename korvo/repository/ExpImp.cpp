@@ -183,8 +183,8 @@ public:
     }
     // After the statement's execution: every column gets a buffer of its own, as wide as its
     // declared size allows, where the driver lets a bound column be read again whole (a text
-    // longer than its buffer is then read by itself). A hundred columns asked for one by one
-    // cost the driver a quarter more than the same columns fetched into buffers.
+    // longer than its buffer is then read by itself). Fetched into buffers, a hundred columns
+    // cost the driver about a quarter less than asked for one by one.
     void Bind(CStatement& statement, HDBC connection)
     {
         constexpr SQLUINTEGER kNeeded = SQL_GD_BOUND | SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER;
@@ -633,11 +633,12 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
     auto flush = [&]() -> BOOL {
         if (batch.empty())
             return TRUE;
-        // Each column is bound as its values are: a column of wholes as 32-bit numbers, one
-        // that holds a real as doubles (a whole beside it is exact there), texts as texts.
+        // On PostgreSQL every column goes as text, as wide as its widest. Elsewhere each column
+        // is bound as its values are: a column of wholes as 32-bit numbers, one that holds a real
+        // as doubles (a whole beside it is exact there), texts as texts.
         std::vector<CParamArray::Column> bound;
         bool mixed = false;
-        for (std::size_t i = 0; i < columns.size() && !mixed && numbersAsText; ++i)
+        for (std::size_t i = 0; numbersAsText && i < columns.size(); ++i)
         {
             SQLULEN characters = kNumberCharacters;
             for (const ExpImpRow& row : batch)
@@ -646,7 +647,7 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
                         std::max<SQLULEN>(characters, CharacterCount(std::string_view(row.Cells()[i].text)));
             bound.push_back({SQL_C_CHAR, SQL_VARCHAR, characters});
         }
-        for (std::size_t i = 0; i < columns.size() && !mixed && !numbersAsText; ++i)
+        for (std::size_t i = 0; !numbersAsText && i < columns.size() && !mixed; ++i)
         {
             bool whole = false, real = false, text = false;
             SQLULEN characters = 1;

@@ -1582,6 +1582,20 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
         columns.push_back("Sconst");
     }
     std::unordered_set<std::string> imported;
+    // Placement looks the named station and its block up by name: every row names them, and a
+    // station may hold many blocks. A station's blocks are indexed when it is first named; of
+    // equal names the first block counts, as a walk from the first block would find it.
+    std::unordered_map<std::string, std::vector<CStation*>> stationsByName;
+    for (CStation* station : stations)
+        stationsByName[station->StationName.Str()].push_back(station);
+    std::unordered_map<const CStation*, std::unordered_map<std::string, int>> blocksByName;
+    auto blocksOf = [&](CStation* station) -> const std::unordered_map<std::string, int>& {
+        auto [blocks, added] = blocksByName.try_emplace(station);
+        if (added)
+            for (int b = station->GetDbsCount() - 1; b >= 0; --b)
+                blocks->second[station->GetDbs(b)->BufferName.Str()] = b;
+        return blocks->second;
+    };
     return SelectRows(
         *this, columns, "FROM " + m_table + " WHERE PMakerName IS NOT NULL", {}, "Import- Exec4",
         [&](const FetchedRow& row, int number) {
@@ -1626,20 +1640,21 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
             const CString& stationName = row.Text("StationName");
             const CString& blockName = row.Text("BufferName");
             BOOL placed = FALSE;
-            if (!stationName.IsEmpty() && !blockName.IsEmpty())
-                for (CStation* station : stations)
+            const auto named = stationName.IsEmpty() || blockName.IsEmpty()
+                                   ? stationsByName.end()
+                                   : stationsByName.find(stationName.Str());
+            if (named != stationsByName.end())
+                for (CStation* station : named->second)
                 {
-                    if (station->StationName != stationName)
+                    // Each block a walk would examine becomes the current one: up to the found
+                    // block, else the station's last.
+                    const int count = station->GetDbsCount();
+                    if (count == 0)
                         continue;
-                    for (int b = 0; b < station->GetDbsCount(); ++b)
-                    {
-                        currentBlock = station->GetDbs(b);
-                        if (currentBlock->BufferName == blockName)
-                        {
-                            placed = TRUE;
-                            break;
-                        }
-                    }
+                    const auto& blocks = blocksOf(station);
+                    const auto found = blocks.find(blockName.Str());
+                    placed = placed || found != blocks.end();
+                    currentBlock = station->GetDbs(found != blocks.end() ? found->second : count - 1);
                 }
             if (!placed && (m_strictPlacement || !currentBlock))
             {

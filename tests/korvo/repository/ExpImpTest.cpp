@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -781,6 +782,63 @@ TEST_P(ExpImpStationTest, FailedImportsChangeNothingAndNameTheRow)
         EXPECT_EQ(list.GetSize(), 2) << c.what;
         EXPECT_EQ(kept->GetDbsCount(), 1) << c.what;
         EXPECT_EQ(kept->GetDbs(0)->GetVariableCount(), 0) << c.what;
+        FreeStations(list);
+    }
+}
+
+// Without strict placement a variable whose station and block are not found together lands in
+// the current data block: the last block its named station has, or the previous row's.
+TEST_P(ExpImpStationTest, UnplacedVariablesLandInTheCurrentBlock)
+{
+    MakeTree();
+    CExpImp out('T', 0, 0);
+    out.m_connect = m_connect.c_str();
+    out.m_table = "TREE";
+    ASSERT_TRUE(out.Export(m_objects));
+    out.Close();
+    const char* const toB2 = "UPDATE TREE SET BufferName = 'B2' WHERE PMakerName = 'V2'";
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> changes;
+        std::string blocks; // the block of V1, V2 and V3
+    } cases[] = {
+        {"as exported", {}, "B1 B1 B1"},
+        {"a block its station lacks: the station's last",
+         {"UPDATE TREE SET BufferName = 'B9' WHERE PMakerName = 'V2'"},
+         "B1 B2 B1"},
+        {"no names: the previous row's",
+         {toB2, "UPDATE TREE SET StationName = NULL, BufferName = NULL WHERE PMakerName = 'V3'"},
+         "B1 B2 B2"},
+        {"an unknown station: the previous row's",
+         {toB2, "UPDATE TREE SET StationName = 'NOPE' WHERE PMakerName = 'V3'"},
+         "B1 B2 B2"},
+    };
+    for (const Case& c : cases)
+    {
+        m_admin.ExecuteSQL("DELETE FROM TREE");
+        CExpImp again('T', 0, 0);
+        again.m_connect = m_connect.c_str();
+        again.m_table = "TREE";
+        again.m_dropFirst = TRUE;
+        ASSERT_TRUE(again.Export(m_objects));
+        again.Close();
+        for (const char* change : c.changes)
+            m_admin.ExecuteSQL(change);
+        CObArray list;
+        list.Add(new CDbs);
+        CExpImp in('T', 1, 0);
+        in.m_connect = m_connect.c_str();
+        in.m_table = "TREE";
+        ASSERT_TRUE(in.Import(list)) << c.what << ": " << in.m_error.GetString();
+        ASSERT_EQ(list.GetSize(), 2) << c.what;
+        auto* station = static_cast<CStation*>(list[1]);
+        std::map<std::string, std::string> placed;
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+            for (int v = 0; v < station->GetDbs(b)->GetVariableCount(); ++v)
+                placed[station->GetDbs(b)->GetVariable(v)->GetText(0)] =
+                    station->GetDbs(b)->BufferName.GetString();
+        EXPECT_EQ(placed["V1"] + " " + placed["V2"] + " " + placed["V3"], c.blocks) << c.what;
         FreeStations(list);
     }
 }

@@ -494,6 +494,21 @@ protected:
                             int& version);
     // Both tables hold the rows, every column alike.
     void ExpectSameTables(const char* first, const char* second, std::size_t rows);
+    // The tree exported into TREE, in place of what it held.
+    void ExportTreeAfresh()
+    {
+        try
+        {
+            m_admin.ExecuteSQL("DROP TABLE TREE");
+        }
+        catch (const CDBException&)
+        {} // none yet
+        CExpImp again('T', 0, 0);
+        again.m_connect = m_connect.c_str();
+        again.m_table = "TREE";
+        ASSERT_TRUE(again.Export(m_objects));
+        again.Close();
+    }
     // The tree of a block server's station (a DDE station's variables would take the DDE type
     // code on import, a block server's keep theirs), added to the objects.
     void MakeBlockServerTree(CObArray& objects)
@@ -718,11 +733,6 @@ TEST_P(ExpImpStationTest, TreeOfManyBatchesRoundTrips)
 TEST_P(ExpImpStationTest, FailedImportsChangeNothingAndNameTheRow)
 {
     MakeTree();
-    CExpImp out('T', 0, 0);
-    out.m_connect = m_connect.c_str();
-    out.m_table = "TREE";
-    ASSERT_TRUE(out.Export(m_objects));
-    out.Close();
     struct Case
     {
         const char* what;
@@ -750,13 +760,7 @@ TEST_P(ExpImpStationTest, FailedImportsChangeNothingAndNameTheRow)
     };
     for (const Case& c : cases)
     {
-        m_admin.ExecuteSQL("DELETE FROM TREE");
-        CExpImp again('T', 0, 0);
-        again.m_connect = m_connect.c_str();
-        again.m_table = "TREE";
-        again.m_dropFirst = TRUE;
-        ASSERT_TRUE(again.Export(m_objects));
-        again.Close();
+        ASSERT_NO_FATAL_FAILURE(ExportTreeAfresh());
         m_admin.ExecuteSQL(c.change);
         CObArray list;
         list.Add(new CDbs);
@@ -791,11 +795,6 @@ TEST_P(ExpImpStationTest, FailedImportsChangeNothingAndNameTheRow)
 TEST_P(ExpImpStationTest, UnplacedVariablesLandInTheCurrentBlock)
 {
     MakeTree();
-    CExpImp out('T', 0, 0);
-    out.m_connect = m_connect.c_str();
-    out.m_table = "TREE";
-    ASSERT_TRUE(out.Export(m_objects));
-    out.Close();
     const char* const toB2 = "UPDATE TREE SET BufferName = 'B2' WHERE PMakerName = 'V2'";
     struct Case
     {
@@ -816,13 +815,7 @@ TEST_P(ExpImpStationTest, UnplacedVariablesLandInTheCurrentBlock)
     };
     for (const Case& c : cases)
     {
-        m_admin.ExecuteSQL("DELETE FROM TREE");
-        CExpImp again('T', 0, 0);
-        again.m_connect = m_connect.c_str();
-        again.m_table = "TREE";
-        again.m_dropFirst = TRUE;
-        ASSERT_TRUE(again.Export(m_objects));
-        again.Close();
+        ASSERT_NO_FATAL_FAILURE(ExportTreeAfresh());
         for (const char* change : c.changes)
             m_admin.ExecuteSQL(change);
         CObArray list;

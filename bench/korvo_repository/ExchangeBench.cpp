@@ -31,7 +31,6 @@
 #include "korvo/repository/ExpImp.h"
 #include "korvo/screens/ScreenClasses.h"
 
-#include "platform/db/DataSources.h"
 #include "platform/db/Database.h"
 #include "platform/db/Odbc.h"
 #include "platform/ui/MessageBox.h"

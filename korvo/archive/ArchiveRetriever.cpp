@@ -11,7 +11,6 @@
 #include "korvo/util/ProgramLog.h"
 
 #include "platform/base/Time.h"
-#include "platform/db/DataSources.h"
 #include "platform/db/Database.h"
 
 #include <new>

@@ -176,18 +176,51 @@ std::size_t EntryEnd(std::string_view text, std::size_t start)
     return end == std::string_view::npos ? text.size() : end;
 }
 
-bool IsPasswordKey(std::string_view entry)
+// An entry's key without the blanks around it; empty for an entry without "=".
+CString EntryKey(std::string_view entry)
 {
     const std::size_t equals = entry.find('=');
     if (equals == std::string_view::npos)
-        return false;
+        return CString();
     std::string_view key = entry.substr(0, equals);
     while (!key.empty() && (key.front() == ' ' || key.front() == '\t'))
         key.remove_prefix(1);
     while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
         key.remove_suffix(1);
-    CString name{key};
+    return CString{key};
+}
+
+bool IsPasswordKey(std::string_view entry)
+{
+    const CString name = EntryKey(entry);
     return name.CompareNoCase("PWD") == 0 || name.CompareNoCase("PASSWORD") == 0;
+}
+
+bool IsCursorKey(std::string_view entry)
+{
+    const CString name = EntryKey(entry);
+    return name.CompareNoCase("UseDeclareFetch") == 0 || name.CompareNoCase("Fetch") == 0 ||
+           name.CompareNoCase("StepAPI") == 0;
+}
+
+std::string_view WithoutOdbcPrefix(std::string_view text)
+{
+    return text.size() >= 5 && CString{text.substr(0, 5)}.CompareNoCase("ODBC;") == 0 ? text.substr(5) : text;
+}
+
+// Every non-empty entry of the text that `keep` takes, each with its ";".
+template <class Keep> std::string KeptEntries(std::string_view text, Keep keep)
+{
+    std::string result;
+    for (std::size_t start = 0; start < text.size();)
+    {
+        const std::size_t end = EntryEnd(text, start);
+        const std::string_view entry = text.substr(start, end - start);
+        if (!entry.empty() && keep(entry))
+            (result += entry) += ';';
+        start = end + 1;
+    }
+    return result;
 }
 } // namespace
 
@@ -213,6 +246,24 @@ CString RemoveConnectPassword(const char* connect)
     if (any && !text.empty() && text.back() == ';')
         result += ';';
     return CString(std::move(result));
+}
+
+CString WithCursorFetch(const CString& connect, bool sqliteSteps)
+{
+    std::string text{WithoutOdbcPrefix(connect.Str())};
+    if (text.empty())
+        return CString(); // names nothing: opening it fails as it did
+    if (text.back() != ';')
+        text += ';';
+    text += sqliteSteps ? "UseDeclareFetch=1;Fetch=1000;StepAPI=1;" : "UseDeclareFetch=1;Fetch=1000;";
+    return CString(std::move(text));
+}
+
+CString WithoutCursorFetch(const CString& completed, const CString& opened)
+{
+    return CString(
+        KeptEntries(WithoutOdbcPrefix(completed.Str()), [](std::string_view e) { return !IsCursorKey(e); }) +
+        KeptEntries(WithoutOdbcPrefix(opened.Str()), IsCursorKey));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -161,3 +161,14 @@ SQLRETURN GetOdbcInfoInteger(HDBC hdbc, SQLUSMALLINT infoType, SQLUINTEGER& valu
 // The connect string without its password entries (keys PWD and PASSWORD in any case,
 // values in braces included); every other entry is kept as it was.
 CString RemoveConnectPassword(const char* connect);
+// The connect text (without "ODBC;") with the entries that make PostgreSQL's driver read a
+// query's rows through a cursor, a thousand at a time, instead of the whole result before the
+// first row; with `sqliteSteps` also SQLite's, whose driver then steps through the rows as they
+// are fetched (holding the file's read lock until the statement ends) instead of reading them
+// all first. Other drivers pass over them; a driver takes the last of a repeated entry, so
+// these override the text's own. An empty text stays empty.
+CString WithCursorFetch(const CString& connect, bool sqliteSteps = false);
+// The completed connect text of a connection opened WithCursorFetch with those entries as the
+// text it was opened with had them (left out where it had none): the text to keep is what the
+// user chose, not what a bulk read needed.
+CString WithoutCursorFetch(const CString& completed, const CString& opened);

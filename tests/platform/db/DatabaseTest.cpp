@@ -1,7 +1,6 @@
 // CDatabase against both drivers: connecting and its failures, direct execution and its
 // exceptions, transactions, integrity violations, and the connect string without password.
 #include "platform/db/Database.h"
-#include "platform/db/DataSources.h"
 
 #include "tests/platform/db/DbTestSupport.h"
 

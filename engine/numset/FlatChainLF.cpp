@@ -27,11 +27,11 @@
 
 // The steps, in one list for the codes and the dispatch table of the interpreter. A
 // computation C has five more steps right after it, for the shapes most operands take: all
-// cells of the computation's own types; a variable (asked as the computation's letter reads
-// it, see ReadObjF and ReadObjL) and a cell; a cell and a variable; two variables; one
-// variable as both operands. A one-operand computation uses the first two of them (cell;
-// variable). The way of a step that meets what it expects (valid operands of its own types,
-// no budget armed, no assignment or branch to follow) runs straight on without a jump.
+// cells of the computation's own types (a float computation also takes long cells); a variable (asked as the
+// computation's letter reads it, see ReadObjF and ReadObjL) and a cell; a cell and a variable; two variables;
+// one variable as both operands. A one-operand computation uses the first two of them (cell; variable). The
+// way of a step that meets what it expects (valid operands of its own types, no budget armed, no assignment
+// or branch to follow) runs straight on without a jump.
 #define KORVO_FLAT_STEPS(X, C)                                                                               \
     X(EndOk)                                                                                                 \
     X(EndFail)                                                                                               \
@@ -481,6 +481,18 @@ inline bool Cond(const Operand& o, std::uint8_t mode)
     return *static_cast<const float*>(o.p);
 }
 
+// A cell operand of a shaped step: a float letter also takes a long cell, converted (a long
+// counter added to a float sum); a long letter takes long cells only.
+[[gnu::always_inline]] inline float CellReadF(const Operand& o, std::uint8_t mode)
+{
+    return mode == kFCell ? CellF(o) : LongToFloat(CellL(o));
+}
+
+[[gnu::always_inline]] inline LONG CellReadL(const Operand& o, std::uint8_t)
+{
+    return CellL(o);
+}
+
 [[gnu::always_inline]] inline void SetL(const Operand& o, LONG value)
 {
     *static_cast<LONG*>(o.p) = value;
@@ -798,10 +810,11 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
         }                                                                                                    \
         NEXT();                                                                                              \
     } while (0)
-// The form that holds the variables' values takes the steps whose operands are all cells and
-// the general shape (an operand converted from the other type: a long counter added to a
-// float sum): they write out its assignments and loop tests; the shapes that ask objects
-// (never in that form) hand them to shared code and stay short.
+// The form that holds the variables' values takes the steps whose operands are all cells (a
+// float computation's long cell converted: a long counter added to a float sum) and the
+// general shape (a long computation's float cell): they write out its assignments and loop
+// tests; the shapes that ask objects (never in that form) hand them to shared code and stay
+// short.
 #define FINISH(Z, EXPR) FINISH_WITH(Z, EXPR, (void)0)
 #define FINISH_HELD(Z, EXPR) FINISH_WITH(Z, EXPR, THEN_HELD(Z))
 #define FINISH_HOT(Z, EXPR) FINISH_HOT_WITH(Z, EXPR, (void)0)
@@ -839,8 +852,8 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = Cell##X(op->x);                                                                       \
-        const auto y = Cell##Y(op->y);                                                                       \
+        const auto x = CellRead##X(op->x, op->xmode);                                                        \
+        const auto y = CellRead##Y(op->y, op->ymode);                                                        \
         GUARD;                                                                                               \
         FINISH_CELLS(Z, EXPR);                                                                               \
     }                                                                                                        \
@@ -855,7 +868,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
         if (Own##X(va)) [[likely]]                                                                           \
         {                                                                                                    \
             const auto x = OwnValue##X(va);                                                                  \
-            const auto y = Cell##Y(op->y);                                                                   \
+            const auto y = CellRead##Y(op->y, op->ymode);                                                    \
             GUARD;                                                                                           \
             FINISH_HOT(Z, EXPR);                                                                             \
         }                                                                                                    \
@@ -865,7 +878,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Value##X(a, va);                                                                      \
-        const auto y = Cell##Y(op->y);                                                                       \
+        const auto y = CellRead##Y(op->y, op->ymode);                                                        \
         GUARD;                                                                                               \
         FINISH(Z, EXPR);                                                                                     \
     }                                                                                                        \
@@ -879,7 +892,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             goto L_##name##COInvalid;                                                                        \
         if (Own##Y(vb)) [[likely]]                                                                           \
         {                                                                                                    \
-            const auto x = Cell##X(op->x);                                                                   \
+            const auto x = CellRead##X(op->x, op->xmode);                                                    \
             const auto y = OwnValue##Y(vb);                                                                  \
             GUARD;                                                                                           \
             FINISH_HOT(Z, EXPR);                                                                             \
@@ -889,7 +902,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             L_##name##COInvalid : * op->z.valid = 0;                                                         \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = Cell##X(op->x);                                                                       \
+        const auto x = CellRead##X(op->x, op->xmode);                                                        \
         const auto y = Value##Y(b, vb);                                                                      \
         GUARD;                                                                                               \
         FINISH(Z, EXPR);                                                                                     \
@@ -964,7 +977,7 @@ int CFlatChainLF::RunSteps(Op* first, std::size_t fill, CErrorBase* errors)
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = Cell##X(op->x);                                                                       \
+        const auto x = CellRead##X(op->x, op->xmode);                                                        \
         FINISH_CELLS(Z, EXPR);                                                                               \
     }                                                                                                        \
     L_##name##OC:                                                                                            \
@@ -1702,7 +1715,7 @@ private:
     static int Shape(std::uint8_t xmode, bool xLong, std::uint8_t ymode, bool yLong)
     {
         const auto kind = [](std::uint8_t mode, bool isLong) {
-            if (mode == (isLong ? kLCell : kFCell))
+            if (mode == (isLong ? kLCell : kFCell) || (!isLong && mode == kFFromLCell))
                 return 0;
             if (mode == (isLong ? kLObj : kFObjConvBase))
                 return 1;

@@ -347,10 +347,13 @@ ROWS = [
         [], [("limit", 20 * MS)], gap=LAYOUT_REPAINT_GAP),
     row("Report layout: copy and paste, 1,000 fields", "bench_korvorep_view", "CopyAndPaste", "cpu",
         [("ArchiveRoundTrip", "archived through memory and back")], [("peer", 1.5)],
-        gap="the bare round trip neither draws nor re-binds: in a profile the paste is nine tenths the "
-            "repaint of its area (the 1,000 pasted fields and the 1,000 beneath them, each text laid out "
-            "and blitted, with the group's frames) and the old group's frames inverted away; the copy's "
-            "block, the fonts made again and the insertion record are the rest"),
+        gap="the paste must update its area before it returns, and that repaint alone (the row below: the "
+            "1,000 pasted fields and those beneath, each text laid out and blitted) is about 12 times the "
+            "bare round trip, which neither draws nor re-binds; the copy's block, the fonts made again and "
+            "the insertion record are the rest"),
+    row("Report layout: the repaint a paste of 1,000 fields ends with, alone", "bench_korvorep_view",
+        "PasteUpdateAlone", "cpu", [("ArchiveRoundTrip", "archived through memory and back")], [],
+        "no goal set: the least any paste of the fields costs"),
     # The report launcher: a document of 1,000 reports opened with its choices among five
     # documents' and 1,000 other values (settings, list, shift scan); OK's save beside the same
     # registry calls made directly.
@@ -560,8 +563,12 @@ ROWS = [
         "BM_JoinTemporaries", "cpu", [], [("limit", 2 * MS)]),
     row("OPC item browse dialog opened on 10,000 items", "bench_korvo_opc_items", "BM_OpenOnItems", "cpu",
         [("BM_BrowserCalls", "browser calls alone")], [("peer", 1.5)],
-        gap="the peer's browser nodes live in the same process and cost almost nothing; the time is the "
-            "10,000 rows of the tree and the list in the platform's widgets and their sort"),
+        gap="both pages must be sorted by the collation when the dialog opens, and that sort alone (the row "
+            "below: each name's key made once, the keys sorted, no widget) is about 5 times the browser "
+            "calls; the rest is the 10,000 rows of the tree and the list in the platform's widgets"),
+    row("OPC item browse dialog: the two pages' sort of 10,000 names, alone", "bench_korvo_opc_items",
+        "BM_PagesSortAlone", "cpu", [("BM_BrowserCalls", "browser calls alone")], [],
+        "no goal set: the least the pages' sort costs, whatever holds the rows"),
     row("Event definitions dialog opened over 10,000 definitions", "bench_korvo_event_settings",
         "BM_OpenOverDefinitions", "cpu", [("BM_CopyDefinitions", "the two lists' copies alone")],
         [("limit", 200 * MS)]),

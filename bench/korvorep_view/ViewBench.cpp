@@ -2,8 +2,8 @@
 // 15 units apart): a pointer move without buttons (the status bar's hit test), one move of a
 // 500-field group drag, the release of a 1,000-field group resize, deleting 1,000 selected
 // fields and its undo, and copy and paste of 1,000 fields through the clipboard. Beside them a
-// plain loop over the rectangles doing the same hit test, and the 1,000 fields archived into
-// memory and read back.
+// plain loop over the rectangles doing the same hit test, the 1,000 fields archived into
+// memory and read back, and the repaint a paste of them must end with.
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/items/ItemClasses.h"
@@ -29,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -287,6 +288,39 @@ void CopyAndPaste(benchmark::State& state)
     }
 }
 
+// What the paste must repaint before it returns, on its own: the area of the 1,000 pasted
+// fields (and of those beneath them) invalidated as the paste invalidates it and updated at
+// once. The least any paste of them costs, whatever its data path.
+void PasteUpdateAlone(benchmark::State& state)
+{
+    LayoutWindow window;
+    CKorvolibView& view = *window.view;
+    POINT screen{400, 600};
+    ::ClientToScreen(view.m_hWnd, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        window.SelectFirst(1000);
+        view.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+        view.SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        if (view.m_selection.size() != 1000)
+            state.SkipWithError("nothing was pasted");
+        const LONG zoom = std::max<LONG>(view.GetZoom(), 1);
+        const CPoint scroll = view.GetScrollPosition();
+        const RECT& pasted = view.m_rectSelection;
+        RECT area{pasted.left / zoom, pasted.top / zoom, pasted.right / zoom, pasted.bottom / zoom};
+        ::InflateRect(&area, 6, 6);
+        ::OffsetRect(&area, -scroll.x, -scroll.y);
+        state.ResumeTiming();
+        view.InvalidateRect(&area, TRUE);
+        view.UpdateWindow();
+        state.PauseTiming();
+        view.SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+        state.ResumeTiming();
+    }
+}
+
 // The peer of copy and paste: the same 1,000 fields archived into memory and read back.
 void ArchiveRoundTrip(benchmark::State& state)
 {
@@ -326,6 +360,7 @@ BENCHMARK(GroupResizeRelease)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeleteThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(UndoDeleteThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyAndPaste)->Unit(benchmark::kMillisecond);
+BENCHMARK(PasteUpdateAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(ArchiveRoundTrip)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

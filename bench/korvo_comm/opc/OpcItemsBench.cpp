@@ -1,11 +1,15 @@
 // The OPC item browse dialog opened on a server of 10,000 items (BM_OpenOnItems: the top level
 // enumerated, a node made for each item and put into the tree and the list, the pages sorted),
 // beside the browser calls alone (BM_BrowserCalls: the enumeration, each item's type and name).
-// Goal: the dialog within 1.5 times the calls.
+// Goal: the dialog within 1.5 times the calls. BM_PagesSortAlone is the least the pages' sort
+// must do whatever holds the rows: each page orders the 10,000 names by the program's
+// collation without regard to case, so each name is folded into a collation key once and the
+// keys are sorted, twice.
 #include "bench/support/BenchMain.h"
 
 #include "browser/BaseBrowserObject.h"
 #include "korvo/comm/opc/OPCItemBrowseDlg.h"
+#include "korvo/util/Collation.h"
 #include "korvo/util/LanguageLibrary.h"
 #include "lang/Resource.h"
 #include "tests/support/BrowserNodes.h"
@@ -14,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -84,6 +89,28 @@ void BM_BrowserCalls(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BrowserCalls)->Unit(benchmark::kMillisecond);
+
+void BM_PagesSortAlone(benchmark::State& state)
+{
+    std::vector<std::string> names;
+    names.reserve(kItems);
+    for (int i = 0; i < kItems; ++i)
+        names.push_back("Item" + std::to_string(i));
+    const auto collation = GetProcessCollation();
+    for (auto _ : state)
+    {
+        for (int page = 0; page < 2; ++page)
+        {
+            std::vector<std::string> keys;
+            keys.reserve(names.size());
+            for (const std::string& name : names)
+                keys.push_back(collation->SortKeyNoCase(name.c_str()));
+            std::sort(keys.begin(), keys.end());
+            benchmark::DoNotOptimize(keys.data());
+        }
+    }
+}
+BENCHMARK(BM_PagesSortAlone)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -70,7 +70,7 @@ struct RegValue
     std::string name;
     std::string fold;
     DWORD type = REG_NONE;
-    std::vector<BYTE> data;
+    RegValueData data;
 };
 
 struct RegKey
@@ -105,7 +105,7 @@ struct RegKey
         }
         return nullptr;
     }
-    void SetValue(std::string_view valueName, DWORD type, std::vector<BYTE> data)
+    void SetValue(std::string_view valueName, DWORD type, RegValueData data)
     {
         if (RegValue* existing = Value(valueName))
         {
@@ -262,7 +262,7 @@ void AppendQuoted(std::string& out, std::string_view text)
 
 // REG_SZ data that reads back the same from the quoted form: one terminating zero, no other,
 // and text that fits on one line.
-bool IsQuotableString(const std::vector<BYTE>& data)
+bool IsQuotableString(const RegValueData& data)
 {
     if (data.empty() || data.back() != 0)
         return false;
@@ -415,7 +415,7 @@ bool ParseHexNumber(std::string_view s, DWORD& out)
     return true;
 }
 
-bool ParseHexList(std::string_view s, std::vector<BYTE>& out)
+bool ParseHexList(std::string_view s, RegValueData& out)
 {
     out.clear();
     s = TrimRight(TrimLeft(s));
@@ -530,7 +530,7 @@ bool ParseHive(std::string_view text, const char* rootName, RegKey& root, ParseE
             return false;
         }
         line = TrimLeft(line.substr(1));
-        std::vector<BYTE> data;
+        RegValueData data;
         DWORD type;
         if (!line.empty() && line.front() == '"')
         {
@@ -989,7 +989,8 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const
     const std::string_view name = ValueNameOf(valueName);
     if (!IsStorableName(name, kMaxValueNameChars))
         return ERROR_INVALID_PARAMETER;
-    std::vector<BYTE> bytes(data, data + dataSize);
+    // No data (size 0) may come as a null pointer, which the copy must not be handed.
+    const RegValueData bytes = dataSize ? RegValueData(data, data + dataSize) : RegValueData();
     std::lock_guard lock(g_mutex);
     KeyRef ref;
     if (LONG r = Resolve(key, ref))
@@ -1262,7 +1263,7 @@ RegKeyContents& RegKeyContents::Subkey(const std::string& name)
 
 void RegKeyContents::SetString(std::string_view name, std::string_view text)
 {
-    std::vector<BYTE> data;
+    RegValueData data;
     data.reserve(text.size() + 1);
     data.assign(text.begin(), text.end());
     data.push_back(0);
@@ -1271,7 +1272,7 @@ void RegKeyContents::SetString(std::string_view name, std::string_view text)
 
 void RegKeyContents::SetDword(std::string_view name, DWORD value)
 {
-    std::vector<BYTE> data(4);
+    RegValueData data(4, BYTE(0));
     for (int i = 0; i < 4; ++i)
         data[static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
     values.push_back(Value{std::string(name), REG_DWORD, std::move(data)});

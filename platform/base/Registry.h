@@ -120,6 +120,10 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey);
 LONG RegDeleteTree(HKEY key, LPCSTR subKey);
 LONG RegDeleteValue(HKEY key, LPCSTR valueName);
 
+// A value's data: short data (most values) is held inline, so that the many values of a list
+// written or read at once are not allocated one by one.
+using RegValueData = std::basic_string<BYTE>;
+
 // A batch of changes: the whole new contents of one key, its values and subkeys, built in
 // memory and put in place by RegReplaceKeyContents in one save under the hive's lock.
 struct RegKeyContents
@@ -128,7 +132,7 @@ struct RegKeyContents
     {
         std::string name;
         DWORD type = REG_NONE;
-        std::vector<BYTE> data;
+        RegValueData data;
     };
     std::vector<Value> values;
     // In the order given; a name given twice names the same subkey.

@@ -139,6 +139,14 @@ struct LayoutWindow
 
     std::vector<CKisRect*>& Items() { return document->GetReport(0)->m_items; }
 
+    // The pointer over a point of the view's client area, where a paste puts what it pastes.
+    void PointerAt(LONG x, LONG y)
+    {
+        POINT screen{x, y};
+        ::ClientToScreen(view->m_hWnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+    }
+
     CKorvolibDoc* document = nullptr;
     CFrameWnd* frame = nullptr;
     CKorvolibView* view = nullptr;
@@ -269,9 +277,7 @@ void CopyAndPaste(benchmark::State& state)
 {
     LayoutWindow window;
     CKorvolibView& view = *window.view;
-    POINT screen{400, 600};
-    ::ClientToScreen(view.m_hWnd, &screen);
-    ::SetCursorPos(screen.x, screen.y);
+    window.PointerAt(400, 600);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -295,9 +301,7 @@ void PasteUpdateAlone(benchmark::State& state)
 {
     LayoutWindow window;
     CKorvolibView& view = *window.view;
-    POINT screen{400, 600};
-    ::ClientToScreen(view.m_hWnd, &screen);
-    ::SetCursorPos(screen.x, screen.y);
+    window.PointerAt(400, 600);
     for (auto _ : state)
     {
         state.PauseTiming();

@@ -139,6 +139,13 @@ struct LayoutWindow
 
     std::vector<CKisRect*>& Items() { return document->GetReport(0)->m_items; }
 
+    // The selection copied and pasted, as the Edit menu's two commands do it.
+    void CopyThenPaste()
+    {
+        view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+        view->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    }
+
     // The pointer over a point of the view's client area, where a paste puts what it pastes.
     void PointerAt(LONG x, LONG y)
     {
@@ -283,8 +290,7 @@ void CopyAndPaste(benchmark::State& state)
         state.PauseTiming();
         window.SelectFirst(1000);
         state.ResumeTiming();
-        view.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
-        view.SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        window.CopyThenPaste();
         state.PauseTiming();
         if (view.m_selection.size() != 1000 ||
             window.Items().size() != static_cast<std::size_t>(kItems + 1000))
@@ -306,8 +312,7 @@ void PasteUpdateAlone(benchmark::State& state)
     {
         state.PauseTiming();
         window.SelectFirst(1000);
-        view.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
-        view.SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        window.CopyThenPaste();
         if (view.m_selection.size() != 1000)
             state.SkipWithError("nothing was pasted");
         const LONG zoom = std::max<LONG>(view.GetZoom(), 1);

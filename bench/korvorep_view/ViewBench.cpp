@@ -300,32 +300,41 @@ void CopyAndPaste(benchmark::State& state)
     }
 }
 
-// What the paste must repaint before it returns, on its own: the area of the 1,000 pasted
-// fields (and of those beneath them) invalidated as the paste invalidates it and updated at
-// once. The least any paste of them costs, whatever its data path.
+// The first 1,000 fields pasted (unmeasured); answers the client area the paste invalidated
+// before it updated the window: the pasted fields' rectangle out of page units, widened by 6
+// and shifted by the scroll position.
+RECT PasteFirstThousand(LayoutWindow& window, benchmark::State& state)
+{
+    window.SelectFirst(1000);
+    window.CopyThenPaste();
+    const CKorvolibView& view = *window.view;
+    if (view.m_selection.size() != 1000)
+        state.SkipWithError("nothing was pasted");
+    const LONG zoom = std::max<LONG>(view.GetZoom(), 1);
+    const CPoint scroll = view.GetScrollPosition();
+    const RECT& pasted = view.m_rectSelection;
+    RECT area{pasted.left / zoom, pasted.top / zoom, pasted.right / zoom, pasted.bottom / zoom};
+    ::InflateRect(&area, 6, 6);
+    ::OffsetRect(&area, -scroll.x, -scroll.y);
+    return area;
+}
+
+// What the paste must repaint before it returns, on its own: that area invalidated and
+// updated at once (the 1,000 pasted fields and those beneath them drawn). The least any paste
+// of them costs, whatever its data path.
 void PasteUpdateAlone(benchmark::State& state)
 {
     LayoutWindow window;
-    CKorvolibView& view = *window.view;
     window.PointerAt(400, 600);
     for (auto _ : state)
     {
         state.PauseTiming();
-        window.SelectFirst(1000);
-        window.CopyThenPaste();
-        if (view.m_selection.size() != 1000)
-            state.SkipWithError("nothing was pasted");
-        const LONG zoom = std::max<LONG>(view.GetZoom(), 1);
-        const CPoint scroll = view.GetScrollPosition();
-        const RECT& pasted = view.m_rectSelection;
-        RECT area{pasted.left / zoom, pasted.top / zoom, pasted.right / zoom, pasted.bottom / zoom};
-        ::InflateRect(&area, 6, 6);
-        ::OffsetRect(&area, -scroll.x, -scroll.y);
+        const RECT area = PasteFirstThousand(window, state);
         state.ResumeTiming();
-        view.InvalidateRect(&area, TRUE);
-        view.UpdateWindow();
+        window.view->InvalidateRect(&area, TRUE);
+        window.view->UpdateWindow();
         state.PauseTiming();
-        view.SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+        window.view->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
         state.ResumeTiming();
     }
 }

@@ -208,18 +208,25 @@ std::string_view WithoutOdbcPrefix(std::string_view text)
     return text.size() >= 5 && CString{text.substr(0, 5)}.CompareNoCase("ODBC;") == 0 ? text.substr(5) : text;
 }
 
+// Each entry of the text in turn (an empty one too), without its ";".
+template <class Visit> void ForEachEntry(std::string_view text, Visit visit)
+{
+    for (std::size_t start = 0; start < text.size();)
+    {
+        const std::size_t end = EntryEnd(text, start);
+        visit(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 // Every non-empty entry of the text that `keep` takes, each with its ";".
 template <class Keep> std::string KeptEntries(std::string_view text, Keep keep)
 {
     std::string result;
-    for (std::size_t start = 0; start < text.size();)
-    {
-        const std::size_t end = EntryEnd(text, start);
-        const std::string_view entry = text.substr(start, end - start);
+    ForEachEntry(text, [&](std::string_view entry) {
         if (!entry.empty() && keep(entry))
             (result += entry) += ';';
-        start = end + 1;
-    }
+    });
     return result;
 }
 } // namespace
@@ -228,21 +235,15 @@ CString RemoveConnectPassword(const char* connect)
 {
     const std::string_view text = connect ? connect : "";
     std::string result;
-    std::size_t start = 0;
     bool any = false;
-    while (start < text.size())
-    {
-        const std::size_t end = EntryEnd(text, start);
-        const std::string_view entry = text.substr(start, end - start);
-        if (!IsPasswordKey(entry))
-        {
-            if (any)
-                result += ';';
-            result += entry;
-            any = true;
-        }
-        start = end + 1;
-    }
+    ForEachEntry(text, [&](std::string_view entry) {
+        if (IsPasswordKey(entry))
+            return;
+        if (any)
+            result += ';';
+        result += entry;
+        any = true;
+    });
     if (any && !text.empty() && text.back() == ';')
         result += ';';
     return CString(std::move(result));

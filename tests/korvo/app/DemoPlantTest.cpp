@@ -1502,7 +1502,7 @@ TEST_F(DemoPlantTest, TheOverviewsUnitSwitchesOpenThePumpAndTheValve)
 // The trends page, opened from the overview's button: one trend graph of the level (with its
 // limit zones), the inflow, the outflow and the set point, sampling in run mode; button 4 of
 // its tool strip shows the span before (frozen, a red strip) and button 8 brings the live
-// curves back.
+// curves back (twice when the live window moved on while the view was frozen).
 TEST_F(DemoPlantTest, TheTrendsPageSamplesThePlantAndPagesBackAndForth)
 {
     std::vector<CPMCalendarItem*> schedules;
@@ -1561,7 +1561,16 @@ TEST_F(DemoPlantTest, TheTrendsPageSamplesThePlantAndPagesBackAndForth)
     Cycle();
     AfxPumpWaitingMessages();
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_trends_history.png");
+    const DWORD historyBegin = graph->m_pXAxis->m_nBegin;
     press(8);
+    // The window moves on a span. When the live window's end (a minute boundary) passed while
+    // the view was frozen, that window ends before the present and stays history; the next
+    // press reaches the present.
+    if (graph->m_runFlags & CFullGraph::kFrozen)
+    {
+        EXPECT_EQ(graph->m_pXAxis->m_nBegin, historyBegin + graph->m_span);
+        press(8);
+    }
     EXPECT_FALSE(graph->m_runFlags & (CFullGraph::kFrozen | CFullGraph::kHistoryCopies));
     EXPECT_EQ(graph->GetVar(1), Variable(demo::kLevel));
     Cycle();

@@ -25,11 +25,6 @@ constexpr int kServerEvery = 10;
 constexpr int kServers = 200;
 constexpr int kVariants = 4;
 
-void SetDefault(const std::string& path, const std::string& text)
-{
-    RegSetValue(HKEY_CLASSES_ROOT, path.c_str(), REG_SZ, text.c_str(), static_cast<DWORD>(text.size()));
-}
-
 // Written once, in one batch: ProgIDs with a CLSID each, every tenth an OPC server (its OPC
 // key, and every other one also in the Data Access 2.0 category).
 void WriteClasses()

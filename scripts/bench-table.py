@@ -348,7 +348,7 @@ ROWS = [
     row("Report layout: copy and paste, 1,000 fields", "bench_korvorep_view", "CopyAndPaste", "cpu",
         [("ArchiveRoundTrip", "archived through memory and back")], [("peer", 1.5)],
         gap="the paste must update its area before it returns, and that repaint alone (the row below: the "
-            "1,000 pasted fields and those beneath, each text laid out and blitted) is about 12 times the "
+            "1,000 pasted fields and those beneath, each text laid out and blitted) is about 20 times the "
             "bare round trip, which neither draws nor re-binds; the copy's block, the fonts made again and "
             "the insertion record are the rest"),
     row("Report layout: the repaint a paste of 1,000 fields ends with, alone", "bench_korvorep_view",

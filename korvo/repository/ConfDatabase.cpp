@@ -108,14 +108,6 @@ CString& EmbeddedFolder()
     static CString folder;
     return folder;
 }
-
-// The completed connect string without its "ODBC;".
-CString WithoutOdbcPrefix(const CString& connect)
-{
-    if (connect.GetLength() >= 5 && connect.Left(5).CompareNoCase("ODBC;") == 0)
-        return connect.Mid(5);
-    return connect;
-}
 } // namespace
 
 // ---- Connection texts ----

@@ -323,12 +323,6 @@ struct WaitCursor
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// The leading "ODBC;" of a connection's connect string.
-CString WithoutOdbcPrefix(const CString& connect)
-{
-    return connect.Left(5).CompareNoCase("ODBC;") == 0 ? connect.Mid(5) : connect;
-}
-
 // The value of a connect text's entry; empty when it has none.
 CString EntryValue(const CString& connect, const char* key)
 {

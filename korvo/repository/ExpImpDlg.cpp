@@ -78,9 +78,7 @@ BOOL CExpImpDlg::OnInitDialog()
         GetDlgItem(IDC_EXPIMP_STRICT)->ShowWindow(SW_SHOW);
         CheckDlgButton(IDC_EXPIMP_STRICT, BST_CHECKED);
     }
-    CString stored = ReadConnectString(ConnectKind(m_gateway));
-    if (stored.Left(5).CompareNoCase("ODBC;") == 0)
-        stored = stored.Mid(5);
+    const CString stored = WithoutOdbcPrefix(ReadConnectString(ConnectKind(m_gateway)));
     if (!stored.IsEmpty())
     {
         m_gateway.m_connect = stored;

@@ -203,7 +203,7 @@ bool IsCursorKey(std::string_view entry)
            name.CompareNoCase("StepAPI") == 0;
 }
 
-std::string_view WithoutOdbcPrefix(std::string_view text)
+std::string_view AfterOdbcPrefix(std::string_view text)
 {
     return text.size() >= 5 && CString{text.substr(0, 5)}.CompareNoCase("ODBC;") == 0 ? text.substr(5) : text;
 }
@@ -249,9 +249,14 @@ CString RemoveConnectPassword(const char* connect)
     return CString(std::move(result));
 }
 
+CString WithoutOdbcPrefix(const CString& connect)
+{
+    return CString{AfterOdbcPrefix(connect.Str())};
+}
+
 CString WithCursorFetch(const CString& connect, bool sqliteSteps)
 {
-    std::string text{WithoutOdbcPrefix(connect.Str())};
+    std::string text{AfterOdbcPrefix(connect.Str())};
     if (text.empty())
         return CString(); // names nothing: opening it fails as it did
     if (text.back() != ';')
@@ -263,8 +268,8 @@ CString WithCursorFetch(const CString& connect, bool sqliteSteps)
 CString WithoutCursorFetch(const CString& completed, const CString& opened)
 {
     return CString(
-        KeptEntries(WithoutOdbcPrefix(completed.Str()), [](std::string_view e) { return !IsCursorKey(e); }) +
-        KeptEntries(WithoutOdbcPrefix(opened.Str()), IsCursorKey));
+        KeptEntries(AfterOdbcPrefix(completed.Str()), [](std::string_view e) { return !IsCursorKey(e); }) +
+        KeptEntries(AfterOdbcPrefix(opened.Str()), IsCursorKey));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -161,6 +161,8 @@ SQLRETURN GetOdbcInfoInteger(HDBC hdbc, SQLUSMALLINT infoType, SQLUINTEGER& valu
 // The connect string without its password entries (keys PWD and PASSWORD in any case,
 // values in braces included); every other entry is kept as it was.
 CString RemoveConnectPassword(const char* connect);
+// The connect string without its leading "ODBC;" (in any case), as the drivers take it.
+CString WithoutOdbcPrefix(const CString& connect);
 // The connect text (without "ODBC;") with the entries that make PostgreSQL's driver read a
 // query's rows through a cursor, a thousand at a time, instead of the whole result before the
 // first row; with `sqliteSteps` also SQLite's, whose driver then steps through the rows as they

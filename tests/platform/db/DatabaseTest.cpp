@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using korvo::test::DbDriver;
 using korvo::test::DbTest;
@@ -362,6 +363,17 @@ TEST(DatabaseConnectStringTest, CursorFetchEntriesAreAddedForTheConnectionAndNot
         SCOPED_TRACE(c.completed);
         EXPECT_EQ(WithoutCursorFetch(c.completed, c.opened), c.kept);
     }
+}
+
+// The prefix of a stored connect string goes in any case; a shorter or other text stays.
+TEST(DatabaseConnectStringTest, TheOdbcPrefixGoesInAnyCase)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"ODBC;DSN=x;UID=u", "DSN=x;UID=u"}, {"odbc;DSN=x", "DSN=x"}, {"ODBC;", ""},
+        {"ODBC", "ODBC"}, {"DSN=x;ODBC;", "DSN=x;ODBC;"}, {"", ""},
+    };
+    for (const auto& [connect, expected] : cases)
+        EXPECT_EQ(WithoutOdbcPrefix(connect), expected) << connect;
 }
 
 // A server that goes away inside a transaction: the driver notices while it closes the

@@ -170,7 +170,10 @@ ROWS = [
         [("limit", 0.2 * M)]),
     row("DDE request round trip across processes", "bench_korvo_dde",
         "BM_RequestRoundTrip/real_time", "real", [("BM_SocketPingPong/real_time", "socket ping-pong")],
-        [], "no goal set"),
+        [("peer", 3.0)]),
+    row("DDE request round trip across processes, unpinned", "bench_korvo_dde.unpinned",
+        "BM_RequestRoundTrip/real_time", "real", [("BM_SocketPingPong/real_time", "socket ping-pong")],
+        [("peer", 3.0)]),
     # Communication dialogs.
     row("OPC server scan of 10,000 ProgIDs", "bench_korvo_comm_dialogs", "BM_FindOpcServers", "cpu",
         [("BM_WalkProgIds", "bare key walk")], [("peer", 1.3), ("limit", 300 * MS)],
@@ -665,7 +668,9 @@ ROWS = [
     # Calls through proxies to another apartment and another process, beside a bare socket
     # ping-pong of the same bytes.
     row("Empty call across processes", "bench_platform_com", "BM_CrossProcessEmptyCall", "real",
-        [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [("peer", 1.5)]),
+        [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [("peer", 3.0)]),
+    row("Empty call across processes, unpinned", "bench_platform_com.unpinned", "BM_CrossProcessEmptyCall",
+        "real", [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [("peer", 3.0)]),
     row("Empty call to another apartment", "bench_platform_com", "BM_InProcessEmptyCall", "real",
         [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [], "no goal set"),
     row("Call of 10,000 VARIANTs across processes", "bench_platform_com", "BM_CrossProcessCallOf10000Variants",

@@ -9,7 +9,9 @@
 # last one), KORVO_BENCH_REPETITIONS the number of runs, KORVO_BENCH_JOBS the build's jobs
 # (default 3: the machine may be shared). The database rows run against a throwaway
 # PostgreSQL server (scripts/pg.sh) unless KORVO_PG_CONN names one. Nothing is left outside
-# the build folder, and the results' folder inside it is removed at the end.
+# the build folder, and the results' folder inside it is removed at the end. The calls between
+# processes run a second time unpinned (their processes then wake each other on different
+# processors), as the table's unpinned rows.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +28,8 @@ repetitions=${KORVO_BENCH_REPETITIONS:-3}
 # The project database's rows save and open 100,000 variables on two servers: one run of them
 # takes about as long as three of every other program together.
 single_run="bench_korvo_repository"
+# Programs whose cross-process rows run again without pinning, and those rows.
+unpinned="bench_platform_com:EmptyCall bench_korvo_dde:RequestRoundTrip|SocketPingPong"
 results=$(mktemp -d "$build/results.XXXXXX")
 pgroot=""
 cleanup() {
@@ -70,10 +74,27 @@ for program in "$build"/bin/bench_*; do
         echo "bench.sh: $name ended with status $rc" >&2
     fi
 done
+for entry in $unpinned; do
+    name=${entry%%:*}
+    program="$build/bin/$name"
+    [ -x "$program" ] || continue
+    echo "== $name, unpinned (median of $repetitions runs)"
+    rc=0
+    # The row filter comes first, so that a filter among the extra arguments wins.
+    output=$("$program" --benchmark_filter="${entry#*:}" --benchmark_repetitions="$repetitions" \
+        --benchmark_report_aggregates_only=true \
+        --benchmark_out="$results/$name.unpinned.json" --benchmark_out_format=json "$@" 2>&1) || rc=$?
+    printf '%s\n' "$output" |
+        awk '!/_(mean|stddev|cv) / && !/^This plugin does not support / { sub(/_median /, "        "); print }'
+    if [ "$rc" -ne 0 ]; then
+        status=1
+        echo "bench.sh: $name (unpinned) ended with status $rc" >&2
+    fi
+done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-machine="Machine: ${model:-unknown processor}, $(nproc) cores; pinned to processor $cpu; median of\
+machine="Machine: ${model:-unknown processor}, $(nproc) cores; pinned to processor $cpu (the unpinned rows not); median of\
  $repetitions runs ($(echo $single_run | sed 's/ /, /g'): one run); load average (1, 5, 15 min)\
  $load_before at the start, $load_after at the end;\
  $(date -u '+%Y-%m-%d %H:%M UTC')."

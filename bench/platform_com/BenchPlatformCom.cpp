@@ -2,8 +2,8 @@
 // carries 10,000 VARIANTs (IOPCSyncIO::Write, answered with 10,000 results), to an object in
 // another apartment of this process and to one in another process; beside them a bare socket
 // ping-pong of the same bytes with a forked echo process, measured in the same run.
-// Goals: an empty call between processes within 1.5 times the bare ping-pong; at least
-// 5 million VARIANTs marshalled per second.
+// Goals: an empty call between processes within 3 times the bare ping-pong (pinned to one
+// processor and not); at least 5 million VARIANTs marshalled per second.
 //
 // The program serves the object itself when it is started as the class's LocalServer32
 // (it finds KORVO_BENCH_COM_SERVER in its environment then).

@@ -1,7 +1,8 @@
 // Conversations between two processes of the program: advise updates per second, 10,000
 // linked items whose values change every cycle of the serving program, counted as applied to
 // the variables of the client's station (goal: 200,000 updates/s); and a request's round trip
-// beside a bare socket ping-pong of the same bytes between the same two processes (the peer).
+// beside a bare socket ping-pong of the same bytes between the same two processes (the peer;
+// goal: within 3 times it, pinned to one processor and not).
 // The program starts itself a second time as the server or as the echo of the ping-pong.
 #include "bench/support/BenchVariables.h"
 

@@ -55,8 +55,8 @@ SQLITE_EXCHANGE_GAP = ("the SQLite ODBC driver's own work is the floor: it compi
                        "the same rows take longer than the limit themselves")
 CALLS_GAP = ("the benchmark's variables compare a written value with the one they hold, as the program's "
              "process variables do (an equal value leaves it), where muParser writes a plain double: with "
-             "that compare the row is 1.1x to 1.2x muParser, without it 0.98x to 1.04x in the same runs; "
-             "every step asks its variables through their virtual value operations")
+             "that compare the row is 1.1x to 1.2x muParser, without it (the next row) 0.98x to 1.04x in the "
+             "same runs; every step asks its variables through their virtual value operations")
 LOOP_GAP = ("a round is two steps of the form that holds the variables' values (the counter's increment and "
             "test in one, the sum's addition written to its held value); beyond Lua's four instructions a step "
             "reads its operands through their addresses and validity flags, keeps each result in its "
@@ -81,6 +81,9 @@ ROWS = [
         [("Conditions_MuParser", "muParser"), ("Conditions_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
     row("Script run: sqrt and min calls", "bench_transp", "Calls_Korvo", "cpu",
         [("Calls_MuParser", "muParser"), ("Calls_Lua", "Lua")], [("peer", 1.0)], gap=CALLS_GAP),
+    row("Script run: sqrt and min calls, variables storing a write plainly as muParser's do", "bench_transp",
+        "Calls_KorvoPlainStore", "cpu", [("Calls_MuParser", "muParser"), ("Calls_Lua", "Lua")], [],
+        "the engine's own share, no goal"),
     # LuaJIT beside them: its interpreter is the bar of 1.5x on every run row, its trace compiler
     # the limit, shown without a goal.
     row("Script compile, 1,000 statements, against LuaJIT", "bench_transp", "Compile_Korvo/1000", "cpu",

@@ -19,6 +19,7 @@
 //   Conditions_*   20 conditional assignments, half of them with a compound condition (time
 //                  per statement; muParser with its conditional operator);
 //   Calls_*        y = min(sqrt(x * x + b * b), c) with a changing x (time per evaluation);
+//                  Calls_KorvoPlainStore with variables that store a write plainly;
 //   Lookup/N       finding a name among N variables of an argument set (time per lookup);
 //   CompileInSet/N the 50 statements compiled against N variables.
 // Variables of the engine are named long or float arguments answering the value operations
@@ -49,10 +50,12 @@
 
 namespace
 {
-class CBenchVar final : public CArgLongFloat
+// `Compare`: a float write equal to the value held leaves it, as a process variable's write
+// does; without it a write is a plain store, as a peer's variable takes it.
+template <bool Compare> class CBenchVarOf final : public CArgLongFloat
 {
 public:
-    CBenchVar(const std::string& name, bool isLong, double value)
+    CBenchVarOf(const std::string& name, bool isLong, double value)
         : m_name(name.c_str()), m_isLong(isLong), m_long(static_cast<LONG>(value)),
           m_float(static_cast<float>(value))
     {}
@@ -76,10 +79,15 @@ public:
     {
         if (!m_isLong)
         {
-            // An equal value leaves the one held (0.0 stays 0.0 when written -0.0), as a
-            // process variable's write does; chosen without a branch, since the values decide.
-            const bool keep = m_valid && m_float == value;
-            m_float = keep ? m_float : value;
+            if constexpr (Compare)
+            {
+                // An equal value leaves the one held (0.0 stays 0.0 when written -0.0), as a
+                // process variable's write does; chosen without a branch, since the values decide.
+                const bool keep = m_valid && m_float == value;
+                m_float = keep ? m_float : value;
+            }
+            else
+                m_float = value;
             m_valid = TRUE;
         }
         return value;
@@ -130,6 +138,8 @@ private:
     float m_float;
     BOOL m_valid = TRUE;
 };
+using CBenchVar = CBenchVarOf<true>;
+using CPlainStoreVar = CBenchVarOf<false>;
 
 class CBenchRunner : public CMathRunBase
 {
@@ -248,6 +258,12 @@ struct KorvoVariables
     CBenchVar* Add(const std::string& name, bool isLong, double value)
     {
         auto* var = new CBenchVar(name, isLong, value);
+        set.AddArg(var);
+        return var;
+    }
+    CPlainStoreVar* AddPlainStore(const std::string& name, double value)
+    {
+        auto* var = new CPlainStoreVar(name, false, value);
         set.AddArg(var);
         return var;
     }
@@ -854,6 +870,27 @@ void Calls_Korvo(benchmark::State& state)
     }
 }
 BENCHMARK(Calls_Korvo);
+
+// The same run with variables that store a write plainly, as muParser's doubles take it: the
+// engine's own share of the row above.
+void Calls_KorvoPlainStore(benchmark::State& state)
+{
+    KorvoVariables variables(0);
+    CPlainStoreVar* x = variables.AddPlainStore("x", 0.0);
+    variables.AddPlainStore("b", 3.0);
+    variables.AddPlainStore("c", 20.0);
+    CPlainStoreVar* y = variables.AddPlainStore("y", 0.0);
+    KorvoScript script(&variables.set);
+    script.Compile("y = (sqrt(((x * x) + (b * b)))) min c;");
+    int i = 0;
+    for (auto _ : state)
+    {
+        x->SetFloat(static_cast<float>(i++ % 24));
+        script.Run();
+        benchmark::DoNotOptimize(y->GetFloat());
+    }
+}
+BENCHMARK(Calls_KorvoPlainStore);
 
 void Calls_MuParser(benchmark::State& state)
 {

@@ -140,7 +140,11 @@ ROWS = [
         [("BM_PeerSqlitePreparedLoop/records:500/real_time", "raw ODBC")], [("peer", 0.8)]),
     row("Archive rows into PostgreSQL, 60 a transaction", "bench_korvo_archive_store",
         "BM_StoreValues/PostgreSQL/records:60/real_time", "items_per_second",
-        [("BM_PeerPostgreSqlArrays/records:60/real_time", "parameter arrays")], [("peer", 1.0)]),
+        [("BM_PeerPostgreSqlArrays/records:60/real_time", "parameter arrays")], [("peer", 1.0)],
+        gap="the store executes the same parameter arrays as the peer, one execution and one commit a "
+            "transaction, and its processor time is the peer's (0.34 against 0.36 ms a transaction); the "
+            "rest is the server's, whose minute moves the ratio around 1.0 (0.95x to 1.30x in runs of one "
+            "hour)"),
     row("Archive rows into PostgreSQL, 500 a transaction", "bench_korvo_archive_store",
         "BM_StoreValues/PostgreSQL/records:500/real_time", "items_per_second",
         [("BM_PeerPostgreSqlArrays/records:500/real_time", "parameter arrays")], [("peer", 1.0)]),

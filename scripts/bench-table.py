@@ -57,6 +57,11 @@ CALLS_GAP = ("the benchmark's variables compare a written value with the one the
              "process variables do (an equal value leaves it), where muParser writes a plain double: with "
              "that compare the row is 1.1x to 1.2x muParser, without it (the next row) 0.98x to 1.04x in the "
              "same runs; every step asks its variables through their virtual value operations")
+UNPINNED_CALL_GAP = ("met on a quiet machine (1.9x to 2.6x); with every processor busy (a build, or eight busy "
+                     "loops) 5x to 13x: a call wakes more threads in turn than the ping-pong's two (the component "
+                     "call four: the server's reader, the object's apartment, the caller's reader, the caller), and "
+                     "each waits for a processor then; taking the call straight to the apartment's thread would "
+                     "save two")
 LOOP_GAP = ("a round is two steps of the form that holds the variables' values (the counter's increment and "
             "test in one, the sum's addition written to its held value); beyond Lua's four instructions a step "
             "reads its operands through their addresses and validity flags, keeps each result in its "
@@ -180,7 +185,7 @@ ROWS = [
         [("peer", 3.0)]),
     row("DDE request round trip across processes, unpinned", "bench_korvo_dde.unpinned",
         "BM_RequestRoundTrip/real_time", "real", [("BM_SocketPingPong/real_time", "socket ping-pong")],
-        [("peer", 3.0)]),
+        [("peer", 3.0)], gap=UNPINNED_CALL_GAP),
     # Communication dialogs.
     row("OPC server scan of 10,000 ProgIDs", "bench_korvo_comm_dialogs", "BM_FindOpcServers", "cpu",
         [("BM_WalkProgIds", "bare key walk")], [("peer", 1.3), ("limit", 300 * MS)],
@@ -677,7 +682,7 @@ ROWS = [
     row("Empty call across processes", "bench_platform_com", "BM_CrossProcessEmptyCall", "real",
         [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [("peer", 3.0)]),
     row("Empty call across processes, unpinned", "bench_platform_com.unpinned", "BM_CrossProcessEmptyCall",
-        "real", [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [("peer", 3.0)]),
+        "real", [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [("peer", 3.0)], gap=UNPINNED_CALL_GAP),
     row("Empty call to another apartment", "bench_platform_com", "BM_InProcessEmptyCall", "real",
         [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [], "no goal set"),
     row("Call of 10,000 VARIANTs across processes", "bench_platform_com", "BM_CrossProcessCallOf10000Variants",

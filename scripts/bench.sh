@@ -53,43 +53,41 @@ fi
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 status=0
+# Runs a benchmark program's command ($2 ...), named $1 in a failure's message. Only the median
+# rows are shown (the iteration column then counts the runs); the program's header and its
+# errors pass through, the offscreen windowing's notices of what it cannot do do not. Times are
+# in their units (ns, us), rates in M/s, as the library prints them.
+run_benchmark() {
+    what=$1
+    shift
+    rc=0
+    output=$("$@" 2>&1) || rc=$?
+    printf '%s\n' "$output" |
+        awk '!/_(mean|stddev|cv) / && !/^This plugin does not support / { sub(/_median /, "        "); print }'
+    if [ "$rc" -ne 0 ]; then
+        status=1
+        echo "bench.sh: $what ended with status $rc" >&2
+    fi
+}
 for program in "$build"/bin/bench_*; do
     [ -x "$program" ] || continue
     name=$(basename "$program")
     runs=$repetitions
     case " $single_run " in *" $name "*) runs=1 ;; esac
     echo "== $name (processor $cpu, median of $runs runs)"
-    # Only the median rows are shown (the iteration column then counts the runs); the
-    # program's header and its errors pass through, the offscreen windowing's notices of what
-    # it cannot do do not. Times are in their units (ns, us), rates in M/s, as the library
-    # prints them.
-    rc=0
-    output=$(taskset -c "$cpu" "$program" --benchmark_repetitions="$runs" \
+    run_benchmark "$name" taskset -c "$cpu" "$program" --benchmark_repetitions="$runs" \
         --benchmark_report_aggregates_only=true \
-        --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" 2>&1) || rc=$?
-    printf '%s\n' "$output" |
-        awk '!/_(mean|stddev|cv) / && !/^This plugin does not support / { sub(/_median /, "        "); print }'
-    if [ "$rc" -ne 0 ]; then
-        status=1
-        echo "bench.sh: $name ended with status $rc" >&2
-    fi
+        --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@"
 done
 for entry in $unpinned; do
     name=${entry%%:*}
     program="$build/bin/$name"
     [ -x "$program" ] || continue
     echo "== $name, unpinned (median of $repetitions runs)"
-    rc=0
     # The row filter comes first, so that a filter among the extra arguments wins.
-    output=$("$program" --benchmark_filter="${entry#*:}" --benchmark_repetitions="$repetitions" \
-        --benchmark_report_aggregates_only=true \
-        --benchmark_out="$results/$name.unpinned.json" --benchmark_out_format=json "$@" 2>&1) || rc=$?
-    printf '%s\n' "$output" |
-        awk '!/_(mean|stddev|cv) / && !/^This plugin does not support / { sub(/_median /, "        "); print }'
-    if [ "$rc" -ne 0 ]; then
-        status=1
-        echo "bench.sh: $name (unpinned) ended with status $rc" >&2
-    fi
+    run_benchmark "$name (unpinned)" "$program" --benchmark_filter="${entry#*:}" \
+        --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+        --benchmark_out="$results/$name.unpinned.json" --benchmark_out_format=json "$@"
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 

@@ -255,15 +255,9 @@ struct KorvoVariables
             Add(Name(i), false, StartValue(i));
     }
     ~KorvoVariables() { set.DeleteAll(); }
-    CBenchVar* Add(const std::string& name, bool isLong, double value)
+    template <class Var = CBenchVar> Var* Add(const std::string& name, bool isLong, double value)
     {
-        auto* var = new CBenchVar(name, isLong, value);
-        set.AddArg(var);
-        return var;
-    }
-    CPlainStoreVar* AddPlainStore(const std::string& name, double value)
-    {
-        auto* var = new CPlainStoreVar(name, false, value);
+        auto* var = new Var(name, isLong, value);
         set.AddArg(var);
         return var;
     }
@@ -305,6 +299,18 @@ struct KorvoScript
     CTranspiler m_compiler;
     CBenchRunner m_runner;
 };
+
+// The timed loop of a one-line script over x and y: x changes before every run, y is read back.
+template <class Var> void RunWithChangingX(benchmark::State& state, KorvoScript& script, Var* x, Var* y)
+{
+    int i = 0;
+    for (auto _ : state)
+    {
+        x->SetFloat(static_cast<float>(i++ % 24));
+        script.Run();
+        benchmark::DoNotOptimize(y->GetFloat());
+    }
+}
 
 // ---------------------------------------------------------------- Lua
 
@@ -619,13 +625,7 @@ void Scale_Korvo(benchmark::State& state)
     CBenchVar* y = variables.Add("y", false, 0.0);
     KorvoScript script(&variables.set);
     script.Compile("y = ((((x - 4.0) * 6.25) max 0.0) min 100.0);");
-    int i = 0;
-    for (auto _ : state)
-    {
-        x->SetFloat(static_cast<float>(i++ % 24));
-        script.Run();
-        benchmark::DoNotOptimize(y->GetFloat());
-    }
+    RunWithChangingX(state, script, x, y);
 }
 BENCHMARK(Scale_Korvo);
 
@@ -852,22 +852,21 @@ BENCHMARK(Conditions_LuaJit);
 
 // ---------------------------------------------------------------- function calls
 
-void Calls_Korvo(benchmark::State& state)
+template <class Var> void CallsWith(benchmark::State& state)
 {
     KorvoVariables variables(0);
-    CBenchVar* x = variables.Add("x", false, 0.0);
-    variables.Add("b", false, 3.0);
-    variables.Add("c", false, 20.0);
-    CBenchVar* y = variables.Add("y", false, 0.0);
+    Var* x = variables.Add<Var>("x", false, 0.0);
+    variables.Add<Var>("b", false, 3.0);
+    variables.Add<Var>("c", false, 20.0);
+    Var* y = variables.Add<Var>("y", false, 0.0);
     KorvoScript script(&variables.set);
     script.Compile("y = (sqrt(((x * x) + (b * b)))) min c;");
-    int i = 0;
-    for (auto _ : state)
-    {
-        x->SetFloat(static_cast<float>(i++ % 24));
-        script.Run();
-        benchmark::DoNotOptimize(y->GetFloat());
-    }
+    RunWithChangingX(state, script, x, y);
+}
+
+void Calls_Korvo(benchmark::State& state)
+{
+    CallsWith<CBenchVar>(state);
 }
 BENCHMARK(Calls_Korvo);
 
@@ -875,20 +874,7 @@ BENCHMARK(Calls_Korvo);
 // engine's own share of the row above.
 void Calls_KorvoPlainStore(benchmark::State& state)
 {
-    KorvoVariables variables(0);
-    CPlainStoreVar* x = variables.AddPlainStore("x", 0.0);
-    variables.AddPlainStore("b", 3.0);
-    variables.AddPlainStore("c", 20.0);
-    CPlainStoreVar* y = variables.AddPlainStore("y", 0.0);
-    KorvoScript script(&variables.set);
-    script.Compile("y = (sqrt(((x * x) + (b * b)))) min c;");
-    int i = 0;
-    for (auto _ : state)
-    {
-        x->SetFloat(static_cast<float>(i++ % 24));
-        script.Run();
-        benchmark::DoNotOptimize(y->GetFloat());
-    }
+    CallsWith<CPlainStoreVar>(state);
 }
 BENCHMARK(Calls_KorvoPlainStore);
 

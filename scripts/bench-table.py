@@ -58,7 +58,7 @@ CALLS_GAP = ("the benchmark's variables compare a written value with the one the
              "that compare the row is 1.1x to 1.2x muParser, without it (the next row) 0.98x to 1.04x in the "
              "same runs; every step asks its variables through their virtual value operations")
 UNPINNED_CALL_GAP = ("met on a quiet machine (1.9x to 2.6x); with every processor busy (a build, or eight busy "
-                     "loops) 5x to 13x: a call wakes more threads in turn than the ping-pong's two (the component "
+                     "loops) 5x to 29x: a call wakes more threads in turn than the ping-pong's two (the component "
                      "call four: the server's reader, the object's apartment, the caller's reader, the caller), and "
                      "each waits for a processor then; taking the call straight to the apartment's thread would "
                      "save two")

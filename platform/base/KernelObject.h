@@ -5,7 +5,8 @@
 
 #include "platform/base/Types.h"
 
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,8 +80,15 @@ class ThreadState
 {
 public:
     DWORD id = 0;
-    // A waiting thread sleeps on this (under the kernel lock); a thread waits once at a time.
-    std::condition_variable wakeUp;
+    // A waiting thread sleeps on this word (a futex) and a waker bumps it, both with the
+    // kernel lock held; the woken thread then goes on without taking the lock again, so a
+    // wake-up is one switch to the waiter, not a second one when it finds the lock still
+    // held by its waker. A thread waits once at a time.
+    std::atomic<std::uint32_t> wakeCount{0};
+    // For a wait that also watches a descriptor: the waker writes this event counter instead
+    // (made on the thread's first such wait, closed with the state).
+    int wakeFd = -1;
+    ~ThreadState();
     std::vector<std::shared_ptr<KernelObject>> ownedMutexes;
     std::shared_ptr<MessageQueue> queue;
 };
@@ -100,8 +108,13 @@ struct WaitBlock
     bool waitAll = false;
     Waitable* queue = nullptr;
     std::function<bool()> queueReady;
-    bool done = false;
+    // Set (after the result) by the thread that satisfies the wait, with the kernel lock held;
+    // the waiter reads both without it once it sees this.
+    std::atomic<bool> done{false};
     DWORD result = 0;
+    // A descriptor whose input also ends the wait (-1: none): WAIT_OBJECT_0 + objects.size()
+    // (+ 1 with the queue) then.
+    int descriptor = -1;
 };
 
 // Waits on the block for at most `milliseconds` (INFINITE: no limit) of the system's
@@ -112,7 +125,14 @@ DWORD Wait(WaitBlock& block, DWORD milliseconds);
 // Looks up the handles for a wait and waits: WAIT_FAILED with the last error set for a
 // handle that is not open or an object given twice to a wait for all.
 DWORD WaitForHandles(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, Waitable* queue,
-                     std::function<bool()> queueReady);
+                     std::function<bool()> queueReady, int descriptor = -1);
+
+// For the platform's own transports: waits for any of the handles and, with a wake mask, for
+// input of the calling thread's queue as MsgWaitForMultipleObjects does, and ends also when
+// `descriptor` has input or is closed: WAIT_OBJECT_0 + count (+ 1 with the wake mask) then.
+// WAIT_FAILED when the thread cannot watch a descriptor.
+DWORD MsgWaitForHandlesOrInput(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
+                               int descriptor);
 
 template <class T> std::shared_ptr<T> LookupHandle(HANDLE handle, ObjectKind kind)
 {

@@ -303,6 +303,26 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     return WaitForHandles(count, handles, (flags & MWMO_WAITALL) != 0, milliseconds, queue, ready);
 }
 
+DWORD korvo::kernel::MsgWaitForHandlesOrInput(DWORD count, const HANDLE* handles, DWORD milliseconds,
+                                              DWORD wakeMask, int descriptor)
+{
+    if (count >= MAXIMUM_WAIT_OBJECTS)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    if (!wakeMask)
+        return WaitForHandles(count, handles, false, milliseconds, nullptr, nullptr, descriptor);
+    ThreadState& thread = CurrentThreadState();
+    MessageQueue* queue;
+    {
+        std::lock_guard lock(KernelLock());
+        queue = &OwnQueue(thread);
+    }
+    auto ready = [queue, wakeMask] { return (queue->changeBits & queue->WakeBits() & wakeMask) != 0; };
+    return WaitForHandles(count, handles, false, milliseconds, queue, ready, descriptor);
+}
+
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask)
 {

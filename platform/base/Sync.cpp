@@ -12,8 +12,12 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <linux/futex.h>
 #include <map>
+#include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -242,9 +246,22 @@ void Waitable::WakeWaiters()
     {
         if (block->done || !TrySatisfy(*block))
             continue;
-        block->done = true;
         Unregister(*block);
-        block->thread->wakeUp.notify_one();
+        // The block may be gone as soon as it says done (its waiter does not wait for the
+        // lock); the thread's state cannot end before the wake is sent, as ending takes the lock.
+        ThreadState& thread = *block->thread;
+        const bool polling = block->descriptor >= 0;
+        block->done.store(true, std::memory_order_release);
+        thread.wakeCount.fetch_add(1, std::memory_order_release);
+        if (polling)
+        {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(thread.wakeFd, &one, sizeof one);
+        }
+        else
+        {
+            ::syscall(SYS_futex, &thread.wakeCount, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+        }
     }
 }
 
@@ -302,36 +319,113 @@ void EndCurrentThread()
     queue.reset();
 }
 
+ThreadState::~ThreadState()
+{
+    if (wakeFd >= 0)
+        ::close(wakeFd);
+}
+
+namespace
+{
+// The rest of a wait that also watches a descriptor, registered and with the lock let go.
+DWORD WaitPolling(WaitBlock& block, std::unique_lock<std::mutex>& lock,
+                  std::chrono::steady_clock::time_point start, DWORD milliseconds)
+{
+    ThreadState& thread = *block.thread;
+    pollfd watched[2] = {{block.descriptor, POLLIN, 0}, {thread.wakeFd, POLLIN, 0}};
+    const auto deadline = start + std::chrono::milliseconds(milliseconds);
+    for (;;)
+    {
+        if (block.done.load(std::memory_order_acquire))
+            return block.result;
+        int limit = -1;
+        if (milliseconds != INFINITE)
+        {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            limit = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+        }
+        const int ready = ::poll(watched, 2, limit);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready > 0 && watched[1].revents)
+        {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(thread.wakeFd, &count, sizeof count);
+            continue;
+        }
+        const bool input = ready > 0 && watched[0].revents;
+        if (!input && ready >= 0 && limit != 0)
+            continue;
+        lock.lock();
+        if (block.done.load(std::memory_order_acquire))
+            return block.result;
+        Unregister(block);
+        if (ready < 0)
+            return WAIT_FAILED;
+        if (!input)
+            return WAIT_TIMEOUT;
+        return WAIT_OBJECT_0 + static_cast<DWORD>(block.objects.size()) + (block.queue ? 1 : 0);
+    }
+}
+} // namespace
+
 DWORD Wait(WaitBlock& block, DWORD milliseconds)
 {
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(KernelLock());
     if (TrySatisfy(block))
         return block.result;
-    if (milliseconds == 0)
+    if (milliseconds == 0 && block.descriptor < 0)
         return WAIT_TIMEOUT;
-    Register(block);
-    std::condition_variable& wakeUp = block.thread->wakeUp;
-    if (milliseconds == INFINITE)
+    if (block.descriptor >= 0)
     {
-        while (!block.done)
-            wakeUp.wait(lock);
-        return block.result;
-    }
-    const auto deadline = start + std::chrono::milliseconds(milliseconds);
-    while (!block.done)
-    {
-        if (wakeUp.wait_until(lock, deadline) == std::cv_status::timeout && !block.done)
+        ThreadState& thread = *block.thread;
+        if (thread.wakeFd < 0)
+            thread.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (thread.wakeFd < 0)
         {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return WAIT_FAILED;
+        }
+        Register(block);
+        lock.unlock();
+        return WaitPolling(block, lock, start, milliseconds);
+    }
+    Register(block);
+    std::atomic<std::uint32_t>& word = block.thread->wakeCount;
+    std::uint32_t seen = word.load(std::memory_order_acquire);
+    lock.unlock();
+    // The deadline on the monotonic clock, which the steady clock is.
+    timespec deadline{};
+    if (milliseconds != INFINITE)
+    {
+        const auto end = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            (start + std::chrono::milliseconds(milliseconds)).time_since_epoch());
+        deadline.tv_sec = static_cast<time_t>(end.count() / 1000000000);
+        deadline.tv_nsec = static_cast<long>(end.count() % 1000000000);
+    }
+    for (;;)
+    {
+        // A wake between reading the word and sleeping has changed it: the sleep returns.
+        if (block.done.load(std::memory_order_acquire))
+            return block.result;
+        const long slept = ::syscall(SYS_futex, &word, FUTEX_WAIT_BITSET_PRIVATE, seen,
+                                     milliseconds == INFINITE ? nullptr : &deadline, nullptr,
+                                     FUTEX_BITSET_MATCH_ANY);
+        if (slept != 0 && errno == ETIMEDOUT)
+        {
+            lock.lock();
+            if (block.done.load(std::memory_order_acquire))
+                return block.result;
             Unregister(block);
             return WAIT_TIMEOUT;
         }
+        seen = word.load(std::memory_order_acquire);
     }
-    return block.result;
 }
 
 DWORD WaitForHandles(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, Waitable* queue,
-                     std::function<bool()> queueReady)
+                     std::function<bool()> queueReady, int descriptor)
 {
     if (count > 0 && !handles)
     {
@@ -341,7 +435,7 @@ DWORD WaitForHandles(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
     // The references keep the objects alive for the whole wait, also when their handles close.
     std::vector<std::shared_ptr<KernelObject>> objects;
     DWORD first = 0;
-    if (count == 1 && !queue)
+    if (count == 1 && !queue && descriptor < 0)
     {
         // Most waits are a lock of a free or already owned mutex: decided at once, without the
         // wait block a blocking wait needs (values are locked thousands of times a second).
@@ -377,6 +471,7 @@ DWORD WaitForHandles(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
     block.waitAll = waitAll;
     block.queue = queue;
     block.queueReady = std::move(queueReady);
+    block.descriptor = descriptor;
     for (auto& object : objects)
         block.objects.push_back(object.get());
     return Wait(block, milliseconds);

@@ -5,6 +5,7 @@
 #include "platform/base/KernelObject.h"
 
 #include <climits>
+#include <condition_variable>
 #include <pthread.h>
 #include <type_traits>
 #include <unistd.h>

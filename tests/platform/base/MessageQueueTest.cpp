@@ -1,7 +1,8 @@
 // Thread message queues: when a thread has one, order of delivery (also from several
 // posters), filters, the quit request, the queue status, waits on handles and messages
-// together, the full queue, the wake hook of the user-interface loop, and the calls other
-// threads ask the queue's thread to run.
+// together, the full queue, the wake hook of the user-interface loop, the calls other
+// threads ask the queue's thread to run, and the transports' wait that also watches a
+// descriptor.
 #include "platform/base/MessageQueue.h"
 #include "platform/base/KernelObject.h"
 #include "platform/base/Thread.h"
@@ -10,7 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -589,4 +592,64 @@ TEST_F(MessageQueueTest, ACallStillWaitingWhenItsThreadEndsIsDroppedWithoutRunni
     EXPECT_FALSE(ran);
     ::CloseHandle(queued);
     ::CloseHandle(go);
+}
+
+// The transports' wait: what ends it, in turn, while the thread sleeps watching a descriptor.
+TEST_F(MessageQueueTest, AWaitWatchingADescriptorEndsOnItsInputAHandleTheQueueOrTheTimeOut)
+{
+    using korvo::kernel::MsgWaitForHandlesOrInput;
+    const DWORD self = ::GetCurrentThreadId();
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    HANDLE event = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    struct Case
+    {
+        const char* what;
+        DWORD wakeMask;
+        std::function<void()> act; // from another thread, once the wait sleeps
+        DWORD expected;
+    };
+    const char byte = 'x';
+    const Case cases[] = {
+        {"input, with the queue", QS_SENDMESSAGE,
+         [&] { ASSERT_EQ(::write(pipeFds[1], &byte, 1), 1); }, WAIT_OBJECT_0 + 2},
+        {"input, without it", 0, [&] { ASSERT_EQ(::write(pipeFds[1], &byte, 1), 1); }, WAIT_OBJECT_0 + 1},
+        {"the handle", QS_SENDMESSAGE, [&] { ::SetEvent(event); }, WAIT_OBJECT_0},
+        {"a thread call", QS_SENDMESSAGE, [&] { ::PostThreadCall(self, [] {}); }, WAIT_OBJECT_0 + 1},
+        {"nothing", QS_SENDMESSAGE, nullptr, WAIT_TIMEOUT},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::thread actor;
+        if (c.act)
+        {
+            actor = std::thread([&] {
+                WaitUntil([&] { return WaitersOf(event) == 1; });
+                c.act();
+            });
+        }
+        EXPECT_EQ(MsgWaitForHandlesOrInput(1, &event, c.act ? kLong : 50, c.wakeMask, pipeFds[0]), c.expected);
+        if (actor.joinable())
+            actor.join();
+        // The wait left every list; the input stays for its reader.
+        EXPECT_EQ(WaitersOf(event), 0u);
+        char got = 0;
+        if (c.expected == WAIT_OBJECT_0 + (c.wakeMask ? 2 : 1))
+        {
+            EXPECT_EQ(::read(pipeFds[0], &got, 1), 1);
+        }
+        ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    // Input already there ends the wait at once; so does a closed writer.
+    ASSERT_EQ(::write(pipeFds[1], &byte, 1), 1);
+    EXPECT_EQ(MsgWaitForHandlesOrInput(1, &event, kLong, 0, pipeFds[0]), WAIT_OBJECT_0 + 1);
+    ::close(pipeFds[1]);
+    char got = 0;
+    ASSERT_EQ(::read(pipeFds[0], &got, 1), 1);
+    EXPECT_EQ(MsgWaitForHandlesOrInput(1, &event, kLong, 0, pipeFds[0]), WAIT_OBJECT_0 + 1);
+    ::close(pipeFds[0]);
+    ::CloseHandle(event);
 }

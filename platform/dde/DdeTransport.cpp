@@ -541,7 +541,11 @@ bool TransportThread::Route(const std::shared_ptr<Connection>& connection, Kind 
     default:
         break;
     }
-    // An answer a blocking call waits for goes straight to it.
+    // An answer a blocking call waits for goes straight to it. The waiter is woken after the
+    // connection's lock is let go, which it takes first thing; its event handle stays valid
+    // or, once closed, is never another's.
+    HANDLE wake = nullptr;
+    bool answered = false;
     {
         std::lock_guard lock(connection->mutex);
         Connection::Waiter* waiter = connection->waiter;
@@ -558,12 +562,17 @@ bool TransportThread::Route(const std::shared_ptr<Connection>& connection, Kind 
             {
                 waiter->body = std::move(body);
                 waiter->done = true;
-                if (waiter->event)
-                    ::SetEvent(waiter->event);
+                wake = waiter->event;
                 connection->waiter = nullptr;
-                return true;
+                answered = true;
             }
         }
+    }
+    if (answered)
+    {
+        if (wake)
+            ::SetEvent(wake);
+        return true;
     }
     if (kind == Kind::ConnectAck)
         return false;

@@ -2,6 +2,7 @@
 // multithreaded apartment.
 #include "platform/com/ComRuntime.h"
 
+#include "platform/base/KernelObject.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
 #include "platform/com/ClassObjects.h"
@@ -189,7 +190,8 @@ void PendingCall::Complete(Reply reply)
         m_reply = std::move(reply);
         m_done = true;
     }
-    SetEvent(m_event);
+    if (m_waiter.load(std::memory_order_relaxed) != GetCurrentThreadId())
+        SetEvent(m_event);
 }
 
 void PendingCall::Fail(HRESULT status)
@@ -199,10 +201,11 @@ void PendingCall::Fail(HRESULT status)
     Complete(std::move(reply));
 }
 
-HRESULT PendingCall::Wait(DWORD timeout)
+HRESULT PendingCall::Wait(DWORD timeout, WaitInput* input)
 {
     const DWORD start = SteadyMilliseconds();
     const bool apartmentThread = CurrentApartment() != kNoApartment && CurrentApartment() != kMultithreaded;
+    m_waiter = GetCurrentThreadId();
     for (;;)
     {
         if (m_done.load(std::memory_order_acquire))
@@ -214,22 +217,40 @@ HRESULT PendingCall::Wait(DWORD timeout)
             return m_reply.status == RPC_E_TIMEOUT ? RPC_E_TIMEOUT : S_OK;
         }
         const DWORD remaining = timeout - elapsed;
+        // A single-threaded apartment serves the calls that come in meanwhile (a callback of
+        // the object it is calling among them).
+        const DWORD wakeMask = apartmentThread ? QS_SENDMESSAGE : 0;
+        if (input)
+        {
+            input->Watching(true);
+            const DWORD result =
+                korvo::kernel::MsgWaitForHandlesOrInput(1, &m_event, remaining, wakeMask, input->Descriptor());
+            input->Watching(false);
+            if (result == WAIT_FAILED)
+                input = nullptr; // the thread cannot watch it: the connection's reader reads
+            else if (result == WAIT_OBJECT_0 + (wakeMask ? 2 : 1))
+                input->Take();
+            else if (wakeMask && result == WAIT_OBJECT_0 + 1)
+                ServeCalls();
+            continue;
+        }
         if (apartmentThread)
         {
-            // A single-threaded apartment serves the calls that come in meanwhile (a callback
-            // of the object it is calling among them).
             const DWORD result = MsgWaitForMultipleObjects(1, &m_event, FALSE, remaining, QS_SENDMESSAGE);
             if (result == WAIT_OBJECT_0 + 1)
-            {
-                MSG msg;
-                PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-            }
+                ServeCalls();
         }
         else
         {
             WaitForSingleObject(m_event, remaining);
         }
     }
+}
+
+void PendingCall::ServeCalls()
+{
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
 Reply PendingCall::Take()
@@ -1099,12 +1120,27 @@ void Runtime::ForgetProxy(ProxyManager* proxy)
         proxy->GetChannel().ReleaseReferences(proxy->Oid(), credits);
 }
 
+namespace
+{
+thread_local bool t_queuedJobsOnly = false;
+}
+
+QueuedJobsOnly::QueuedJobsOnly() : m_before(t_queuedJobsOnly)
+{
+    t_queuedJobsOnly = true;
+}
+
+QueuedJobsOnly::~QueuedJobsOnly()
+{
+    t_queuedJobsOnly = m_before;
+}
+
 void Runtime::RunInApartment(DWORD apartment, std::function<void()> job, std::function<void()> orphaned)
 {
     // A thread outside every apartment (a connection's reader among them) runs nothing
     // itself: it may be needed to read the answers of what the job calls.
     const DWORD current = CurrentApartment();
-    if (apartment == current)
+    if (apartment == current && !t_queuedJobsOnly)
     {
         job();
         return;

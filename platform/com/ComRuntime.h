@@ -47,6 +47,20 @@ const std::string* CurrentCallerNetworkPeer();
 // The process id an endpoint name carries ("p<pid>-..."); 0 for another name.
 DWORD EndpointProcessId(const std::string& endpoint);
 
+// While one lives, the jobs the calling thread hands to its own apartment (RunInApartment)
+// wait in its queue instead of running on the spot.
+class QueuedJobsOnly
+{
+public:
+    QueuedJobsOnly();
+    ~QueuedJobsOnly();
+    QueuedJobsOnly(const QueuedJobsOnly&) = delete;
+    QueuedJobsOnly& operator=(const QueuedJobsOnly&) = delete;
+
+private:
+    bool m_before;
+};
+
 // How long a caller waits for an answer before RPC_E_TIMEOUT: 60 s; 0 puts that back.
 DWORD CallTimeout();
 void SetCallTimeout(DWORD milliseconds);
@@ -63,6 +77,19 @@ struct Reply
     std::vector<WireReference> references;
 };
 
+// What a caller may read for itself while it waits for its answer (a connection's socket), so
+// that the answer does not pass through another thread first.
+class WaitInput
+{
+public:
+    virtual ~WaitInput() = default;
+    virtual int Descriptor() const = 0;
+    // Said before and after each sleep that watches the descriptor.
+    virtual void Watching(bool on) = 0;
+    // The descriptor has input: takes what is there and hands it on.
+    virtual void Take() = 0;
+};
+
 // One waiting call.
 class PendingCall
 {
@@ -77,16 +104,21 @@ public:
     void Complete(Reply reply);
     void Fail(HRESULT status);
     // Waits (serving incoming calls on a single-threaded apartment) until completed or the
-    // time-out; RPC_E_TIMEOUT then.
-    HRESULT Wait(DWORD timeout);
+    // time-out; RPC_E_TIMEOUT then. With `input`, the waiting thread reads that for itself.
+    HRESULT Wait(DWORD timeout, WaitInput* input = nullptr);
     Reply Take();
 
 private:
+    static void ServeCalls();
+
     std::mutex m_mutex;
     std::atomic<bool> m_done{false};
     Reply m_reply;
     HANDLE m_event;
     bool m_tracked;
+    // The thread in Wait; a completion on that very thread (it read its own answer) needs no
+    // signal.
+    std::atomic<DWORD> m_waiter{0};
 };
 
 // Where the calls of a proxy go and where the references it receives come from: another

@@ -8,6 +8,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/InterfaceMarshaller.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -702,7 +704,8 @@ void Transport::Stop()
 // ---- Connection ----
 
 Connection::Connection(Transport& transport, int fd, bool outgoing, std::string networkPeer)
-    : m_transport(transport), m_fd(fd), m_outgoing(outgoing), m_networkPeer(std::move(networkPeer))
+    : m_transport(transport), m_fd(fd), m_outgoing(outgoing), m_networkPeer(std::move(networkPeer)),
+      m_kickFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {}
 
 Connection::~Connection()
@@ -713,6 +716,8 @@ Connection::~Connection()
         m_reader.detach();
     Join();
     ::close(m_fd);
+    if (m_kickFd >= 0)
+        ::close(m_kickFd);
 }
 
 void Connection::Start(std::string expectedPeer)
@@ -745,19 +750,114 @@ void Connection::Start(std::string expectedPeer)
         Close();
 }
 
+bool Connection::ReaderMayWatch()
+{
+    std::unique_lock lock(m_roleMutex);
+    for (;;)
+    {
+        if (!Alive())
+            return false;
+        if (m_watching == 0 && m_waits == m_waitsSeen)
+            break;
+        // Calls come one after another: a pause long enough that frames nobody asked for (a
+        // callback, a release) still come in soon, short of being felt.
+        m_waitsSeen = m_waits;
+        m_roleChanged.wait_for(lock, std::chrono::milliseconds(2));
+    }
+    m_readerWatches = true;
+    return true;
+}
+
+Connection::Read Connection::ReadFrames()
+{
+    std::lock_guard lock(m_readMutex);
+    if (m_inStart == m_inEnd)
+    {
+        const ssize_t got = ::recv(m_fd, m_in.data(), m_in.size(), MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return Read::Nothing; // another reader took it
+        if (got <= 0)
+            return Read::Ended;
+        m_inStart = 0;
+        m_inEnd = static_cast<std::size_t>(got);
+    }
+    // Every frame begun in the buffer is taken now: nobody watching the socket would see it.
+    while (m_inStart < m_inEnd)
+    {
+        std::uint32_t length = 0;
+        if (!ReadExactly(&length, 4))
+            return Read::Ended;
+        if (length == 0 || length > kMaxMessageBytes)
+        {
+            Fault(0);
+            return Read::Ended;
+        }
+        m_frame.resize(length);
+        if (!ReadExactly(m_frame.data(), length))
+            return Read::Ended;
+        HandleFrame(m_frame);
+        if (!Alive())
+            return Read::Ended;
+    }
+    return Read::Frame;
+}
+
+void Connection::Watching(bool on)
+{
+    std::lock_guard lock(m_roleMutex);
+    m_watching += on ? 1 : -1;
+}
+
+void Connection::Take()
+{
+    // What this thread hands on for its own apartment waits in its queue: a job run here
+    // could call out and wait for the reading this thread holds.
+    QueuedJobsOnly queued;
+    if (ReadFrames() == Read::Ended)
+        Close();
+}
+
 bool Connection::ReadExactly(void* buffer, std::size_t size)
 {
+    // Frames are read through a buffer so that a small one (most calls and answers) costs one
+    // receive, its length and body together; a large remainder goes straight to its place.
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     while (size)
     {
-        const ssize_t got = ::recv(m_fd, bytes, size, 0);
-        if (got > 0)
+        if (m_inStart < m_inEnd)
         {
-            bytes += got;
-            size -= static_cast<std::size_t>(got);
+            const std::size_t taken = std::min(size, m_inEnd - m_inStart);
+            std::memcpy(bytes, m_in.data() + m_inStart, taken);
+            m_inStart += taken;
+            bytes += taken;
+            size -= taken;
             continue;
         }
-        if (got < 0 && errno == EINTR)
+        // The thread sleeps in poll, not in the receive: a thread asleep in a stream socket's
+        // receive is also woken each time the peer takes what this side sent (room to write),
+        // a wake-up on another processor for every call, where poll wakes for input only.
+        pollfd wait{m_fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, m_readLimit);
+        if (ready == 0 || (ready < 0 && errno != EINTR))
+            return false;
+        const bool direct = size >= m_in.size();
+        const ssize_t got = direct ? ::recv(m_fd, bytes, size, MSG_DONTWAIT)
+                                   : ::recv(m_fd, m_in.data(), m_in.size(), MSG_DONTWAIT);
+        if (got > 0)
+        {
+            if (direct)
+            {
+                bytes += got;
+                size -= static_cast<std::size_t>(got);
+            }
+            else
+            {
+                m_inStart = 0;
+                m_inEnd = static_cast<std::size_t>(got);
+            }
+            continue;
+        }
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         return false;
     }
@@ -848,8 +948,7 @@ bool Connection::ProveKey()
 
 bool Connection::Handshake(const std::string& expectedPeer)
 {
-    timeval limit{kHandshakeSeconds, 0};
-    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    m_readLimit = kHandshakeSeconds * 1000;
     const std::string& self = m_transport.GetRuntime().Endpoint();
     WireWriter hello;
     hello.U32(0);
@@ -890,8 +989,7 @@ bool Connection::Handshake(const std::string& expectedPeer)
     }
     if (!UsableEndpointName(name))
         return false;
-    timeval none{0, 0};
-    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
+    m_readLimit = -1;
     if (m_outgoing && !Network())
         return name == expectedPeer;
     if (m_outgoing)
@@ -945,21 +1043,23 @@ void Connection::ReadLoop(std::string expectedPeer)
     m_started.notify_all();
     if (ok)
     {
-        std::vector<std::uint8_t> frame;
-        for (;;)
+        while (ReaderMayWatch())
         {
-            std::uint32_t length = 0;
-            if (!ReadExactly(&length, 4))
-                break;
-            if (length == 0 || length > kMaxMessageBytes)
+            pollfd watched[2] = {{m_fd, POLLIN, 0}, {m_kickFd, POLLIN, 0}};
+            const int ready = ::poll(watched, m_kickFd >= 0 ? 2 : 1, -1);
             {
-                Fault(0);
-                break;
+                std::lock_guard lock(m_roleMutex);
+                m_readerWatches = false;
             }
-            frame.resize(length);
-            if (!ReadExactly(frame.data(), length))
+            if (ready < 0 && errno != EINTR)
                 break;
-            HandleFrame(frame);
+            if (ready > 0 && m_kickFd >= 0 && watched[1].revents)
+            {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t got = ::read(m_kickFd, &count, sizeof count);
+            }
+            if (ready > 0 && watched[0].revents && ReadFrames() == Read::Ended)
+                break;
             if (!Alive())
                 break;
         }
@@ -1253,6 +1353,7 @@ void Connection::Close()
 {
     if (m_alive.exchange(false))
         ::shutdown(m_fd, SHUT_RDWR);
+    m_roleChanged.notify_all();
     std::map<std::uint64_t, std::shared_ptr<PendingCall>> pending;
     {
         std::lock_guard lock(m_pendingMutex);
@@ -1304,6 +1405,18 @@ Reply Connection::Request(std::uint64_t oid, const IID& iid, std::uint16_t metho
     WriteReferences(frame, arguments.References());
     PatchLength(frame.Bytes());
     bool sent = false;
+    const bool readsItself = m_kickFd >= 0;
+    if (readsItself)
+    {
+        // The answer is this thread's to read: the reading thread leaves the socket to it.
+        std::lock_guard lock(m_roleMutex);
+        ++m_waits;
+        if (m_readerWatches)
+        {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(m_kickFd, &one, sizeof one);
+        }
+    }
     if (frame.Bytes().size() > kMaxMessageBytes)
         reply.status = E_OUTOFMEMORY;
     else
@@ -1311,7 +1424,7 @@ Reply Connection::Request(std::uint64_t oid, const IID& iid, std::uint16_t metho
     if (sent)
     {
         arguments.Sent();
-        const HRESULT waited = pending->Wait(CallTimeout());
+        const HRESULT waited = pending->Wait(CallTimeout(), readsItself ? this : nullptr);
         reply = pending->Take();
         if (FAILED(waited))
             reply.status = waited;

@@ -103,7 +103,7 @@ private:
     std::vector<CLSID> m_published;
 };
 
-class Connection final : public Channel
+class Connection final : public Channel, private WaitInput
 {
 public:
     // `networkPeer` (the peer's address) makes it a network connection, proven by the key.
@@ -140,8 +140,24 @@ public:
     bool Send(const std::vector<std::uint8_t>& frame);
 
 private:
+    enum class Read
+    {
+        Frame,
+        Nothing,
+        Ended
+    };
+
     void ReadLoop(std::string expectedPeer);
+    // Whether the reading thread may watch the socket now; it waits while callers read for
+    // themselves. False once the connection is closed.
+    bool ReaderMayWatch();
+    // Takes the frames that are there off the socket and hands them on.
+    Read ReadFrames();
     bool ReadExactly(void* buffer, std::size_t size);
+    // WaitInput: a caller waiting for its answer reads the socket itself.
+    int Descriptor() const override { return m_fd; }
+    void Watching(bool on) override;
+    void Take() override;
     bool Handshake(const std::string& expectedPeer);
     bool ProveKey();
     bool ReadSmallFrame(std::uint8_t kind, std::vector<std::uint8_t>& body, std::size_t size);
@@ -166,6 +182,27 @@ private:
     std::uint64_t m_nextCall = 1;
     std::map<std::uint64_t, std::shared_ptr<PendingCall>> m_pending;
     std::thread m_reader;
+    // One thread at a time reads and hands on frames (m_readMutex): the reading thread, or a
+    // caller waiting for its answer, which so takes it without a second thread's wake-up.
+    // What was received and not taken yet: m_in[m_inStart, m_inEnd).
+    std::mutex m_readMutex;
+    std::vector<std::uint8_t> m_in = std::vector<std::uint8_t>(4096);
+    std::size_t m_inStart = 0;
+    std::size_t m_inEnd = 0;
+    std::vector<std::uint8_t> m_frame;
+    // While callers watch the socket the reading thread stays out of it, until none has
+    // waited for a pause (m_waits counts the calls sent); a caller takes it out of its poll
+    // through m_kickFd (an event counter; -1: callers do not read).
+    std::mutex m_roleMutex;
+    std::condition_variable m_roleChanged;
+    int m_watching = 0;
+    std::uint64_t m_waits = 0;
+    std::uint64_t m_waitsSeen = 0;
+    bool m_readerWatches = false;
+    int m_kickFd = -1;
+    // How long one read waits for input, in milliseconds (-1: no limit; the handshake's limit
+    // until the peer is known).
+    int m_readLimit = -1;
     std::mutex m_startMutex;
     std::condition_variable m_started;
     bool m_handshakeDone = false;

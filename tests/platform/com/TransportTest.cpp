@@ -1,7 +1,8 @@
 // Between processes: the test server program started through its LocalServer32 entry, calls
 // both ways (its callbacks reach this apartment while it waits), values and global-memory media
-// that arrive intact, format numbers that agree, clients and servers that die, calls nobody
-// answers, messages that are not what they claim, and the private folder the transport needs.
+// that arrive intact, format numbers that agree, callers that read their own answers (threads
+// at once, a callback when nobody waits), clients and servers that die, calls nobody answers,
+// messages that are not what they claim, and the private folder the transport needs.
 #include "platform/com/ComTransport.h"
 
 #include "platform/base/ClipboardFormats.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace korvo::com;
@@ -199,6 +202,105 @@ TEST_F(TransportTest, CallsBothWaysWithFormatsAndGlobalMemoryIntact)
     persist->Release();
     data->Release();
     sink->Release();
+}
+
+// A caller reads its answer off the connection itself while the connection's reading thread
+// stands aside; that thread takes the connection back once the calls stop, so a callback the
+// server makes later, when this apartment waits for no answer, still arrives.
+TEST_F(TransportTest, ACallbackAfterARunOfCallsArrivesWhenNobodyWaits)
+{
+    ApartmentScope apartment;
+    const UINT format = RegisterClipboardFormatA(kTestFormatName);
+    IDataObject* data = Create<IDataObject>(IID_IDataObject);
+    ASSERT_NE(data, nullptr);
+    IPersistFile* persist = nullptr;
+    ASSERT_EQ(data->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)), S_OK);
+    FORMATETC formatEtc{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    auto* sink = new Sink;
+    DWORD connection = 0;
+    ASSERT_EQ(data->DAdvise(&formatEtc, 0, sink, &connection), S_OK);
+    ASSERT_EQ(sink->changes, 1);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(persist->IsDirty(), S_OK);
+    for (const DWORD later : {1u, 30u})
+    {
+        SCOPED_TRACE(later);
+        const int before = sink->changes;
+        ASSERT_EQ(persist->Load(u"callback-later", later), S_OK);
+        EXPECT_TRUE(WaitUntil([&] { return sink->changes == before + 1; }));
+        EXPECT_EQ(sink->thread, GetCurrentThreadId());
+        EXPECT_EQ(sink->data, "hello");
+    }
+    EXPECT_EQ(data->DUnadvise(connection), S_OK);
+    persist->Release();
+    data->Release();
+    sink->Release();
+}
+
+// Threads of the multithreaded apartment share one connection to the server and call at once:
+// each answer reaches its own caller, whichever thread read it off the connection.
+TEST_F(TransportTest, ThreadsCallingAtOnceEachGetTheirOwnAnswers)
+{
+    ApartmentScope apartment(COINIT_MULTITHREADED);
+    IOPCSyncIO* io = Create<IOPCSyncIO>(IID_IOPCSyncIO);
+    ASSERT_NE(io, nullptr);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 150;
+    std::atomic<int> wrong{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        callers.emplace_back([&, t] {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            OPCHANDLE handle = static_cast<OPCHANDLE>(t + 1);
+            for (int k = 0; k < kRounds; ++k)
+            {
+                // Every fourth round carries a string long enough to come in pieces.
+                VARIANT value;
+                VariantInit(&value);
+                std::u16string text;
+                if (k % 4 == 3)
+                {
+                    text.assign(40000 + t, static_cast<char16_t>(u'a' + t));
+                    value.vt = VT_BSTR;
+                    value.bstrVal = SysAllocString(text.c_str());
+                }
+                else
+                {
+                    value.vt = VT_I4;
+                    value.lVal = t * 100000 + k;
+                }
+                HRESULT* errors = nullptr;
+                if (io->Write(1, &handle, &value, &errors) != S_OK)
+                    ++failed;
+                CoTaskMemFree(errors);
+                VariantClear(&value);
+                OPCITEMSTATE* states = nullptr;
+                errors = nullptr;
+                if (io->Read(OPC_DS_CACHE, 1, &handle, &states, &errors) != S_OK || !states)
+                {
+                    ++failed;
+                    continue;
+                }
+                const VARIANT& got = states[0].vDataValue;
+                const bool same = text.empty()
+                                      ? got.vt == VT_I4 && got.lVal == t * 100000 + k
+                                      : got.vt == VT_BSTR && std::u16string(got.bstrVal) == text;
+                if (!same || states[0].hClient != handle)
+                    ++wrong;
+                VariantClear(&states[0].vDataValue);
+                CoTaskMemFree(states);
+                CoTaskMemFree(errors);
+            }
+            CoUninitialize();
+        });
+    }
+    for (auto& caller : callers)
+        caller.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(wrong, 0);
+    io->Release();
 }
 
 TEST_F(TransportTest, OpcValuesAndPerItemArraysCrossIntact)

@@ -2,7 +2,7 @@
 // from its main thread's apartment, started through LocalServer32. Its objects hold data and
 // an advise sink; they call the sink back while the client waits, tell the program's process
 // id, live object count, format number and its caller (IPersistFile::GetCurFile) and take
-// commands (IPersistFile::Load).
+// commands (IPersistFile::Load), one of which calls the sink back later.
 // The program ends when its last object is gone, on the command "exit", or when nobody came.
 // With "--client" it is instead a second client: it creates an object, advises a sink of its
 // own and waits to be killed.
@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -96,6 +97,23 @@ public:
         }
         if (command == "callback")
             return Notify() ? S_OK : E_FAIL;
+        if (command == "callback-later")
+        {
+            // The sink is called from this apartment `mode` milliseconds after this call
+            // returned, when the client waits for nothing.
+            if (!m_sink)
+                return E_FAIL;
+            AddRef();
+            const DWORD apartment = GetCurrentThreadId();
+            std::thread([this, apartment, mode] {
+                Sleep(mode);
+                PostThreadCall(apartment, [this] {
+                    Notify();
+                    Release();
+                });
+            }).detach();
+            return S_OK;
+        }
         return E_INVALIDARG;
     }
     HRESULT Save(LPCOLESTR, BOOL) override { return S_OK; }

@@ -1035,6 +1035,8 @@ bool Connection::Handshake(const std::string& expectedPeer)
 void Connection::ReadLoop(std::string expectedPeer)
 {
     const bool ok = Handshake(expectedPeer);
+    // From now on callers may read their answers: the handshake's reading is done.
+    m_shared = ok;
     {
         std::lock_guard lock(m_startMutex);
         m_handshakeDone = true;
@@ -1405,7 +1407,7 @@ Reply Connection::Request(std::uint64_t oid, const IID& iid, std::uint16_t metho
     WriteReferences(frame, arguments.References());
     PatchLength(frame.Bytes());
     bool sent = false;
-    const bool readsItself = m_kickFd >= 0;
+    const bool readsItself = m_kickFd >= 0 && m_shared.load();
     if (readsItself)
     {
         // The answer is this thread's to read: the reading thread leaves the socket to it.

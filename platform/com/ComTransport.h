@@ -192,7 +192,8 @@ private:
     std::vector<std::uint8_t> m_frame;
     // While callers watch the socket the reading thread stays out of it, until none has
     // waited for a pause (m_waits counts the calls sent); a caller takes it out of its poll
-    // through m_kickFd (an event counter; -1: callers do not read).
+    // through m_kickFd (an event counter; -1: callers do not read). Callers read only once
+    // the handshake is done (m_shared).
     std::mutex m_roleMutex;
     std::condition_variable m_roleChanged;
     int m_watching = 0;
@@ -200,6 +201,7 @@ private:
     std::uint64_t m_waitsSeen = 0;
     bool m_readerWatches = false;
     int m_kickFd = -1;
+    std::atomic<bool> m_shared{false};
     // How long one read waits for input, in milliseconds (-1: no limit; the handshake's limit
     // until the peer is known).
     int m_readLimit = -1;

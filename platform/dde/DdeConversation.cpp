@@ -514,7 +514,7 @@ HCONV Handshake(DWORD id, int fd, bool network, const std::string& peer, HSZ ser
         connection->waiter = &waiter;
     }
     Send(*connection, request.Finish(), true);
-    const bool answered = WaitForAnswer(id, *connection, waiter, kConnectAnswerMs);
+    const bool answered = WaitForAnswer(id, connection, waiter, kConnectAnswerMs);
     BYTE accepted = 0;
     FrameReader reader(waiter.body.data(), waiter.body.size());
     if (!answered || !reader.Byte(accepted) || !reader.Done() || accepted != 1)
@@ -782,7 +782,7 @@ HDDEDATA DdeClientTransaction(const BYTE* data, DWORD size, HCONV conversationId
         connection->waiter = &waiter;
     }
     Send(*connection, frame, true);
-    const bool answered = WaitForAnswer(id, *connection, waiter, timeout);
+    const bool answered = WaitForAnswer(id, connection, waiter, timeout);
     DWORD status = 0;
     BYTE hasData = 0;
     WireFormat wire;

@@ -3,6 +3,7 @@
 // call of the layer.
 #include "platform/dde/DdeLayer.h"
 
+#include "platform/base/KernelObject.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
 
@@ -178,8 +179,10 @@ void Deliver(DWORD id, Event event)
     Deliver(id, events);
 }
 
-bool WaitForAnswer(DWORD id, Connection& connection, Connection::Waiter& waiter, DWORD milliseconds)
+bool WaitForAnswer(DWORD id, const std::shared_ptr<Connection>& shared, Connection::Waiter& waiter,
+                   DWORD milliseconds)
 {
+    Connection& connection = *shared;
     const HANDLE event = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
     {
         // The answer may have come already (the waiter was in place before the question went);
@@ -196,12 +199,18 @@ bool WaitForAnswer(DWORD id, Connection& connection, Connection::Waiter& waiter,
             ++instance->blocking;
     }
     const ULONGLONG deadline = SteadyMilliseconds() + milliseconds;
+    // The thread reads its answer off the socket itself while it can, so that the answer wakes
+    // it alone and not the transport thread first.
+    bool reading = true;
     for (;;)
     {
+        int fd = -1;
         {
             std::lock_guard lock(connection.mutex);
             if (waiter.done)
                 break;
+            if (reading)
+                fd = connection.fd;
         }
         // Other instances of this thread go on serving while this one waits.
         MSG msg;
@@ -210,7 +219,16 @@ bool WaitForAnswer(DWORD id, Connection& connection, Connection::Waiter& waiter,
         if (now >= deadline)
             break;
         const DWORD left = static_cast<DWORD>(deadline - now);
-        ::MsgWaitForMultipleObjects(1, &event, FALSE, left, QS_SENDMESSAGE);
+        if (fd < 0)
+        {
+            ::MsgWaitForMultipleObjects(1, &event, FALSE, left, QS_SENDMESSAGE);
+            continue;
+        }
+        const DWORD result = korvo::kernel::MsgWaitForHandlesOrInput(1, &event, left, QS_SENDMESSAGE, fd);
+        if (result == WAIT_FAILED)
+            reading = false;
+        else if (result == WAIT_OBJECT_0 + 2)
+            reading = TakeInputForWaiter(shared);
     }
     bool answered;
     {

@@ -50,7 +50,10 @@ struct Connection
     std::string peer; // for log lines
     DWORD instance = 0;
 
-    // The transport thread's own.
+    // One reader at a time (the transport thread, or a blocking call's thread taking its
+    // answer itself) reads the socket and uses the splitter and stage, and hands on what it
+    // read before letting go, so that frames reach their instances in order.
+    std::mutex readMutex;
     Stage stage = Stage::Open;
     FrameSplitter splitter;
     BYTE serverNonce[32] = {};
@@ -257,8 +260,15 @@ void Deliver(DWORD instance, Event event);
 // Several events at once, in their order.
 void Deliver(DWORD instance, std::vector<Event>& events);
 // A blocking call of the instance's thread: runs other instances' callbacks of the thread
-// while it waits for the answer; false on time-out or when the connection ended.
-bool WaitForAnswer(DWORD instance, Connection& connection, Connection::Waiter& waiter, DWORD milliseconds);
+// while it waits for the answer, which it reads off the connection itself; false on time-out
+// or when the connection ended.
+bool WaitForAnswer(DWORD instance, const std::shared_ptr<Connection>& connection, Connection::Waiter& waiter,
+                   DWORD milliseconds);
+// For that thread (DdeTransport.cpp): takes what the open connection has, gives the waiter its
+// answer and hands the rest to the instances as the transport thread does. False when the
+// thread should leave the reading to the transport thread (the end of input, a frame that
+// ends the conversation, a connection not open).
+bool TakeInputForWaiter(const std::shared_ptr<Connection>& connection);
 
 // Handling of events on the instance's thread (DdeConversation.cpp).
 void HandleEvent(DWORD instance, Event& event);

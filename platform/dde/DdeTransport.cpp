@@ -234,6 +234,7 @@ public:
 private:
     void Accept(const Listener& listener);
     void Read(const std::shared_ptr<Connection>& connection);
+    void ReadLocked(const std::shared_ptr<Connection>& connection);
     // What one frame means at the connection's stage; false ends the connection.
     bool Route(const std::shared_ptr<Connection>& connection, Kind kind, std::vector<BYTE>& body);
     bool Proven(const std::shared_ptr<Connection>& connection, std::vector<BYTE>& body);
@@ -510,6 +511,36 @@ bool TransportThread::Adopted(const std::shared_ptr<Connection>& connection, std
     return true;
 }
 
+// An answer a blocking call waits for goes straight to it: true when the frame was that. The
+// waiter is woken after the connection's lock is let go, which it takes first thing; its event
+// handle stays valid or, once closed, is never another's.
+bool AnswerWaiter(Connection& connection, Kind kind, std::vector<BYTE>& body)
+{
+    HANDLE wake = nullptr;
+    {
+        std::lock_guard lock(connection.mutex);
+        Connection::Waiter* waiter = connection.waiter;
+        if (!waiter || waiter->done || kind != waiter->expect)
+            return false;
+        bool mine = kind == Kind::ConnectAck;
+        if (kind == Kind::Reply && body.size() >= 4)
+        {
+            const DWORD xid = static_cast<DWORD>(body[0]) | static_cast<DWORD>(body[1]) << 8 |
+                              static_cast<DWORD>(body[2]) << 16 | static_cast<DWORD>(body[3]) << 24;
+            mine = xid == waiter->xid;
+        }
+        if (!mine)
+            return false;
+        waiter->body = std::move(body);
+        waiter->done = true;
+        wake = waiter->event;
+        connection.waiter = nullptr;
+    }
+    if (wake)
+        ::SetEvent(wake);
+    return true;
+}
+
 bool TransportThread::Route(const std::shared_ptr<Connection>& connection, Kind kind, std::vector<BYTE>& body)
 {
     switch (connection->stage)
@@ -541,39 +572,8 @@ bool TransportThread::Route(const std::shared_ptr<Connection>& connection, Kind 
     default:
         break;
     }
-    // An answer a blocking call waits for goes straight to it. The waiter is woken after the
-    // connection's lock is let go, which it takes first thing; its event handle stays valid
-    // or, once closed, is never another's.
-    HANDLE wake = nullptr;
-    bool answered = false;
-    {
-        std::lock_guard lock(connection->mutex);
-        Connection::Waiter* waiter = connection->waiter;
-        if (waiter && !waiter->done && kind == waiter->expect)
-        {
-            bool mine = kind == Kind::ConnectAck;
-            if (kind == Kind::Reply && body.size() >= 4)
-            {
-                const DWORD xid = static_cast<DWORD>(body[0]) | static_cast<DWORD>(body[1]) << 8 |
-                                  static_cast<DWORD>(body[2]) << 16 | static_cast<DWORD>(body[3]) << 24;
-                mine = xid == waiter->xid;
-            }
-            if (mine)
-            {
-                waiter->body = std::move(body);
-                waiter->done = true;
-                wake = waiter->event;
-                connection->waiter = nullptr;
-                answered = true;
-            }
-        }
-    }
-    if (answered)
-    {
-        if (wake)
-            ::SetEvent(wake);
+    if (AnswerWaiter(*connection, kind, body))
         return true;
-    }
     if (kind == Kind::ConnectAck)
         return false;
     Event event;
@@ -586,6 +586,13 @@ bool TransportThread::Route(const std::shared_ptr<Connection>& connection, Kind 
 }
 
 void TransportThread::Read(const std::shared_ptr<Connection>& connection)
+{
+    std::lock_guard read(connection->readMutex);
+    ReadLocked(connection);
+    DeliverBatches();
+}
+
+void TransportThread::ReadLocked(const std::shared_ptr<Connection>& connection)
 {
     int fd;
     {
@@ -1127,5 +1134,61 @@ void StopNetworkLocked()
         transport.networkFd = -1;
     }
     Wake();
+}
+bool TakeInputForWaiter(const std::shared_ptr<Connection>& connection)
+{
+    std::vector<Event> events;
+    bool keep = true;
+    {
+        std::lock_guard read(connection->readMutex);
+        int fd;
+        {
+            std::lock_guard lock(connection->mutex);
+            fd = connection->fd;
+            if (fd < 0 || connection->ended || connection->stage != Connection::Stage::Open)
+                return false;
+        }
+        BYTE buffer[kReadChunk];
+        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            return true; // the transport thread took it
+        if (got <= 0)
+            return false; // the transport thread sees the end as well and ends the conversation
+        connection->splitter.Feed(buffer, static_cast<std::size_t>(got));
+        Kind kind;
+        std::vector<BYTE> body;
+        bool malformed = false;
+        while (connection->splitter.Next(kind, body))
+        {
+            if (AnswerWaiter(*connection, kind, body))
+                continue;
+            if (kind == Kind::ConnectAck)
+            {
+                malformed = true;
+                break;
+            }
+            Event event;
+            event.type = Event::Type::Frame;
+            event.connection = connection;
+            event.kind = kind;
+            event.body = std::move(body);
+            events.push_back(std::move(event));
+        }
+        if (malformed || connection->splitter.Malformed())
+        {
+            // The transport thread ends the conversation, as for what it reads itself.
+            Log("DDE: a malformed message from " + connection->peer + " ended the conversation");
+            {
+                std::lock_guard lock(connection->mutex);
+                connection->logged = true;
+                connection->ended = true;
+            }
+            Wake();
+            keep = false;
+        }
+        if (!events.empty())
+            Deliver(connection->instance, events);
+    }
+    return keep;
 }
 } // namespace korvo::dde

@@ -1,7 +1,7 @@
 // The conversation layer within one process: string handles, a server and a client instance on
 // the test's thread (the client's blocking calls let the server's callbacks run), requests,
-// pokes, executes, advise links with their flow control, asynchronous transactions, the end of
-// conversations, and peers that break the protocol.
+// pokes, executes, advise links with their flow control and their data during requests,
+// asynchronous transactions, the end of conversations, and peers that break the protocol.
 #include "platform/dde/DdeWire.h"
 #include "tests/support/DdeSupport.h"
 
@@ -287,6 +287,38 @@ TEST_F(DdemlTest, AdviseLinksWaitForAcknowledgementsAndSendTheNewestValue)
     DdePostAdvise(server->Id(), topic, server->Str("B"));
     EXPECT_FALSE(PumpUntil([&] { return Count(clientSeen, XTYP_ADVDATA) > 0; }, 200));
     EXPECT_EQ(Count(serverSeen, XTYP_ADVSTOP), 1);
+}
+
+// A blocking call reads its answer off the conversation itself: advise data that comes on the
+// same conversation while it waits still reaches the client's callback, all of it and in order.
+TEST_F(DdemlTest, AdviseDataThatComesDuringRequestsArrivesInOrder)
+{
+    const HCONV conversation = Connect();
+    ASSERT_NE(conversation, nullptr);
+    ASSERT_NE(DdeClientTransaction(nullptr, 0, conversation, client->Str("B"), CF_TEXT_FORMAT, XTYP_ADVSTART,
+                                   5000, nullptr),
+              nullptr);
+    clientSeen.clear();
+    constexpr int kRounds = 40;
+    for (int i = 0; i < kRounds; ++i)
+    {
+        values["B"] = std::to_string(i);
+        ASSERT_TRUE(DdePostAdvise(server->Id(), topic, server->Str("B")));
+        HDDEDATA answer = DdeClientTransaction(nullptr, 0, conversation, client->Str("A"), CF_TEXT_FORMAT,
+                                               XTYP_REQUEST, 5000, nullptr);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_STREQ(DataText(answer).c_str(), "1");
+        DdeFreeDataHandle(answer);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Count(clientSeen, XTYP_ADVDATA) == kRounds; }));
+    int next = 0;
+    for (const Seen& seen : clientSeen)
+    {
+        if (seen.type == XTYP_ADVDATA)
+        {
+            EXPECT_EQ(seen.data, std::to_string(next++));
+        }
+    }
 }
 
 TEST_F(DdemlTest, EitherSideEndingTellsTheOther)

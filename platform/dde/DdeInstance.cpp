@@ -202,6 +202,7 @@ bool WaitForAnswer(DWORD id, const std::shared_ptr<Connection>& shared, Connecti
     // The thread reads its answer off the socket itself while it can, so that the answer wakes
     // it alone and not the transport thread first.
     bool reading = true;
+    SetWaiterReads(connection, true);
     for (;;)
     {
         int fd = -1;
@@ -212,6 +213,8 @@ bool WaitForAnswer(DWORD id, const std::shared_ptr<Connection>& shared, Connecti
             if (reading)
                 fd = connection.fd;
         }
+        if (fd < 0)
+            SetWaiterReads(connection, false);
         // Other instances of this thread go on serving while this one waits.
         MSG msg;
         ::PeekMessage(&msg, nullptr, 0, 0, PM_QS_SENDMESSAGE);
@@ -230,6 +233,7 @@ bool WaitForAnswer(DWORD id, const std::shared_ptr<Connection>& shared, Connecti
         else if (result == WAIT_OBJECT_0 + 2)
             reading = TakeInputForWaiter(shared);
     }
+    SetWaiterReads(connection, false);
     bool answered;
     {
         std::lock_guard lock(connection.mutex);

@@ -72,6 +72,9 @@ struct Connection
     bool endReported = false;
     HCONV conversation = nullptr;
     Waiter* waiter = nullptr;
+    // A blocking call's thread reads the socket for its answer: the transport thread leaves
+    // it out of its poll meanwhile, so that the answer does not wake both.
+    bool waiterReads = false;
 };
 
 struct Event
@@ -269,6 +272,8 @@ bool WaitForAnswer(DWORD instance, const std::shared_ptr<Connection>& connection
 // thread should leave the reading to the transport thread (the end of input, a frame that
 // ends the conversation, a connection not open).
 bool TakeInputForWaiter(const std::shared_ptr<Connection>& connection);
+// Says whether that thread reads the connection now; the transport thread hears of it at once.
+void SetWaiterReads(Connection& connection, bool reads);
 
 // Handling of events on the instance's thread (DdeConversation.cpp).
 void HandleEvent(DWORD instance, Event& event);

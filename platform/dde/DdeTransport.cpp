@@ -511,6 +511,17 @@ bool TransportThread::Adopted(const std::shared_ptr<Connection>& connection, std
     return true;
 }
 
+// A frame of an open conversation for its instance.
+Event FrameEvent(const std::shared_ptr<Connection>& connection, Kind kind, std::vector<BYTE>& body)
+{
+    Event event;
+    event.type = Event::Type::Frame;
+    event.connection = connection;
+    event.kind = kind;
+    event.body = std::move(body);
+    return event;
+}
+
 // An answer a blocking call waits for goes straight to it: true when the frame was that. The
 // waiter is woken after the connection's lock is let go, which it takes first thing; its event
 // handle stays valid or, once closed, is never another's.
@@ -576,12 +587,7 @@ bool TransportThread::Route(const std::shared_ptr<Connection>& connection, Kind 
         return true;
     if (kind == Kind::ConnectAck)
         return false;
-    Event event;
-    event.type = Event::Type::Frame;
-    event.connection = connection;
-    event.kind = kind;
-    event.body = std::move(body);
-    Queue(connection, std::move(event));
+    Queue(connection, FrameEvent(connection, kind, body));
     return true;
 }
 
@@ -718,7 +724,7 @@ void TransportThread::Run()
             {
                 std::lock_guard lock(connection->mutex);
                 fd = connection->fd;
-                if (!connection->ended)
+                if (!connection->ended && !connection->waiterReads)
                     events |= POLLIN;
                 if (connection->outStart < connection->out.size())
                     events |= POLLOUT;
@@ -1135,6 +1141,17 @@ void StopNetworkLocked()
     }
     Wake();
 }
+void SetWaiterReads(Connection& connection, bool reads)
+{
+    {
+        std::lock_guard lock(connection.mutex);
+        if (connection.waiterReads == reads)
+            return;
+        connection.waiterReads = reads;
+    }
+    Wake();
+}
+
 bool TakeInputForWaiter(const std::shared_ptr<Connection>& connection)
 {
     std::vector<Event> events;
@@ -1167,12 +1184,7 @@ bool TakeInputForWaiter(const std::shared_ptr<Connection>& connection)
                 malformed = true;
                 break;
             }
-            Event event;
-            event.type = Event::Type::Frame;
-            event.connection = connection;
-            event.kind = kind;
-            event.body = std::move(body);
-            events.push_back(std::move(event));
+            events.push_back(FrameEvent(connection, kind, body));
         }
         if (malformed || connection->splitter.Malformed())
         {

@@ -57,11 +57,11 @@ CALLS_GAP = ("the benchmark's variables compare a written value with the one the
              "process variables do (an equal value leaves it), where muParser writes a plain double: with "
              "that compare the row is 1.1x to 1.2x muParser, without it (the next row) 0.98x to 1.04x in the "
              "same runs; every step asks its variables through their virtual value operations")
-UNPINNED_CALL_GAP = ("met on a quiet machine (1.9x to 2.6x); with every processor busy (a build, or eight busy "
-                     "loops) 5x to 29x: a call wakes more threads in turn than the ping-pong's two (the component "
-                     "call four: the server's reader, the object's apartment, the caller's reader, the caller), and "
-                     "each waits for a processor then; taking the call straight to the apartment's thread would "
-                     "save two")
+UNPINNED_CALL_GAP = ("met on a quiet machine and with every processor busy (eight busy loops: the empty call 1.4x "
+                     "to 1.9x, the DDE request 2.5x to 3.1x); a call still wakes three threads in turn (the "
+                     "server's reading thread, the object's or instance's thread, and the caller, which reads its "
+                     "own answer) where the ping-pong wakes two, and with no processor free each wake-up waits "
+                     "for one")
 LOOP_GAP = ("a round is two steps of the form that holds the variables' values (the counter's increment and "
             "test in one, the sum's addition written to its held value); beyond Lua's four instructions a step "
             "reads its operands through their addresses and validity flags, keeps each result in its "

@@ -73,8 +73,12 @@ struct Connection
     HCONV conversation = nullptr;
     Waiter* waiter = nullptr;
     // A blocking call's thread reads the socket for its answer: the transport thread leaves
-    // it out of its poll meanwhile, so that the answer does not wake both.
+    // it out of its poll meanwhile and for a pause after (from waiterLeftAt, steady
+    // milliseconds), so that the answer does not wake both; transportWatches says whether the
+    // transport thread's poll has it now.
     bool waiterReads = false;
+    long long waiterLeftAt = 0;
+    bool transportWatches = false;
 };
 
 struct Event
@@ -272,7 +276,8 @@ bool WaitForAnswer(DWORD instance, const std::shared_ptr<Connection>& connection
 // thread should leave the reading to the transport thread (the end of input, a frame that
 // ends the conversation, a connection not open).
 bool TakeInputForWaiter(const std::shared_ptr<Connection>& connection);
-// Says whether that thread reads the connection now; the transport thread hears of it at once.
+// Says whether that thread reads the connection now; the transport thread hears of the start
+// at once and takes the socket back after a pause.
 void SetWaiterReads(Connection& connection, bool reads);
 
 // Handling of events on the instance's thread (DdeConversation.cpp).

@@ -39,6 +39,9 @@ namespace
 {
 constexpr int kHandshakeMs = 10000;
 constexpr std::size_t kReadChunk = 65536;
+// How long the transport thread leaves a conversation's socket to its blocking calls after the
+// last one, in milliseconds.
+constexpr long long kWaiterPauseMs = 2;
 
 struct Listener
 {
@@ -721,15 +724,25 @@ void TransportThread::Run()
         {
             short events = 0;
             int fd;
+            bool leftToWaiter;
             {
                 std::lock_guard lock(connection->mutex);
                 fd = connection->fd;
-                if (!connection->ended && !connection->waiterReads)
+                // Blocking calls come one after another: the socket stays theirs for a pause
+                // after the last, looked at again when it is over.
+                leftToWaiter = connection->waiterReads ||
+                               (connection->waiterLeftAt && now - connection->waiterLeftAt < kWaiterPauseMs);
+                if (!leftToWaiter)
+                    connection->waiterLeftAt = 0;
+                if (!connection->ended && !leftToWaiter)
                     events |= POLLIN;
+                connection->transportWatches = (events & POLLIN) != 0;
                 if (connection->outStart < connection->out.size())
                     events |= POLLOUT;
             }
             polled.push_back(pollfd{events ? fd : -1, events, 0});
+            if (leftToWaiter)
+                timeout = timeout < 0 ? kWaiterPauseMs : std::min(timeout, kWaiterPauseMs);
             if (connection->deadline)
             {
                 const long long left = static_cast<long long>(connection->deadline) - now;
@@ -1143,13 +1156,19 @@ void StopNetworkLocked()
 }
 void SetWaiterReads(Connection& connection, bool reads)
 {
+    bool wake = false;
     {
         std::lock_guard lock(connection.mutex);
         if (connection.waiterReads == reads)
             return;
         connection.waiterReads = reads;
+        if (reads)
+            wake = connection.transportWatches;
+        else
+            connection.waiterLeftAt = SteadyMs();
     }
-    Wake();
+    if (wake)
+        Wake();
 }
 
 bool TakeInputForWaiter(const std::shared_ptr<Connection>& connection)

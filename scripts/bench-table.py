@@ -58,7 +58,7 @@ CALLS_GAP = ("the benchmark's variables compare a written value with the one the
              "that compare the row is 1.1x to 1.2x muParser, without it (the next row) 0.98x to 1.04x in the "
              "same runs; every step asks its variables through their virtual value operations")
 UNPINNED_CALL_GAP = ("met on a quiet machine and with every processor busy (eight busy loops: the empty call 1.4x "
-                     "to 1.9x, the DDE request 2.5x to 3.1x); a call still wakes three threads in turn (the "
+                     "to 1.9x, the DDE request 1.8x to 3.1x); a call still wakes three threads in turn (the "
                      "server's reading thread, the object's or instance's thread, and the caller, which reads its "
                      "own answer) where the ping-pong wakes two, and with no processor free each wake-up waits "
                      "for one")

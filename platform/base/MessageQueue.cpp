@@ -281,8 +281,12 @@ DWORD GetQueueStatus(UINT flags)
     return (wake << 16) | change;
 }
 
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
-                                  DWORD flags)
+namespace
+{
+// A wait on the handles and the calling thread's queue, and on the descriptor's input when
+// there is one (-1: none).
+DWORD WaitWithQueue(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask, DWORD flags,
+                    int descriptor)
 {
     if (count >= MAXIMUM_WAIT_OBJECTS)
     {
@@ -300,27 +304,29 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
         const DWORD bits = anyInput ? queue->WakeBits() : queue->changeBits & queue->WakeBits();
         return (bits & wakeMask) != 0;
     };
-    return WaitForHandles(count, handles, (flags & MWMO_WAITALL) != 0, milliseconds, queue, ready);
+    return WaitForHandles(count, handles, (flags & MWMO_WAITALL) != 0, milliseconds, queue, ready, descriptor);
+}
+} // namespace
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
+                                  DWORD flags)
+{
+    return WaitWithQueue(count, handles, milliseconds, wakeMask, flags, -1);
 }
 
 DWORD korvo::kernel::MsgWaitForHandlesOrInput(DWORD count, const HANDLE* handles, DWORD milliseconds,
                                               DWORD wakeMask, int descriptor)
 {
+    // Without a wake mask the thread's queue stays out of the wait (a thread without one gets
+    // none made).
+    if (wakeMask)
+        return WaitWithQueue(count, handles, milliseconds, wakeMask, 0, descriptor);
     if (count >= MAXIMUM_WAIT_OBJECTS)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    if (!wakeMask)
-        return WaitForHandles(count, handles, false, milliseconds, nullptr, nullptr, descriptor);
-    ThreadState& thread = CurrentThreadState();
-    MessageQueue* queue;
-    {
-        std::lock_guard lock(KernelLock());
-        queue = &OwnQueue(thread);
-    }
-    auto ready = [queue, wakeMask] { return (queue->changeBits & queue->WakeBits() & wakeMask) != 0; };
-    return WaitForHandles(count, handles, false, milliseconds, queue, ready, descriptor);
+    return WaitForHandles(count, handles, false, milliseconds, nullptr, nullptr, descriptor);
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,

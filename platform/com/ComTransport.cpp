@@ -768,16 +768,16 @@ bool Connection::ReaderMayWatch()
     return true;
 }
 
-Connection::Read Connection::ReadFrames()
+bool Connection::ReadFrames()
 {
     std::lock_guard lock(m_readMutex);
     if (m_inStart == m_inEnd)
     {
         const ssize_t got = ::recv(m_fd, m_in.data(), m_in.size(), MSG_DONTWAIT);
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            return Read::Nothing; // another reader took it
+            return true; // another reader took it
         if (got <= 0)
-            return Read::Ended;
+            return false;
         m_inStart = 0;
         m_inEnd = static_cast<std::size_t>(got);
     }
@@ -786,20 +786,20 @@ Connection::Read Connection::ReadFrames()
     {
         std::uint32_t length = 0;
         if (!ReadExactly(&length, 4))
-            return Read::Ended;
+            return false;
         if (length == 0 || length > kMaxMessageBytes)
         {
             Fault(0);
-            return Read::Ended;
+            return false;
         }
         m_frame.resize(length);
         if (!ReadExactly(m_frame.data(), length))
-            return Read::Ended;
+            return false;
         HandleFrame(m_frame);
         if (!Alive())
-            return Read::Ended;
+            return false;
     }
-    return Read::Frame;
+    return true;
 }
 
 void Connection::Watching(bool on)
@@ -813,7 +813,7 @@ void Connection::Take()
     // What this thread hands on for its own apartment waits in its queue: a job run here
     // could call out and wait for the reading this thread holds.
     QueuedJobsOnly queued;
-    if (ReadFrames() == Read::Ended)
+    if (!ReadFrames())
         Close();
 }
 
@@ -1060,7 +1060,7 @@ void Connection::ReadLoop(std::string expectedPeer)
                 std::uint64_t count = 0;
                 [[maybe_unused]] const ssize_t got = ::read(m_kickFd, &count, sizeof count);
             }
-            if (ready > 0 && watched[0].revents && ReadFrames() == Read::Ended)
+            if (ready > 0 && watched[0].revents && !ReadFrames())
                 break;
             if (!Alive())
                 break;

@@ -140,19 +140,13 @@ public:
     bool Send(const std::vector<std::uint8_t>& frame);
 
 private:
-    enum class Read
-    {
-        Frame,
-        Nothing,
-        Ended
-    };
-
     void ReadLoop(std::string expectedPeer);
     // Whether the reading thread may watch the socket now; it waits while callers read for
     // themselves. False once the connection is closed.
     bool ReaderMayWatch();
-    // Takes the frames that are there off the socket and hands them on.
-    Read ReadFrames();
+    // Takes the frames that are there off the socket (none when another reader took them)
+    // and hands them on; false once the input has ended.
+    bool ReadFrames();
     bool ReadExactly(void* buffer, std::size_t size);
     // WaitInput: a caller waiting for its answer reads the socket itself.
     int Descriptor() const override { return m_fd; }

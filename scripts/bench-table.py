@@ -62,6 +62,9 @@ UNPINNED_CALL_GAP = ("met on a quiet machine and with every processor busy (eigh
                      "server's reading thread, the object's or instance's thread, and the caller, which reads its "
                      "own answer) where the ping-pong wakes two, and with no processor free each wake-up waits "
                      "for one")
+PG_STORE_GAP = ("the store sends a transaction as INSERTs of many rows (the largest power of two left, up to 256, "
+                "at a time) where the peer's array goes one execution a row; its figure is the server's minute, "
+                "the peer's moves with it")
 LOOP_GAP = ("a round is two steps of the form that holds the variables' values (the counter's increment and "
             "test in one, the sum's addition written to its held value); beyond Lua's four instructions a step "
             "reads its operands through their addresses and validity flags, keeps each result in its "
@@ -146,13 +149,11 @@ ROWS = [
     row("Archive rows into PostgreSQL, 60 a transaction", "bench_korvo_archive_store",
         "BM_StoreValues/PostgreSQL/records:60/real_time", "items_per_second",
         [("BM_PeerPostgreSqlArrays/records:60/real_time", "parameter arrays")], [("peer", 1.0)],
-        gap="the store executes the same parameter arrays as the peer, one execution and one commit a "
-            "transaction, and its processor time is the peer's (0.34 against 0.36 ms a transaction); the "
-            "rest is the server's, whose minute moves the ratio around 1.0 (0.95x to 1.30x in runs of one "
-            "hour)"),
+        gap=PG_STORE_GAP),
     row("Archive rows into PostgreSQL, 500 a transaction", "bench_korvo_archive_store",
         "BM_StoreValues/PostgreSQL/records:500/real_time", "items_per_second",
-        [("BM_PeerPostgreSqlArrays/records:500/real_time", "parameter arrays")], [("peer", 1.0)]),
+        [("BM_PeerPostgreSqlArrays/records:500/real_time", "parameter arrays")], [("peer", 1.0)],
+        gap=PG_STORE_GAP),
     # How far the store is from the server's own bulk paths over the same rows: limits, no goal.
     row("Archive rows into PostgreSQL, 60 a transaction, against the server's bulk paths",
         "bench_korvo_archive_store", "BM_StoreValues/PostgreSQL/records:60/real_time", "items_per_second",

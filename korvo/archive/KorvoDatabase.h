@@ -197,6 +197,9 @@ private:
         std::vector<ColumnArray> arrays;
         std::vector<SQLUSMALLINT> rowStatus;
         SQLULEN processed = 0;
+        // INSERTs of 2, 4, 8 ... rows in one statement, by the power of two, bound to the
+        // first rows of the arrays; each made when first needed, freed with the arrays.
+        std::vector<HSTMT> multiRow;
     };
     // A wide value table's prepared INSERT for one list of columns.
     struct WideStatement
@@ -262,6 +265,10 @@ private:
     Outcome Executed(SQLRETURN rc, HSTMT statement, BOOL rowByRow, const std::vector<SQLUSMALLINT>* rowStatus,
                      SQLULEN rows);
     Outcome ExecuteRows(int kind, SQLULEN rows, BOOL rowByRow);
+    // The first `rows` rows of the arrays (a power of two, 2 or more) as one INSERT of many rows.
+    Outcome ExecuteMultiRow(int kind, SQLULEN rows);
+    HSTMT PrepareMultiRow(int kind, std::size_t power);
+    void FreeMultiRow(KindTables& tables);
     BOOL BeginBatch();
     Outcome EndBatch(Outcome outcome);
     BOOL InsertRecords(const BYTE* records, DWORD count, int kind, WORD type);
@@ -289,6 +296,7 @@ private:
     // Driver facts.
     BOOL m_hasBindParameter = FALSE;
     BOOL m_hasParamArrays = FALSE;
+    BOOL m_multiRowInsert = FALSE;
     SQLUSMALLINT m_sqlConformance = 0;
     SQLUSMALLINT m_apiConformance = 0;
     int m_odbcMajor = 0;

@@ -17,6 +17,7 @@
 #include "platform/db/SqlIdentifier.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,9 @@ constexpr std::size_t kRecord = ArchiveRecord::kSize;
 constexpr SQLLEN kNameElement = ArchiveRecord::kNameField + 1;
 // Where an event text array starts; it grows to the longest text of a batch.
 constexpr SQLLEN kInitialTextElement = 256;
+// The most rows one INSERT of many rows takes: 2 to the power of this (with the value tables'
+// few columns far below the server's limit of parameters a statement).
+constexpr std::size_t kMultiRowPowers = 8;
 
 double ReadDouble(const BYTE* at, bool bigEndian)
 {
@@ -207,6 +211,7 @@ BOOL CKorvoDatabase::PrepareInsert(int kind)
         capacity =
             std::max<SQLULEN>({1, m_settings.ValuesPerTransaction, m_settings.AsyncValuesPerTransaction});
     SizeArrays(kind, capacity);
+    FreeMultiRow(tables);
     if (m_hasParamArrays)
     {
         SQLSetStmtAttr(tables.statement, SQL_ATTR_PARAM_BIND_TYPE,
@@ -473,6 +478,70 @@ CKorvoDatabase::Outcome CKorvoDatabase::ExecuteRows(int kind, SQLULEN rows, BOOL
     return Executed(rc, tables.statement, rowByRow, m_hasParamArrays ? &tables.rowStatus : nullptr, rows);
 }
 
+void CKorvoDatabase::FreeMultiRow(KindTables& tables)
+{
+    for (HSTMT& statement : tables.multiRow)
+        FreeStatement(statement);
+    tables.multiRow.clear();
+}
+
+HSTMT CKorvoDatabase::PrepareMultiRow(int kind, std::size_t power)
+{
+    KindTables& tables = m_kinds[kind];
+    if (tables.multiRow.size() <= power)
+        tables.multiRow.resize(power + 1, SQL_NULL_HSTMT);
+    HSTMT& statement = tables.multiRow[power];
+    if (statement != SQL_NULL_HSTMT)
+        return statement;
+    statement = AllocateStatement();
+    if (statement == SQL_NULL_HSTMT)
+        return SQL_NULL_HSTMT;
+    const SQLULEN rows = SQLULEN{1} << power;
+    const std::size_t width = tables.columns.size();
+    CString text = tables.insertText;
+    text.Replace("%s", TableName(kind));
+    std::string sql = text.Str();
+    // The single row's marks, once more for every further row.
+    std::string marks = ",(";
+    for (std::size_t i = 0; i < width; ++i)
+        marks += i ? ",?" : "?";
+    marks += ')';
+    sql.reserve(sql.size() + marks.size() * rows);
+    for (SQLULEN row = 1; row < rows; ++row)
+        sql += marks;
+    BOOL bound = TRUE;
+    for (SQLULEN row = 0; bound && row < rows; ++row)
+    {
+        for (std::size_t i = 0; bound && i < width; ++i)
+        {
+            const CKorvoFieldInfo& column = *tables.columns[i];
+            ColumnArray& array = tables.arrays[i];
+            const auto parameter = static_cast<SQLUSMALLINT>(row * width + i + 1);
+            bound = CheckOdbcResult(
+                SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, column.m_nBindingType, column.m_nDataType,
+                                 column.m_nColumnSize, column.m_nDecimalDigits,
+                                 array.values.data() + row * static_cast<SQLULEN>(array.elementSize),
+                                 array.elementSize, &array.lengths[row]),
+                statement);
+        }
+    }
+    if (!bound ||
+        !CheckOdbcResult(SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), statement))
+        FreeStatement(statement);
+    return statement;
+}
+
+CKorvoDatabase::Outcome CKorvoDatabase::ExecuteMultiRow(int kind, SQLULEN rows)
+{
+    std::size_t power = 0;
+    while ((SQLULEN{2} << power) <= rows)
+        ++power;
+    const HSTMT statement = PrepareMultiRow(kind, power);
+    if (statement == SQL_NULL_HSTMT)
+        return Outcome::failed;
+    return Executed(SQLExecute(statement), statement, FALSE, nullptr, rows);
+}
+
 // ---- Value tables
 
 CKorvoDatabase::Outcome CKorvoDatabase::InsertRecordBatch(const BYTE* records, DWORD count, int kind,
@@ -485,13 +554,19 @@ CKorvoDatabase::Outcome CKorvoDatabase::InsertRecordBatch(const BYTE* records, D
     if (!rowByRow && !BeginBatch())
         return Outcome::failed;
     const SQLULEN capacity = rowByRow ? 1 : m_kinds[kind].capacity;
+    // Where the driver runs an array row by row, the batch goes as INSERTs of many rows: the
+    // largest power of two of rows left (up to a limit) at a time, the last single row alone.
+    const BOOL multiRow = m_multiRowInsert && !rowByRow;
+    const SQLULEN limit = SQLULEN{1} << kMultiRowPowers;
     Outcome outcome = Outcome::written;
     for (DWORD start = 0; start < count && outcome == Outcome::written;)
     {
-        const SQLULEN rows = std::min<SQLULEN>(capacity, count - start);
+        SQLULEN rows = std::min<SQLULEN>(capacity, count - start);
+        if (multiRow)
+            rows = std::bit_floor(std::min(rows, limit));
         for (SQLULEN row = 0; row < rows; ++row)
             FillValueRow(kind, row, records + (start + row) * kRecord, type);
-        outcome = ExecuteRows(kind, rows, rowByRow);
+        outcome = multiRow && rows > 1 ? ExecuteMultiRow(kind, rows) : ExecuteRows(kind, rows, rowByRow);
         start += static_cast<DWORD>(rows);
     }
     return rowByRow ? outcome : EndBatch(outcome);

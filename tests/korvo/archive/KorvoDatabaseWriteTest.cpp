@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace
@@ -405,6 +406,52 @@ TEST_P(KorvoDatabaseWriteTest, EdgeCasesOfWriting)
              EXPECT_TRUE(
                  this->WriteValues(store, BuildRecords(fields), kValueBlock, ArchiveRecord::kValueTables));
              EXPECT_EQ(this->Count("ARCHIVE"), 150);
+         }},
+        {"transactions of every size around the statements' row counts write each row once, in place",
+         {"CREATE TABLE ARCHIVE (TIME @, ID_PARAM varchar(38), VALUE float, VALIDITY smallint, "
+          "PRIMARY KEY (ID_PARAM, TIME))"},
+         [](ArchiveSettings& s) { s.ValuesPerTransaction = 600; },
+         [&, this](CKorvoDatabase& store) {
+             for (const int count : {1, 2, 3, 7, 255, 256, 257, 300, 513, 1100})
+             {
+                 SCOPED_TRACE(count);
+                 this->Exec("DELETE FROM ARCHIVE");
+                 std::vector<ArchiveValueFields> fields;
+                 Table expected;
+                 for (int i = 0; i < count; ++i)
+                 {
+                     const std::string name = "V" + std::to_string(i);
+                     fields.push_back(
+                         ValueFields(kValueBlock, kTime + i % 3, 1, name.c_str(), i, i * 0.25, i % 5 != 0));
+                     char value[32];
+                     std::snprintf(value, sizeof value, "%.17g", i * 0.25);
+                     expected.push_back({name, value, i % 5 != 0 ? "1" : "0"});
+                 }
+                 EXPECT_TRUE(
+                     this->WriteValues(store, BuildRecords(fields), kValueBlock, ArchiveRecord::kValueTables))
+                     << this->m_log.Text();
+                 Table rows = this->Rows("SELECT ID_PARAM, VALUE, VALIDITY FROM ARCHIVE",
+                                         {Cell::Text, Cell::Double, Cell::Long});
+                 EXPECT_EQ(Sorted(rows), Sorted(expected));
+             }
+         }},
+        {"rows already there anywhere in a large transaction are said once each; the rest is written",
+         {"CREATE TABLE ARCHIVE (TIME @, ID_PARAM varchar(38), VALUE float, VALIDITY smallint, "
+          "PRIMARY KEY (ID_PARAM, TIME))"},
+         [](ArchiveSettings& s) { s.ValuesPerTransaction = 600; },
+         [&, this](CKorvoDatabase& store) {
+             const auto records = [](int first, int last) {
+                 std::vector<ArchiveValueFields> fields;
+                 for (int i = first; i < last; ++i)
+                     fields.push_back(
+                         ValueFields(kValueBlock, kTime, 1, ("V" + std::to_string(i)).c_str(), i, 1.0, TRUE));
+                 return BuildRecords(fields);
+             };
+             EXPECT_TRUE(this->WriteValues(store, records(290, 293), kValueBlock, ArchiveRecord::kValueTables));
+             const int before = this->m_log.Count();
+             EXPECT_TRUE(this->WriteValues(store, records(0, 400), kValueBlock, ArchiveRecord::kValueTables));
+             EXPECT_EQ(this->Count("ARCHIVE"), 400);
+             EXPECT_EQ(this->m_log.Count() - before, 3) << this->m_log.Text();
          }},
         {"an event buffer of no bytes writes nothing",
          {"CREATE TABLE ARCHIV_S (TIME @, ID_TAG_ID_EVENT varchar(2049), TEXT varchar(2049), TYPE smallint, "

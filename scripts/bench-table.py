@@ -116,7 +116,7 @@ ROWS = [
     # Archiving.
     row("Day-file append, 60,000 values a pass", "bench_korvo_dayfile",
         "BM_ArchivePassIntoDayFile", "items_per_second",
-        [("BM_PlainWriteOfTheSameBytes", "plain write")], [("limit", 1 * M), ("peer", 0.5)],
+        [("BM_PlainWriteOfTheSameBytes", "plain write")], [("limit", 50 * M), ("peer", 0.5)],
         gap="the file is held open for the shift and each flush is one positioned write, so the "
             "writes cost what the plain write does; a raw value of the next variable is written "
             "without calls, and a variable's type, flags and value lie in one stretch of memory; what "

@@ -533,10 +533,7 @@ HSTMT CKorvoDatabase::PrepareMultiRow(int kind, std::size_t power)
 
 CKorvoDatabase::Outcome CKorvoDatabase::ExecuteMultiRow(int kind, SQLULEN rows)
 {
-    std::size_t power = 0;
-    while ((SQLULEN{2} << power) <= rows)
-        ++power;
-    const HSTMT statement = PrepareMultiRow(kind, power);
+    const HSTMT statement = PrepareMultiRow(kind, static_cast<std::size_t>(std::bit_width(rows)) - 1);
     if (statement == SQL_NULL_HSTMT)
         return Outcome::failed;
     return Executed(SQLExecute(statement), statement, FALSE, nullptr, rows);

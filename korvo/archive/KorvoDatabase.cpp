@@ -578,13 +578,9 @@ CString CKorvoDatabase::BuildCreateTableText(const std::vector<std::unique_ptr<C
 CString CKorvoDatabase::BuildInsertText(const std::vector<std::unique_ptr<CKorvoFieldInfo>>& columns)
 {
     CString names;
-    CString marks;
     for (std::size_t i = 0; i < columns.size(); ++i)
-    {
         names += (i ? ", " : "") + columns[i]->m_strColumnName;
-        marks += i ? ",?" : "?";
-    }
-    return "INSERT INTO %s ( " + names + ") VALUES(" + marks + ")";
+    return "INSERT INTO %s ( " + names + ") VALUES(" + ParameterMarks(columns.size()) + ")";
 }
 
 CString CKorvoDatabase::BuildIndexText(const std::vector<std::unique_ptr<CKorvoFieldInfo>>& columns)

@@ -116,4 +116,12 @@ SQLLEN BinaryLength(Role role, const ArchiveSettings& settings)
         return 4;
     }
 }
+
+CString ParameterMarks(std::size_t count)
+{
+    CString marks;
+    for (std::size_t i = 0; i < count; ++i)
+        marks += i ? ",?" : "?";
+    return marks;
+}
 } // namespace ArchiveColumns

@@ -9,6 +9,7 @@
 #include "platform/base/String.h"
 #include "platform/db/Odbc.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace ArchiveColumns
@@ -53,4 +54,7 @@ SQLULEN BindingSize(const ColumnType& type, const CString& sizeText, SQLINTEGER 
 // Octets of a binary column's value by role and settings: 6 for times in milliseconds, 1 for
 // the validity, 4 otherwise.
 SQLLEN BinaryLength(Role role, const ArchiveSettings& settings);
+
+// The parameter marks of a row of `count` values: "?,?,...".
+CString ParameterMarks(std::size_t count);
 } // namespace ArchiveColumns

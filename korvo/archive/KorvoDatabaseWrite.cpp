@@ -502,10 +502,7 @@ HSTMT CKorvoDatabase::PrepareMultiRow(int kind, std::size_t power)
     text.Replace("%s", TableName(kind));
     std::string sql = text.Str();
     // The single row's marks, once more for every further row.
-    std::string marks = ",(";
-    for (std::size_t i = 0; i < width; ++i)
-        marks += i ? ",?" : "?";
-    marks += ')';
+    const std::string marks = (",(" + ParameterMarks(width) + ")").Str();
     sql.reserve(sql.size() + marks.size() * rows);
     for (SQLULEN row = 1; row < rows; ++row)
         sql += marks;
@@ -619,14 +616,10 @@ CKorvoDatabase::WideStatement* CKorvoDatabase::PrepareWide(int table, const BYTE
     wide.lengths.assign(columns.size() + 1, 0);
 
     CString names = m_settings.ValueColumns[0];
-    CString marks = "?";
     for (const CString& column : columns)
-    {
         names += "," + column;
-        marks += ",?";
-    }
-    const CString text =
-        "INSERT INTO " + m_settings.ValueTables[table] + " (" + names + ") VALUES(" + marks + ")";
+    const CString text = "INSERT INTO " + m_settings.ValueTables[table] + " (" + names + ") VALUES(" +
+                         ParameterMarks(columns.size() + 1) + ")";
     wide.text = text;
     wide.statement = AllocateStatement();
     if (wide.statement == SQL_NULL_HSTMT)

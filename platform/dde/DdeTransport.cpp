@@ -1154,6 +1154,7 @@ void StopNetworkLocked()
     }
     Wake();
 }
+
 void SetWaiterReads(Connection& connection, bool reads)
 {
     bool wake = false;

@@ -14,6 +14,8 @@
 #include "korvo/model/ArchiveEventEntry.h"
 #include "korvo/model/ArchiveRecord.h"
 #include "korvo/model/ArchiveValueRecord.h"
+#include "korvo/model/ConfGroup.h"
+#include "korvo/model/ConfMathObject.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMArchSimple.h"
@@ -25,6 +27,7 @@
 #include "korvo/model/ShiftCalendarFile.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
+#include "korvo/model/TypeObject.h"
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/SetValue.h"
@@ -360,6 +363,28 @@ void ProjectFileSeeds()
             korvo::fuzz::Broken("the project file could not be written");
     }
     Seed("fuzz_project_file", "new_project", FileBytes(folder + "/NEW.KPR"));
+    {
+        // Every registry with an entry, a group holding a tag, a module and a page: the type
+        // letters the reader checks against each object's class and registry.
+        CKorvolibDoc doc;
+        CProjectContent& c = doc.Content();
+        auto* tag = new CTypeObject("LEVEL", CTypeObject::kTag, 1);
+        auto* math = new CConfMathObject;
+        math->m_strName = "Control";
+        math->m_strText = "LEVEL = 1;";
+        auto* group = new CConfGroup;
+        group->m_strName = "G";
+        group->m_members.Add(tag);
+        group->m_members.Add(math);
+        c.m_registryT.SetAt("LEVEL", tag);
+        c.m_registryE.SetAt("HIGH", new CTypeObject("HIGH", CTypeObject::kEvent, 2));
+        c.m_registryM.SetAt("Control", math);
+        c.m_registryG.SetAt("G", group);
+        c.m_registryS.SetAt("Main", new CTypeObject("Main", CTypeObject::kScreen, 3));
+        if (!doc.OnSaveDocument(SystemPath(folder + "/REGISTRIES.KPR")))
+            korvo::fuzz::Broken("the project file with registries could not be written");
+    }
+    Seed("fuzz_project_file", "registries", FileBytes(folder + "/REGISTRIES.KPR"));
 
     korvo::test::ProjectFake project;
     CDbs* block = project.AddStation("PLANT", "B1");

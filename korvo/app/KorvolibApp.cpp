@@ -740,6 +740,17 @@ BOOL CKorvolibApp::CarryOut(const InstanceRequest& request)
         return TRUE;
     case InstanceRequest::Verb::open: {
         BringMainWindowToFront();
+        // A file handed over by another start replaces the open project just as File > Open
+        // does, so it is asked the same rule: never while the program starts, never under run
+        // mode (the running stations would be torn down beneath the run cycle), and only with
+        // the right to open projects.
+        CMainFrame* frame = GetMainFrame();
+        if (!frame || !frame->IsCommandAllowed(ID_FILE_OPEN))
+        {
+            LogLine("A request of another start of the program to open " + request.argument +
+                    " was refused: the program does not open a project now");
+            return FALSE;
+        }
         const std::optional<CString> path = PosixToWin(request.argument.GetString());
         if (!path)
         {

@@ -21,6 +21,7 @@ public:
     // Name, type letter and id only: the copy has no members; whoever copies a registry
     // rebuilds them among its own copies.
     CTypeObject* Clone() const override;
+    BOOL FitsTypeLetter(BYTE type) const override { return type == kGroup; }
 
     CTypedPtrArray<CObArray, CTypeObject*> m_members; // not owned
 };

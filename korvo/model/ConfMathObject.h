@@ -14,6 +14,7 @@ public:
     void Serialize(CArchive& ar) override;
     // Also copies the script text.
     CTypeObject* Clone() const override;
+    BOOL FitsTypeLetter(BYTE type) const override { return type == kMath; }
 
     CString m_strText; // the module's source text
 };

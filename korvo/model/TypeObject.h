@@ -33,6 +33,12 @@ public:
     // data-missing mark; the caller owns it.
     virtual CTypeObject* Clone() const;
 
+    // Whether a type letter may belong to an object of this class: code that meets a registry
+    // object casts it by its letter, so a letter that names another class would send it reading
+    // beyond the object. Groups and script modules have their own classes; the other kinds are
+    // plain registry objects.
+    virtual BOOL FitsTypeLetter(BYTE type) const { return type != kGroup && type != kMath; }
+
     BOOL IsDataMissing() const { return (m_nFlags & kDataMissing) != 0; }
     void SetDataMissing(BOOL missing);
 

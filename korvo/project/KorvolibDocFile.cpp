@@ -32,6 +32,7 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/MsvcRand.h"
 #include "platform/base/Path.h"
+#include "platform/base/ReplacingFile.h"
 #include "platform/db/Credentials.h"
 #include "platform/ui/MessageBox.h"
 
@@ -114,8 +115,10 @@ void LoadTexts(CArchive& ar, CStringArray& texts)
 
 // A registry in the collection form: count, then name and entry. Entries of one registry may
 // be members of groups read before it, so an entry may be a reference to an object read
-// earlier; who owns what is settled once all registries are read (SettleRegistries).
-void LoadRegistry(CArchive& ar, CMapStringToOb& map, std::vector<CObject*>& strays)
+// earlier; who owns what is settled once all registries are read (SettleRegistries), and what
+// no registry holds is dropped. So every entry must carry the registry's own type letter, and
+// a letter its class can have: the code that walks registries and assignments casts by it.
+void LoadRegistry(CArchive& ar, CMapStringToOb& map, BYTE type, std::vector<CObject*>& strays)
 {
     DWORD count = ar.ReadCount();
     ar.RequireAvailable(static_cast<ULONGLONG>(count) * 3);
@@ -125,6 +128,12 @@ void LoadRegistry(CArchive& ar, CMapStringToOb& map, std::vector<CObject*>& stra
         CObject* entry = ar.ReadObject(RUNTIME_CLASS(CTypeObject));
         if (!entry)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        if (const auto* object = static_cast<CTypeObject*>(entry);
+            object->m_nType != type || !object->FitsTypeLetter(type))
+        {
+            strays.push_back(entry);
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+        }
         CObject* old = nullptr;
         if (map.Lookup(name, old))
         {
@@ -778,11 +787,11 @@ void LoadEvents(CArchive& ar, int v, CProjectContent& c, CStringArray& groupName
                     DeleteUnownedRegistryObjects(ar, content, firstObject);
             }
         } settle{ar, c, ar.GetLoadedObjects().size(), {}};
-        LoadRegistry(ar, c.m_registryE, settle.strays);
-        LoadRegistry(ar, c.m_registryT, settle.strays);
-        LoadRegistry(ar, c.m_registryM, settle.strays);
-        LoadRegistry(ar, c.m_registryG, settle.strays);
-        LoadRegistry(ar, c.m_registryS, settle.strays);
+        LoadRegistry(ar, c.m_registryE, CTypeObject::kEvent, settle.strays);
+        LoadRegistry(ar, c.m_registryT, CTypeObject::kTag, settle.strays);
+        LoadRegistry(ar, c.m_registryM, CTypeObject::kMath, settle.strays);
+        LoadRegistry(ar, c.m_registryG, CTypeObject::kGroup, settle.strays);
+        LoadRegistry(ar, c.m_registryS, CTypeObject::kScreen, settle.strays);
         LoadTexts(ar, c.m_textList);
         LoadOwnedCollection(ar, c.m_appAssignments, RUNTIME_CLASS(CDbsAppConfProp));
         LoadOwnedCollection(ar, c.m_objectAssignments, RUNTIME_CLASS(CDbsConfObject));
@@ -1149,6 +1158,8 @@ void CKorvolibDoc::WriteProjectFile(CFile& file, const char* path)
 
 BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
 {
+    // What a killed save of this project left beside it goes.
+    RemoveStaleReplacingFiles(path);
     CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &error))

@@ -7,6 +7,7 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Path.h"
+#include "platform/base/ReplacingFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -109,11 +110,8 @@ BOOL CMyMirrorFile::Open(const char* path, UINT flags, CFileException* error)
         Fill(error, EINVAL, name);
         return FALSE;
     }
-    CString folder = GetFolderOfPath(target);
-    if (folder.GetLength() > 1)
-        folder = folder.Left(folder.GetLength() - 1);
-    char temp[MAX_PATH];
-    if (GetTempFileName(folder, "kmf", 0, temp) == 0)
+    CString temp;
+    if (!CreateReplacingFile(target, "kmf", temp))
     {
         Fill(error, ErrnoOf(GetLastError()), name);
         return FALSE;

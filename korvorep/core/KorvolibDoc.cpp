@@ -17,6 +17,7 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/MemFile.h"
 #include "platform/base/Path.h"
+#include "platform/base/ReplacingFile.h"
 #include "platform/db/Credentials.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/MessageBox.h"
@@ -174,6 +175,8 @@ BOOL CKorvolibDoc::OnNewDocument()
 
 BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
 {
+    // What a killed save of this report left beside it goes.
+    RemoveStaleReplacingFiles(path);
     CFileException fileError;
     CFile* file = GetFile(path, CFile::modeRead | CFile::shareDenyWrite, &fileError);
     if (!file)

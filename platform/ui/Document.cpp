@@ -5,6 +5,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Path.h"
+#include "platform/base/ReplacingFile.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FrameWnd.h"
@@ -100,9 +101,8 @@ public:
     BOOL Open(const char* path, UINT flags, CFileException* error) override
     {
         m_target = path;
-        const CString folder = FolderOf(m_target);
-        char temporary[4096];
-        if (!::GetTempFileName(folder.IsEmpty() ? "." : folder.GetString(), "kdc", 0, temporary))
+        CString temporary;
+        if (!::CreateReplacingFile(m_target, "kdc", temporary))
         {
             if (error)
             {
@@ -182,12 +182,6 @@ private:
         buffer[length] = 0;
         const char* line = std::strstr(buffer, "\nUmask:");
         return line ? static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8) & 0777) : 022;
-    }
-
-    static CString FolderOf(const CString& path)
-    {
-        const int slash = path.ReverseFind('\\');
-        return slash < 0 ? CString() : path.Left(slash);
     }
 
     CString m_target;
@@ -386,6 +380,7 @@ void CDocument::ReleaseFile(CFile* file, BOOL abort)
 
 BOOL CDocument::OnOpenDocument(LPCSTR path)
 {
+    ::RemoveStaleReplacingFiles(path);
     CFileException fileError;
     CFile* file = GetFile(path, CFile::modeRead | CFile::shareDenyWrite, &fileError);
     if (!file)

@@ -514,10 +514,52 @@ TEST_F(KorvolibAppTest, TheRunningProgramCarriesOutWellFormedRequestsAndLogsTheO
 TEST_F(KorvolibAppTest, AnOpenRequestOpensTheProjectAndAMissingOneKeepsTheCurrent)
 {
     ASSERT_TRUE(Start());
+    app->GetMainFrame()->m_accessLevel = 0;
     CDocument* before = app->GetProjectDocument();
     ASSERT_NE(before, nullptr);
     EXPECT_FALSE(app->HandleInstanceMessage(CString("open\t") + (ProgramFolder() + "/None.KPR").c_str()));
     EXPECT_EQ(app->GetProjectDocument(), before);
+}
+
+// Another start's open replaces the project as File > Open does, so it is asked the same rule:
+// refused without the right and under run mode, with a log line and the open project kept.
+TEST_F(KorvolibAppTest, AnOpenRequestIsAskedTheRuleOfFileOpen)
+{
+    const std::string other = ProgramFolder() + "/Other.KPR";
+    WriteNewProject(other);
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    const struct
+    {
+        const char* name;
+        int level;
+        BYTE run;
+        bool opens;
+    } cases[] = {{"nobody logged in", CMainFrameState::kLevelAfterStart, 0, false},
+                 {"run mode", 0, 1, false},
+                 {"right to open, stopped", 0, 0, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        frame->m_accessLevel = c.level;
+        frame->m_runFlag = c.run;
+        CDocument* before = app->GetProjectDocument();
+        const CString pathBefore = before->GetPathName();
+        const INT_PTR linesBefore = frame->m_programLog.m_logError.GetSize();
+        EXPECT_EQ(app->HandleInstanceMessage(CString("open\t") + other.c_str()) != FALSE, c.opens);
+        frame->m_runFlag = 0;
+        if (c.opens)
+        {
+            EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(other));
+            continue;
+        }
+        EXPECT_EQ(app->GetProjectDocument(), before);
+        EXPECT_EQ(before->GetPathName(), pathBefore);
+        ASSERT_GT(frame->m_programLog.m_logError.GetSize(), linesBefore);
+        const CString last =
+            frame->m_programLog.m_logError.GetAt(frame->m_programLog.m_logError.GetSize() - 1);
+        EXPECT_NE(last.Find("Other.KPR was refused"), -1) << last.GetString();
+    }
 }
 
 TEST_F(KorvolibAppTest, FindCommandsAreReadStrictly)
@@ -722,6 +764,7 @@ TEST_F(KorvolibAppTest, PathsAreShownInTheHostsForm)
 
     boxes.clear();
     const std::string missing = ProgramFolder() + "/Gone.KPR";
+    app->GetMainFrame()->m_accessLevel = 0;
     EXPECT_FALSE(app->HandleInstanceMessage(CString("open\t") + missing.c_str()));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(missing), std::string::npos) << boxes[0];
@@ -971,6 +1014,7 @@ TEST_F(KorvolibAppTest, ARecipeVariantStaysCurrentOnlyWithItsOwnDataFile)
         SHORT variant;
         SHORT after;
     } cases[] = {{0, 0}, {1, -1}, {-1, -1}};
+    frame->m_accessLevel = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.variant);
@@ -1188,6 +1232,7 @@ TEST_F(KorvolibAppTest, TheSaveQuestionFollowsAnOpenThatChangedDataFileValues)
     // The data file now has no record of LIMIT, which reads 0 after the open.
     std::filesystem::copy_file(folder + "/Other.KDF", folder + "/Plant.KDF",
                                std::filesystem::copy_options::overwrite_existing);
+    app->GetMainFrame()->m_accessLevel = 0;
     ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
     EXPECT_EQ(Project()->FindPMakerByName("LIMIT")->GetLong(), 0);
     EXPECT_TRUE(Project()->m_settingsChanged);
@@ -1343,6 +1388,7 @@ TEST_F(KorvolibAppTest, ReopenReadsTheProjectAgainWithoutTheSaveQuestion)
     app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_REOPEN, 0);
     EXPECT_EQ(app->GetProjectDocument(), untitled);
 
+    app->GetMainFrame()->m_accessLevel = 0;
     ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
     CDocument* before = app->GetProjectDocument();
     before->SetModifiedFlag(TRUE);
@@ -1488,6 +1534,7 @@ TEST_F(KorvolibAppTest, AProgramClosedInRunModeReopensItsProjectAndStartsRunMode
     const std::string project = ProgramFolder() + "/Plant.KPR";
     WriteNewProject(project);
     ASSERT_TRUE(Start());
+    app->GetMainFrame()->m_accessLevel = 0;
     ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + project.c_str()));
     app->GetMainFrame()->m_runFlag = 1;
     boxAnswer = IDYES; // closing in run mode asks first

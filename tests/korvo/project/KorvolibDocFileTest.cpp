@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace docfile_test
@@ -237,6 +238,51 @@ TEST_F(KorvolibDocFileTest, RegistryEntriesAreOwnedOnceWhateverTheFileSays)
         EXPECT_FALSE(doc.OnOpenDocument(PathOf("SHARED.KPR")));
         EXPECT_EQ(frame.messages.size(), 1u);
         EXPECT_EQ(doc.Content().m_registryT.GetCount(), 0);
+    }
+}
+
+// The code that walks a registry casts an object by its type letter: a letter that does not fit
+// the object's class or the registry it is read into makes the file damaged, and the project
+// that was open stays as it was.
+TEST_F(KorvolibDocFileTest, ATypeLetterThatDoesNotFitItsClassOrRegistryIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(CProjectContent&)> fill;
+    } cases[] = {
+        {"plain object as group",
+         [](CProjectContent& c) { c.m_registryG.SetAt("g", new CTypeObject("g", CTypeObject::kGroup, 1)); }},
+        {"plain object as script module",
+         [](CProjectContent& c) { c.m_registryM.SetAt("m", new CTypeObject("m", CTypeObject::kMath, 1)); }},
+        {"group as tag",
+         [](CProjectContent& c) {
+             auto* group = new CConfGroup;
+             group->m_strName = "t";
+             group->m_nType = CTypeObject::kTag;
+             c.m_registryT.SetAt("t", group);
+         }},
+        {"tag in the events' registry",
+         [](CProjectContent& c) { c.m_registryE.SetAt("e", new CTypeObject("e", CTypeObject::kTag, 1)); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            CKorvolibDoc doc;
+            c.fill(doc.Content());
+            ASSERT_TRUE(doc.OnSaveDocument(PathOf("LETTER.KPR")));
+        }
+        frame.messages.clear();
+        CKorvolibDoc doc;
+        doc.Content().GetPage(0)->m_strName = "Kept";
+        EXPECT_FALSE(doc.OnOpenDocument(PathOf("LETTER.KPR")));
+        EXPECT_EQ(frame.messages.size(), 1u);
+        EXPECT_EQ(doc.Content().GetPage(0)->m_strName, "Kept");
+        for (CMapStringToOb* registry :
+             {&doc.Content().m_registryE, &doc.Content().m_registryT, &doc.Content().m_registryM,
+              &doc.Content().m_registryG, &doc.Content().m_registryS})
+            EXPECT_EQ(registry->GetCount(), 0);
     }
 }
 

@@ -26,10 +26,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -300,6 +302,13 @@ TEST_F(ProjectFilesTest, ASaveKilledAtRandomMomentsLeavesAProjectThatOpens)
             EXPECT_TRUE(value == 1 || value == 2) << value;
         });
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
-    // What the killed writers left in the folder does not hinder the next save.
+    // What the killed writers left in the folder does not hinder the next save, which clears it
+    // away: only the project's own files stay.
     EXPECT_TRUE(save("THIRD", 3));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"Plant.KDF", "Plant.KPR", "Plant.KSF", "Plant.KTD", "Plant.KWL"}));
 }

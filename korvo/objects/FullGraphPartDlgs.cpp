@@ -47,7 +47,7 @@ void CGraphPartDlg::EnableItem(int id, BOOL on)
         item->EnableWindow(on);
 }
 
-BOOL CGraphPartDlg::PickAxisFont(LOGFONT& font)
+BOOL CGraphPartDlg::PickAxisFont(LOGFONT& font, BOOL keepEscapement)
 {
     LOGFONT chosen = font;
     SHORT width = static_cast<SHORT>(font.lfWidth);
@@ -65,8 +65,11 @@ BOOL CGraphPartDlg::PickAxisFont(LOGFONT& font)
     {
         chosen.lfHeight = -kMaxAxisFontHeight;
     }
-    chosen.lfEscapement = font.lfEscapement;
-    chosen.lfOrientation = font.lfOrientation;
+    if (keepEscapement)
+    {
+        chosen.lfEscapement = font.lfEscapement;
+        chosen.lfOrientation = font.lfOrientation;
+    }
     font = chosen;
     return TRUE;
 }
@@ -376,13 +379,10 @@ BOOL CInnerValuePropDlg::Clicked(int id)
     case IDC_TG_BOX_FRAME_COLOR:
         PickColor(this, m_boxFrame);
         return TRUE;
-    case IDC_FONT: {
-        SHORT width = static_cast<SHORT>(m_font.lfWidth);
-        SHORT height = static_cast<SHORT>(m_font.lfHeight);
-        const RECT none{0, 0, 0, 0};
-        PickFont(this, m_font, width, height, none, none, FALSE, FALSE);
+    case IDC_FONT:
+        // Held to the axes' 26 pixels: the legend's font also sizes the time box and tool strip.
+        PickAxisFont(m_font, FALSE);
         return TRUE;
-    }
     case IDC_TG_SHOW_NAME:
         m_options ^= CFullGraph::kLegendName;
         if (m_options & CFullGraph::kLegendName)

@@ -24,8 +24,9 @@ protected:
     virtual BOOL Clicked(int id) = 0;
     void EnableItem(int id, BOOL on);
     // The font dialog for an axis font: heights beyond 26 pixels either way are held to 26, a
-    // positive height cut so scales the width alike; the escapement stays.
-    BOOL PickAxisFont(LOGFONT& font);
+    // positive height cut so scales the width alike. With keepEscapement the escapement stays,
+    // otherwise the dialog's is taken.
+    BOOL PickAxisFont(LOGFONT& font, BOOL keepEscapement = TRUE);
 
     BOOL m_updating = FALSE;
 };

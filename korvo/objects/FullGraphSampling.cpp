@@ -513,7 +513,11 @@ void CFullGraph::ScrollTo(LONG t)
 {
     const LONGLONG shift = std::max<DWORD>(m_shift, 1);
     const LONGLONG m = (static_cast<LONGLONG>(t) - m_axisEnd) / shift + 1;
-    m_axisEnd = static_cast<DWORD>((t / shift + 1) * shift);
+    // The range moves by exactly as many seconds as the rings move their start, so every sample
+    // stays drawn at its own time. The axis end stays the range's end: taken to the next whole
+    // shift step instead, a span that is no multiple of the step would scroll before the plot is
+    // full or let the newest samples overwrite the oldest shown ones.
+    m_axisEnd = static_cast<DWORD>(m_axisEnd + m * shift);
     m_pXAxis->m_nBegin = m_axisEnd - m_span;
     m_pXAxis->m_nEnd = m_axisEnd;
     m_pXAxis->CalcScale();
@@ -709,12 +713,14 @@ CFullGraph::SampleStep CFullGraph::ProcessSample(LONG t, int pending, BOOL live,
             m_runFlags &= static_cast<BYTE>(~kRestartExtremes);
             continue;
         }
+        // Asked before the range is widened: afterwards it is never a single value.
+        const BOOL single = axis.m_fMin == axis.m_fMax;
         if (v < axis.m_fDataMin)
         {
             axis.m_fDataMin = v;
             if (v < axis.m_fMin)
                 axis.m_fMin = v;
-            if (axis.m_fMin == axis.m_fMax || v < axis.m_fLowest)
+            if (single || v < axis.m_fLowest)
                 redivide = TRUE;
         }
         if (v > axis.m_fDataMax)
@@ -722,7 +728,7 @@ CFullGraph::SampleStep CFullGraph::ProcessSample(LONG t, int pending, BOOL live,
             axis.m_fDataMax = v;
             if (v > axis.m_fMax)
                 axis.m_fMax = v;
-            if (axis.m_fMin == axis.m_fMax || v > axis.m_fHighest)
+            if (single || v > axis.m_fHighest)
                 redivide = TRUE;
         }
     }

@@ -283,6 +283,32 @@ CString CYAxis::LabelFormat() const
     return format;
 }
 
+CString CYAxis::LabelText(int i) const
+{
+    // From the lowest tick by whole steps: a running sum of float steps drifts, and the tick of
+    // 0 printed as 2.980232e-08 or -0.0.
+    const double value =
+        static_cast<double>(m_fLowest) + static_cast<double>(m_nDivisions - i) * static_cast<double>(m_fStep);
+    double shown = value / m_fScaleDivisor;
+    double halfDigit = 0.0;
+    if (m_nOptions & kFixedFormat)
+        halfDigit = 0.5 * PowerOfTen(-std::clamp(m_nDigits - m_nIntDigits, 0, 20));
+    else
+    {
+        // Seven significant digits of the largest label.
+        const double largest =
+            std::max(std::fabs(static_cast<double>(m_fHighest)), std::fabs(static_cast<double>(m_fLowest))) /
+            m_fScaleDivisor;
+        if (largest > 0.0 && std::isfinite(largest))
+            halfDigit = 0.5 * PowerOfTen(static_cast<int>(std::floor(std::log10(largest))) - 6);
+    }
+    if (std::fabs(shown) < halfDigit)
+        shown = 0.0;
+    CString text;
+    text.Format(LabelFormat().GetString(), shown);
+    return text;
+}
+
 // ---- Drawing ----
 
 void CYAxis::Draw(CDC* dc, const POINT* origin)
@@ -302,7 +328,6 @@ void CYAxis::Draw(CDC* dc, const POINT* origin)
     SelectedFont font(dc, m_nFont);
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldText = dc->SetTextColor(m_color & 0xFFFFFF);
-    const CString format = LabelFormat();
     const bool right = (m_nState & kStateRight) != 0;
 
     auto label = [&](int y, const CString& text) {
@@ -313,7 +338,6 @@ void CYAxis::Draw(CDC* dc, const POINT* origin)
         dc->TextOut(x, y - size.cy / 2, text);
     };
 
-    float value = m_fHighest;
     int y = r.top;
     // A division count from a range the arithmetic could not narrow would draw for ever.
     const int count = std::min(m_nDivisions, std::max(m_nLength, 1));
@@ -330,11 +354,7 @@ void CYAxis::Draw(CDC* dc, const POINT* origin)
             dc->MoveTo(r.left + 10, y);
             dc->LineTo(r.left, y);
         }
-        if (i > 0)
-            value = value - m_fStep;
-        CString text;
-        text.Format(format.GetString(), static_cast<double>(value) / m_fScaleDivisor);
-        label(y, text);
+        label(y, LabelText(i));
     }
     if ((m_nOptions & kFixedFormat) && (m_nState & kStateExponent))
     {

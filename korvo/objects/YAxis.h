@@ -54,6 +54,8 @@ public:
 
     // The label format of the current division ("%.Nf" or "%.7g").
     CString LabelFormat() const;
+    // The label of division i, counted from the top tick down.
+    CString LabelText(int i) const;
 
     CObject* m_pOwner = nullptr;
     RECT m_rect = {0, 0, 0, 0};

@@ -158,6 +158,23 @@ LONG CYAxis::GetDivisionPos(int division, int divisor) const
     return m_rect.top / divisor + offset / divisor;
 }
 
+CString CYAxis::LabelText(int division) const
+{
+    // From the lowest tick by whole steps: a running sum of float steps drifts, and the tick of
+    // 0 printed as -0.0.
+    const int decimals = static_cast<int>(3 - std::clamp<LONG>(m_decimalsReduction, 0, 2));
+    const double value = static_cast<double>(m_scaleLow) +
+                         static_cast<double>(m_nDivisions - division) * static_cast<double>(m_step);
+    double shown = value / m_scaleFactor;
+    if (std::fabs(shown) < 0.5 * std::pow(10.0, -decimals))
+        shown = 0.0;
+    CString format;
+    format.Format("%%.%df", decimals);
+    CString text;
+    text.Format(format, shown);
+    return text;
+}
+
 void CYAxis::Draw(CDC* dc, int tickLength, int labelOffset, int divisor)
 {
     if (!dc || m_nDivisions == 0)
@@ -170,12 +187,9 @@ void CYAxis::Draw(CDC* dc, int tickLength, int labelOffset, int divisor)
     CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(m_colour);
-    CString format;
-    format.Format("%%.%df", static_cast<int>(3 - std::clamp<LONG>(m_decimalsReduction, 0, 2)));
 
     const LONG right = m_rect.right / divisor;
     const LONG labelRight = right - labelOffset / divisor;
-    float value = m_scaleHigh;
     LONG y = 0;
     for (LONG i = 0; i <= m_nDivisions; ++i)
     {
@@ -184,12 +198,10 @@ void CYAxis::Draw(CDC* dc, int tickLength, int labelOffset, int divisor)
         dc->LineTo(right, y);
         if (font)
         {
-            CString text;
-            text.Format(format, static_cast<double>(value / m_scaleFactor));
+            const CString text = LabelText(static_cast<int>(i));
             const SIZE extent = dc->GetTextExtent(text);
             dc->TextOut(labelRight - extent.cx, y - extent.cy / 2, text);
         }
-        value -= m_step;
     }
     if (font)
     {

@@ -6,6 +6,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Rect.h"
+#include "platform/base/String.h"
 #include "platform/ui/Gdi.h"
 
 class CDC;
@@ -34,6 +35,8 @@ public:
     void CalcLabelSize(CDC* dc, POINT& a, POINT& b, LONG& halfHeight, LONG x, BOOL useIndex);
     // The y of division i.
     LONG GetDivisionPos(int division, int divisor) const;
+    // The label of division i, counted from the top tick down.
+    CString LabelText(int division) const;
 
     CKisRect* m_pOwner = nullptr;
     RECT m_rect{0, 0, 0, 0};

@@ -328,6 +328,50 @@ TEST_F(FullGraphDialogsTest, TheDialogsOfThePartsTakeTheirValuesOnOk)
     EXPECT_TRUE(steps.Done());
 }
 
+TEST_F(FullGraphDialogsTest, TheLegendFontIsHeldToTheAxesHeight)
+{
+    struct Case
+    {
+        LONG height, width, escapement;
+        LONG wantHeight, wantWidth;
+    };
+    const Case cases[] = {
+        {40, 20, 0, 26, 13},   // a positive height cut to 26 scales the width alike
+        {-40, 20, 0, -26, 20}, // a character height keeps its width
+        {12, 6, 0, 12, 6},     // within the limit: as chosen
+        {-26, 0, 0, -26, 0},   // the limit itself
+        {30, 0, 450, 26, 0},   // the dialog's escapement is taken as it comes
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << " width " << c.width);
+        SetFontDialogHook([&c](FontDialogRequest& request) {
+            request.chosen = request.initial;
+            request.chosen.lfHeight = c.height;
+            request.chosen.lfWidth = c.width;
+            request.chosen.lfEscapement = c.escapement;
+            request.chosen.lfOrientation = c.escapement;
+            return TRUE;
+        });
+        CInnerValuePropDlg legend(nullptr);
+        legend.m_font.lfHeight = -12;
+        legend.m_font.lfEscapement = 900;
+        legend.m_font.lfOrientation = 900;
+        DialogSteps steps(&legend);
+        steps.Add([&] {
+            Click(legend, IDC_FONT);
+            Click(legend, IDOK);
+        });
+        EXPECT_EQ(legend.DoModal(), 1);
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(legend.m_font.lfHeight, c.wantHeight);
+        EXPECT_EQ(legend.m_font.lfWidth, c.wantWidth);
+        EXPECT_EQ(legend.m_font.lfEscapement, c.escapement);
+        EXPECT_EQ(legend.m_font.lfOrientation, c.escapement);
+    }
+    SetFontDialogHook({});
+}
+
 TEST_F(FullGraphDialogsTest, EditPropertiesTakesTheCopyOnlyOnOk)
 {
     for (const bool ok : {true, false})

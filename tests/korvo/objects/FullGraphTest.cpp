@@ -9,6 +9,7 @@
 #include "korvo/objects/YAxis.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/LocaleFormats.h"
+#include "korvo/util/LocaleTime.h"
 #include "korvo/util/MyArrays.h"
 
 #include "platform/base/Rect.h"
@@ -608,6 +609,156 @@ TEST_F(FullGraphTest, ScrollingKeepsTheSpanShown)
     EXPECT_GT(graph->m_pYAxis->m_fMin, 0.0f);
     EXPECT_LE(graph->m_pYAxis->m_fMin, 100.0f);
     EXPECT_GE(graph->m_pYAxis->m_fMax, 199.0f);
+}
+
+TEST_F(FullGraphTest, SamplesStayAtTheirOwnTimeAcrossScrolls)
+{
+    // Each sample's value is its number of intervals since the start, so a sample drawn at
+    // another time (or overwritten by a newer one) shows as a wrong value at its position.
+    struct Case
+    {
+        DWORD span, interval, shift;
+        LONG start;
+    };
+    const Case cases[] = {
+        {300, 5, 40, 1000000},  // the span no multiple of the shift step
+        {300, 5, 40, 1000020},  // started within a shift step
+        {350, 10, 40, 1000000}, // a step short of the next whole shift step
+        {300, 3, 60, 1000020},  // a whole multiple
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "span " << c.span << " interval " << c.interval << " shift "
+                                        << c.shift << " start " << c.start);
+        auto level = FloatVariable("LEVEL");
+        auto graph = Graph({level.get()});
+        graph->m_span = c.span;
+        graph->m_interval = c.interval;
+        graph->m_shift = c.shift;
+        TestPageTime page;
+        page.time = c.start;
+        graph->InitBuffers(&page);
+        ASSERT_EQ(graph->m_span, c.span);
+        ASSERT_EQ(graph->m_shift, c.shift);
+        const DWORD firstBegin = graph->m_pXAxis->m_nBegin;
+        const int ring = graph->ValueRing(0)->GetSize();
+        for (LONG t = c.start; t <= c.start + static_cast<LONG>(c.span + 5 * c.shift); t += c.interval)
+        {
+            SCOPED_TRACE(testing::Message() << "at +" << t - c.start);
+            page.time = t;
+            DeliverFloat(*level, static_cast<float>((t - c.start) / static_cast<LONG>(c.interval)));
+            ASSERT_TRUE(graph->Refresh());
+            const CXAxis& axis = *graph->m_pXAxis;
+            ASSERT_EQ(axis.m_nEnd - axis.m_nBegin, c.span);
+            const int count = graph->m_sampleCount[0];
+            ASSERT_GE(count, 1);
+            ASSERT_LE(count, ring);
+            // The newest sample, the cursor on it and the time box all at the sample's time.
+            ASSERT_EQ(axis.m_nBegin + static_cast<DWORD>(count - 1) * c.interval, static_cast<DWORD>(t));
+            ASSERT_EQ(graph->m_cursorIndex, count - 1);
+            ASSERT_EQ(graph->TimeBoxText(), CLocaleTime(t).FormatTime(TRUE, TRUE, FALSE, FALSE));
+            const CMyDWordArray& values = *graph->ValueRing(0);
+            const CMyByteArray& validity = *graph->ValidityRing(0);
+            for (int k = 0; k < count; ++k)
+            {
+                const int position = (graph->m_ringStart[0] + k) % ring;
+                const LONG at = static_cast<LONG>(axis.m_nBegin) + k * static_cast<LONG>(c.interval);
+                if (at < c.start)
+                    continue;
+                ASSERT_TRUE(validity.GetAt(position)) << "sample " << k;
+                ASSERT_EQ(std::bit_cast<float>(values.GetAt(position)),
+                          static_cast<float>((at - c.start) / static_cast<LONG>(c.interval)))
+                    << "sample " << k;
+            }
+        }
+        // The range moved by whole shift steps, at least three of them.
+        EXPECT_EQ((graph->m_pXAxis->m_nBegin - firstBegin) % c.shift, 0u);
+        EXPECT_GE(graph->m_pXAxis->m_nBegin - firstBegin, 3 * c.shift);
+    }
+}
+
+TEST_F(FullGraphTest, PictureOfTheNewestSampleAfterThreeScrolls)
+{
+    // Span 300 s, samples every 5 s, shift step 40 s from 12:00:00: scrolls at +305, +345 and
+    // +385; the newest sample at +400 (12:06:40) ends the curve under the cursor, and the
+    // legend (the seconds since the start) and the time box name it.
+    auto level = FloatVariable("LEVEL");
+    auto graph = Graph({level.get()}, RECT{0, 0, 480, 280});
+    graph->m_span = 300;
+    graph->m_interval = 5;
+    graph->m_shift = 40;
+    graph->m_options = CFullGraph::kLegendName;
+    graph->m_pYAxis->m_nOptions = static_cast<BYTE>(graph->m_pYAxis->m_nOptions & ~CYAxis::kFixedFormat);
+    graph->m_curves.SetAt(0, RGB(0, 0, 200));
+    graph->m_boxFrameStyle = 1;
+    TestPageTime page;
+    const LONG start = static_cast<LONG>(CLocaleTime(2026, 12, 18, 12, 0, 0).GetTime());
+    page.time = start;
+    graph->InitBuffers(&page);
+    const DWORD firstBegin = graph->m_pXAxis->m_nBegin;
+    for (LONG t = start; t <= start + 400; t += 5)
+    {
+        page.time = t;
+        DeliverFloat(*level, static_cast<float>(t - start));
+        graph->Refresh();
+    }
+    ASSERT_EQ(graph->m_pXAxis->m_nBegin - firstBegin, 3u * 40);
+    ASSERT_EQ(graph->m_layoutFlags & (CFullGraph::kTimeBoxShown | CFullGraph::kLegendShown),
+              CFullGraph::kTimeBoxShown | CFullGraph::kLegendShown);
+    EXPECT_EQ(graph->TimeBoxText(), CLocaleTime(start + 400).FormatTime(TRUE, TRUE, FALSE, FALSE));
+    EXPECT_EQ(graph->LegendText(0), "LEVEL: 400 ");
+    // The cursor stands where the time axis puts 12:06:40.
+    const CXAxis& axis = *graph->m_pXAxis;
+    const LONGLONG axisSpan = static_cast<LONGLONG>(axis.m_nHighest) - axis.m_nLowest;
+    const LONGLONG at = static_cast<LONGLONG>(start + 400) - axis.m_nLowest;
+    EXPECT_NEAR(graph->m_cursorOffset, static_cast<double>(at * axis.m_nLength) / axisSpan, 1.0);
+
+    Canvas canvas(500, 300);
+    const POINT origin{10, 10};
+    graph->Draw(&canvas.dc, &origin, nullptr, 1.0f);
+    korvo::test::SavePicture(canvas.bitmap, "trend_after_three_scrolls.png");
+    // The curve ends under the cursor: its colour in the cursor's column, none right of it.
+    const int x = origin.x + graph->m_plot.left + graph->m_cursorOffset;
+    const std::vector<BYTE> bits = canvas.Bits();
+    auto curveIn = [&](int x0, int x1) {
+        for (int xx = x0; xx <= x1; ++xx)
+            for (int y = origin.y + graph->m_plot.top; y <= origin.y + graph->m_plot.bottom; ++y)
+                if (canvas.At(bits, xx, y) == RGB(0, 0, 200))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(curveIn(x - 1, x));
+    EXPECT_FALSE(curveIn(x + 2, origin.x + graph->m_plot.right - 1));
+}
+
+TEST_F(FullGraphTest, ASingleValueRangeIsDividedAgainByTheNextValue)
+{
+    // Without a home range the first sample makes the display range a single value; the next
+    // one, even within the division that single value got, divides the axis anew.
+    struct Case
+    {
+        float first, next;
+    };
+    for (const Case& c : {Case{50, 70}, Case{-50, -40}, Case{50, 30}})
+    {
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.next);
+        auto level = FloatVariable("LEVEL");
+        auto graph = Graph({level.get()});
+        TestPageTime page;
+        graph->InitBuffers(&page);
+        ASSERT_FALSE(graph->m_pYAxis->m_nState & CYAxis::kStateOwner0);
+        DeliverFloat(*level, c.first);
+        graph->Refresh();
+        ASSERT_EQ(graph->m_pYAxis->m_fMin, c.first);
+        ASSERT_EQ(graph->m_pYAxis->m_fMax, c.first);
+        page.time += 3;
+        DeliverFloat(*level, c.next);
+        EXPECT_TRUE(graph->Refresh());
+        const CYAxis& axis = *graph->m_pYAxis;
+        EXPECT_EQ(axis.m_fLowest, std::min(c.first, c.next));
+        EXPECT_EQ(axis.m_fHighest, std::max(c.first, c.next));
+        EXPECT_EQ(CRect(*graph->GetRepaintRect()), CRect(*graph->GetRect()));
+    }
 }
 
 TEST_F(FullGraphTest, HoldModeKeepsTheLastValueSeenBetweenSampleTimes)

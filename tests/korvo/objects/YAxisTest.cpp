@@ -41,15 +41,8 @@ CYAxis Axis(float min, float max, int height, BYTE options = CYAxis().m_nOptions
 std::vector<std::string> Labels(const CYAxis& axis)
 {
     std::vector<std::string> out;
-    float value = axis.m_fHighest;
     for (int i = 0; i <= axis.m_nDivisions; ++i)
-    {
-        if (i > 0)
-            value -= axis.m_fStep;
-        CString text;
-        text.Format(axis.LabelFormat().GetString(), static_cast<double>(value) / axis.m_fScaleDivisor);
-        out.emplace_back(text.GetString());
-    }
+        out.emplace_back(axis.LabelText(i).GetString());
     return out;
 }
 } // namespace
@@ -148,6 +141,69 @@ TEST_F(YAxisTest, LabelTexts)
               (std::vector<std::string>{"1000", "800", "600", "400", "200", "0"}));
     EXPECT_EQ(Labels(Axis(0, 1000, 200, 0x24)),
               (std::vector<std::string>{"1.0000", "0.8000", "0.6000", "0.4000", "0.2000", "0.0000"}));
+}
+
+TEST_F(YAxisTest, EveryLabelIsItsDivisionsValueAndZeroReadsZero)
+{
+    using Texts = std::vector<std::string>;
+    struct Case
+    {
+        const char* name;
+        float min, max;
+        int height;
+        BYTE options;
+        Texts labels;
+    };
+    const Case cases[] = {
+        {"0..1 general", 0, 1, 200, 0x06, Texts{"1", "0.8", "0.6", "0.4", "0.2", "0"}},
+        {"0..1 fixed", 0, 1, 200, 0x26, Texts{"1.000", "0.800", "0.600", "0.400", "0.200", "0.000"}},
+        {"-1..1 general", -1, 1, 200, 0x06, Texts{"1", "0.5", "0", "-0.5", "-1"}},
+        {"-1..1 fixed", -1, 1, 200, 0x26, Texts{"1.000", "0.500", "0.000", "-0.500", "-1.000"}},
+        // The float 0.3 lies just above 6 x 0.05: the top tick is 0.35.
+        {"0..0.3 general", 0, 0.3f, 280, 0x06,
+         Texts{"0.35", "0.3", "0.25", "0.2", "0.15", "0.1", "0.05", "0"}},
+        {"0..0.3 fixed", 0, 0.3f, 280, 0x26,
+         Texts{"350.0", "300.0", "250.0", "200.0", "150.0", "100.0", "50.0", "0.0"}},
+        {"0..100 general", 0, 100, 200, 0x06, Texts{"100", "80", "60", "40", "20", "0"}},
+        {"0..100 fixed", 0, 100, 200, 0x26, Texts{"100.0", "80.0", "60.0", "40.0", "20.0", "0.0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Labels(Axis(c.min, c.max, c.height, c.options)), c.labels);
+    }
+}
+
+TEST_F(YAxisTest, PictureOfAZeroToOneAxis)
+{
+    // Labels drawn in both formats; a stray "e-08" would make the bottom label far wider than
+    // the "0" beside the top label's "1".
+    ObjectApplication app;
+    korvo::test::Canvas canvas(240, 260);
+    const WORD font = static_cast<WORD>(app.AddFont("Arial", -12));
+    int x = 0;
+    for (BYTE options : {BYTE{0x06}, BYTE{0x26}})
+    {
+        CYAxis axis = Axis(0, 1, 200, options);
+        axis.m_nFont = font;
+        axis.m_rect = RECT{x, 20, x + 100, 220};
+        axis.CalcLabelSize(&canvas.dc, nullptr, nullptr, nullptr);
+        axis.CalcScale();
+        ASSERT_EQ(axis.m_nDivisions, 5);
+        axis.Draw(&canvas.dc, nullptr);
+        x += 120;
+    }
+    korvo::test::SavePicture(canvas.bitmap, "value_axis_0_to_1.png");
+    // The general format's bottom label ("0") is no wider than its top one ("1").
+    const std::vector<BYTE> bits = canvas.Bits();
+    auto leftmostInk = [&](int y0, int y1) {
+        for (int xx = 0; xx < 100; ++xx)
+            for (int y = y0; y <= y1; ++y)
+                if (canvas.At(bits, xx, y) != korvo::test::kWhite)
+                    return xx;
+        return 100;
+    };
+    EXPECT_GE(leftmostInk(212, 228), leftmostInk(12, 28) - 4);
 }
 
 TEST_F(YAxisTest, LabelRoomWithAndWithoutFont)

@@ -209,6 +209,40 @@ TEST_F(GraphAxesTest, TheValueAxisDividesItsRangeIntoRoundSteps)
     EXPECT_EQ(broken.GetDivisionPos(2, 1), 0);
 }
 
+TEST_F(GraphAxesTest, EveryValueLabelIsItsDivisionsValueAndZeroReadsZero)
+{
+    using Texts = std::vector<std::string>;
+    const struct
+    {
+        const char* name;
+        float low;
+        float high;
+        LONG height;
+        Texts labels;
+    } cases[] = {
+        {"0 to 1", 0, 1, 200, Texts{"1.000", "0.800", "0.600", "0.400", "0.200", "0.000"}},
+        {"-1 to 1", -1, 1, 200, Texts{"1.000", "0.500", "0.000", "-0.500", "-1.000"}},
+        // The float 0.3 lies just above 6 x 0.05; seven steps summed from 0.35 end below 0.
+        {"0 to 0.3", 0, 0.3f, 300,
+         Texts{"350.0", "300.0", "250.0", "200.0", "150.0", "100.0", "50.0", "0.0"}},
+        {"0 to 100", 0, 100, 200, Texts{"100.0", "80.0", "60.0", "40.0", "20.0", "0.0"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CYAxis axis;
+        axis.m_rect = RECT{0, 10, 50, 10 + c.height};
+        axis.m_labelSpacing = 40;
+        axis.m_rangeLow = c.low;
+        axis.m_rangeHigh = c.high;
+        axis.CalcScale();
+        Texts labels;
+        for (LONG i = 0; i <= axis.m_nDivisions; ++i)
+            labels.emplace_back(axis.LabelText(static_cast<int>(i)).Str());
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
 TEST_F(GraphAxesTest, TheTimeAxisTakesTheSmallestStepThatCoversBest)
 {
     const DWORD day = 20000 * kDay;

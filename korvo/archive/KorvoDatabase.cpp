@@ -74,18 +74,6 @@ SWORD NextInChain(SWORD type)
     }
 }
 
-// Control characters of a refused name are shown as "?" so the log line stays one line.
-CString PrintableName(const char* name)
-{
-    CString text = name ? name : "";
-    for (int i = 0; i < text.GetLength(); ++i)
-    {
-        if (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F)
-            text.SetAt(i, '?');
-    }
-    return text;
-}
-
 // The embedded database is made by its driver with the user's default mode; made here first,
 // empty, it is the user's own (the driver takes an empty file as a new database and gives its
 // journal the database's mode).
@@ -454,7 +442,7 @@ BOOL CKorvoDatabase::AcceptName(const char* name, BOOL table)
     if (fault == SqlIdentifierFault::None)
         return TRUE;
     LogLine(FormatString("Archive database: the %s name \"%s\" is refused: %s.", table ? "table" : "column",
-                         PrintableName(name).GetString(), DescribeSqlIdentifierFault(fault)));
+                         ArchiveColumns::PrintableName(name).GetString(), DescribeSqlIdentifierFault(fault)));
     return FALSE;
 }
 

@@ -124,4 +124,15 @@ CString ParameterMarks(std::size_t count)
         marks += i ? ",?" : "?";
     return marks;
 }
+
+CString PrintableName(const char* name)
+{
+    CString text = name ? name : "";
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        if (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F)
+            text.SetAt(i, '?');
+    }
+    return text;
+}
 } // namespace ArchiveColumns

@@ -57,4 +57,8 @@ SQLLEN BinaryLength(Role role, const ArchiveSettings& settings);
 
 // The parameter marks of a row of `count` values: "?,?,...".
 CString ParameterMarks(std::size_t count);
+
+// A name from settings or records as it stands in a log line: control characters as "?", so
+// that a name can never break the line and forge another.
+CString PrintableName(const char* name);
 } // namespace ArchiveColumns

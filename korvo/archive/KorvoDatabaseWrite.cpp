@@ -598,7 +598,8 @@ CKorvoDatabase::WideStatement* CKorvoDatabase::PrepareWide(int table, const BYTE
             if (m_refusedNames.insert(name.Str()).second)
                 LogLine(FormatString("Archive database: the variable \"%s\" is left out of the wide value "
                                      "table %s: %s.",
-                                     name.GetString(), m_settings.ValueTables[table].GetString(),
+                                     ArchiveColumns::PrintableName(name).GetString(),
+                                     m_settings.ValueTables[table].GetString(),
                                      DescribeSqlIdentifierFault(fault)));
             continue;
         }

@@ -95,6 +95,10 @@ private:
 
 namespace
 {
+// Narrower fields take their own range, never the low bits of a larger number: an Offset of
+// 65541 is no offset 5, and a PassLevel of 65536 is no group mask 0 that lets every level write.
+constexpr long long kWordMax = 0xFFFF;
+constexpr long long kByteMax = 0xFF;
 
 SQLSMALLINT SqlTypeOf(ExpImpType type)
 {
@@ -1127,7 +1131,9 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
         flag("EndIfInvalid", event->m_flags, CErrorMessage::kFlagEndIfInvalid);
         const unsigned boundType = small("BoundType");
         event->m_kind = static_cast<BYTE>(boundType < 8 ? boundType : 1);
-        event->m_groupMask = static_cast<WORD>(small("Gr"));
+        long long groups = 0;
+        good = good && row.Whole("Gr", 0, kWordMax, groups);
+        event->m_groupMask = static_cast<WORD>(groups);
         double low = 0;
         double high = 0;
         good = good && row.Number("MinValue", low) && row.Number("MaxValue", high);
@@ -1217,7 +1223,40 @@ BOOL SelectRows(CExpImp& gateway, const std::vector<const char*>& columns, const
 
 const char* const kNameTooLong = "A name of the table is longer than 63 characters";
 const char* const kBadNumber = "A number of the table is out of range";
+
+// Asks the row's numbers one after another and keeps the first column that does not fit its
+// range, so that the refusal can name it.
+class NumberCheck
+{
+public:
+    explicit NumberCheck(const FetchedRow& row) : m_row(row) {}
+    long long Whole(const char* column, long long min = INT32_MIN, long long max = UINT32_MAX)
+    {
+        long long value = 0;
+        if (!m_bad && !m_row.Whole(column, min, max, value))
+            m_bad = column;
+        return value;
+    }
+    // A condition of its own on a column already read.
+    void Require(bool holds, const char* column)
+    {
+        if (!m_bad && !holds)
+            m_bad = column;
+    }
+    const char* Bad() const { return m_bad; }
+
+private:
+    const FetchedRow& m_row;
+    const char* m_bad = nullptr;
+};
 } // namespace
+
+CString CExpImp::BadNumber(const char* column) const
+{
+    CString text;
+    text.Format("%s: column %s of table %s", kBadNumber, column, m_table.GetString());
+    return text;
+}
 
 BOOL CExpImp::ImportStations(CObArray& list)
 {
@@ -1358,16 +1397,14 @@ BOOL CExpImp::ImportStations(CObArray& list)
                         station->StationName = name;
                         station->CompBridge = CutCharacters(row.Text("CompBridge"), 11);
                         SplitHomeComputers(row.Text("CompHome"), station->CompHome);
-                        long long a[4] = {};
-                        long long typeComm = 0;
-                        long long switchAuto = 0;
-                        if (!row.Whole("StAttr1", INT32_MIN, UINT32_MAX, a[0]) ||
-                            !row.Whole("StAttr2", INT32_MIN, UINT32_MAX, a[1]) ||
-                            !row.Whole("StAttr3", INT32_MIN, UINT32_MAX, a[2]) ||
-                            !row.Whole("StAttr4", INT32_MIN, UINT32_MAX, a[3]) ||
-                            !row.Whole("TypeComm", INT32_MIN, UINT32_MAX, typeComm) ||
-                            !row.Whole("SwitchAuto", INT32_MIN, UINT32_MAX, switchAuto))
-                            return Refuse(kBadNumber, number);
+                        NumberCheck numbers(row);
+                        const long long a[4] = {
+                            numbers.Whole("StAttr1", 0, kWordMax), numbers.Whole("StAttr2", 0, kWordMax),
+                            numbers.Whole("StAttr3", 0, kWordMax), numbers.Whole("StAttr4", 0, kWordMax)};
+                        const long long typeComm = numbers.Whole("TypeComm", 0, kByteMax);
+                        const long long switchAuto = numbers.Whole("SwitchAuto", 0, kByteMax);
+                        if (numbers.Bad())
+                            return Refuse(BadNumber(numbers.Bad()), number);
                         station->StAttr1 = static_cast<WORD>(a[0]);
                         station->StAttr2 = static_cast<WORD>(a[1]);
                         station->StAttr3 = static_cast<WORD>(a[2]);
@@ -1408,16 +1445,19 @@ BOOL CExpImp::ImportStations(CObArray& list)
                     return Refuse(kNameTooLong, number);
                 auto block = std::make_unique<CDbs>();
                 block->BufferName = name;
-                long long size = 0, period = 0, expire = 0, a1 = 0, a2 = 0, convert = 0;
+                NumberCheck numbers(row);
+                const long long size = numbers.Whole("BufferSize", 0, kWordMax);
+                const long long period = numbers.Whole("Period");
+                const long long expire = numbers.Whole("ExpireTime");
+                const long long a1 = numbers.Whole("BuffAttr1", 0, kWordMax);
+                const long long a2 = numbers.Whole("BuffAttr2", 0, kWordMax);
                 double hysteresis = 0;
-                if (!row.Whole("BufferSize", INT32_MIN, UINT32_MAX, size) ||
-                    !row.Whole("Period", INT32_MIN, UINT32_MAX, period) ||
-                    !row.Whole("ExpireTime", INT32_MIN, UINT32_MAX, expire) ||
-                    !row.Whole("BuffAttr1", INT32_MIN, UINT32_MAX, a1) ||
-                    !row.Whole("BuffAttr2", INT32_MIN, UINT32_MAX, a2) ||
-                    !row.Number("Hysterezis", hysteresis) || std::fabs(hysteresis) > 3.4028234663852886e38 ||
-                    (m_version >= 336 && !row.Whole("Convert_VT_BOOL", INT32_MIN, UINT32_MAX, convert)))
-                    return Refuse(kBadNumber, number);
+                numbers.Require(row.Number("Hysterezis", hysteresis) &&
+                                    std::fabs(hysteresis) <= 3.4028234663852886e38,
+                                "Hysterezis");
+                const long long convert = m_version >= 336 ? numbers.Whole("Convert_VT_BOOL") : 0;
+                if (numbers.Bad())
+                    return Refuse(BadNumber(numbers.Bad()), number);
                 block->BufferSize = static_cast<WORD>(size);
                 block->Period = static_cast<DWORD>(period);
                 block->Hysterezis = static_cast<float>(hysteresis);
@@ -1599,33 +1639,32 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
                 return Refuse(kNameTooLong, number);
             if (!imported.insert(name.GetString()).second)
                 return Refuse(Message(IDS_PMAKER_NAME_TAKEN), number);
-            BOOL good = TRUE;
-            auto whole = [&](const char* column) {
-                long long value = 0;
-                good = good && row.Whole(column, INT32_MIN, UINT32_MAX, value);
-                return static_cast<DWORD>(value);
+            NumberCheck numbers(row);
+            auto whole = [&](const char* column, long long min = INT32_MIN, long long max = UINT32_MAX) {
+                return static_cast<DWORD>(numbers.Whole(column, min, max));
             };
             auto real = [&](const char* column) {
                 double value = 0;
-                good = good && row.Number(column, value);
+                numbers.Require(row.Number(column, value), column);
                 return value;
             };
             auto asFloat = [&](const char* column) {
                 const double value = real(column);
-                good = good && std::fabs(value) <= 3.4028234663852886e38;
+                numbers.Require(std::fabs(value) <= 3.4028234663852886e38, column);
                 return static_cast<float>(value);
             };
             auto typed = [&](const char* column, int type, LongOrFloat& out) {
                 const double value = real(column);
                 if (type == kValueFloat)
                 {
-                    good = good && std::fabs(value) <= 3.4028234663852886e38;
+                    numbers.Require(std::fabs(value) <= 3.4028234663852886e38, column);
                     out.SetFloat(static_cast<float>(value));
                 }
                 else if (type == kValueLong)
                 {
-                    good = good && std::trunc(value) >= INT32_MIN && std::trunc(value) <= INT32_MAX;
-                    if (good)
+                    const bool fits = std::trunc(value) >= INT32_MIN && std::trunc(value) <= INT32_MAX;
+                    numbers.Require(fits, column);
+                    if (fits)
                         out.SetLong(static_cast<LONG>(std::trunc(value)));
                 }
             };
@@ -1672,7 +1711,7 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
             f.ConstType = static_cast<BYTE>(type);
             typed("MaxEngineer", type, v->MaxEngineer);
             typed("MinEngineer", type, v->MinEngineer);
-            v->Offset = static_cast<WORD>(whole("Offset"));
+            v->Offset = static_cast<WORD>(whole("Offset", 0, kWordMax));
             f.Dependent = whole("Dependent") & 1;
             f.CheckArchTraffic = whole("CheckArchTraffic") & 1;
             v->SetText(2, CutCharacters(row.Text("DDEItemName"), 63));
@@ -1680,13 +1719,13 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
             const SysDescription* description =
                 block->GetOwner() ? block->GetOwner()->GetDescription() : nullptr;
             const int kind = description ? description->GetKind() : SysDescription::kBlockServer;
-            const BYTE typeColumn = static_cast<BYTE>(whole("PMakerType"));
+            const BYTE typeColumn = static_cast<BYTE>(whole("PMakerType", 0, kByteMax));
             v->PMakerType = kind == SysDescription::kDdeServer       ? 128
                             : kind == SysDescription::kProcessMemory ? 129
                             : kind == SysDescription::kOpcServer     ? 127
                                                                      : typeColumn;
             f.Store = whole("Store") & 1;
-            v->OPC_Unc_Mask = static_cast<BYTE>(whole("OPC_Unc_Mask"));
+            v->OPC_Unc_Mask = static_cast<BYTE>(whole("OPC_Unc_Mask", 0, kByteMax));
             const DWORD activatedBy = whole("ActivatedBy") & 0xF;
             f.ActivatedBy = static_cast<BYTE>(activatedBy > 3 ? 0 : activatedBy);
             f.StoringSel = whole("StoringSel") & 3;
@@ -1760,7 +1799,7 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
             v->Compq = asFloat("Compq");
             KORVO_READ_FLAG(Autosave);
             KORVO_READ_FLAG(StoreOdbc);
-            v->PassLevel = static_cast<WORD>(whole("PassLevel"));
+            v->PassLevel = static_cast<WORD>(whole("PassLevel", 0, kWordMax));
             KORVO_READ_FLAG(Const);
             KORVO_READ_FLAG(Confirm);
             KORVO_READ_FLAG(Readonly);
@@ -1793,21 +1832,22 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
             if (f.SmoothType == 2)
             {
                 const double period = real("AverragePer");
-                good = good && std::trunc(period) >= INT32_MIN && std::trunc(period) <= INT32_MAX;
-                if (good)
+                const bool fits = std::trunc(period) >= INT32_MIN && std::trunc(period) <= INT32_MAX;
+                numbers.Require(fits, "AverragePer");
+                if (fits)
                     v->GetSmooth()->SetAverragePer(static_cast<LONG>(std::trunc(period)));
             }
             else
                 v->GetSmooth()->SetTimeFiltr(asFloat("TimeFiltr"));
             archive->Interval = static_cast<LONG>(whole("Interval"));
             archive->MasterPmName = CutCharacters(row.Text("MasterPmName"), 63);
-            archive->ArchPeriod = static_cast<WORD>(whole("ArchPeriod"));
-            archive->ActivInterval = static_cast<WORD>(whole("ActivInterval"));
+            archive->ArchPeriod = static_cast<WORD>(whole("ArchPeriod", 0, kWordMax));
+            archive->ActivInterval = static_cast<WORD>(whole("ActivInterval", 0, kWordMax));
             archive->ArchCheckTime = static_cast<LONG>(whole("ArchCheckTime"));
-            archive->ArchCheckQuant = static_cast<WORD>(whole("ArchCheckQuant"));
-            archive->ArchTableNum = static_cast<BYTE>(whole("ArchTableNum"));
-            if (!good)
-                return Refuse(kBadNumber, number);
+            archive->ArchCheckQuant = static_cast<WORD>(whole("ArchCheckQuant", 0, kWordMax));
+            archive->ArchTableNum = static_cast<BYTE>(whole("ArchTableNum", 0, kByteMax));
+            if (numbers.Bad())
+                return Refuse(BadNumber(numbers.Bad()), number);
             if (f.Compute && f.ComputeByRanges)
             {
                 if (f.AditionalCompute)

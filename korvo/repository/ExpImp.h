@@ -98,5 +98,7 @@ private:
     BOOL ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBlock);
     // A row's failure with its message: the reason and where.
     BOOL Refuse(const CString& message, int row);
+    // The refusal's text for a number that does not fit its field: the column and the table.
+    CString BadNumber(const char* column) const;
     BOOL ReadColumns(CStringArray& columns);
 };

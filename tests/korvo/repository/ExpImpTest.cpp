@@ -790,6 +790,86 @@ TEST_P(ExpImpStationTest, FailedImportsChangeNothingAndNameTheRow)
     }
 }
 
+// A number that does not fit its field refuses its row, naming the column and the table: never
+// its low bits, which would make an offset of 65541 offset 5 and a pass level of 65536 the mask
+// that lets every level write. The largest value of each field is taken as it is.
+TEST_P(ExpImpStationTest, NumbersBeyondTheirFieldRefuseTheRowNamingTheColumn)
+{
+    MakeTree();
+    // Offset is a reserved word that the exchange table quotes.
+    const auto QuotedColumn = [](const char* column) {
+        return std::string(ExpImpColumnText(column, "\"").GetString());
+    };
+    const char* const station = "WHERE BufferName IS NULL AND PMakerName IS NULL AND VariantNumber = 0";
+    const char* const block = "WHERE PMakerName IS NULL AND BufferName = 'B1'";
+    const char* const variable = "WHERE PMakerName = 'V1'";
+    const struct
+    {
+        const char* column;
+        const char* value;
+        const char* where;
+    } cases[] = {
+        {"StAttr2", "65536", station},
+        {"TypeComm", "256", station},
+        {"SwitchAuto", "-1", station},
+        {"BufferSize", "65536", block},
+        {"BuffAttr1", "-1", block},
+        {"BuffAttr2", "70000", block},
+        {"Offset", "65541", variable},
+        {"PassLevel", "65536", variable},
+        {"OPC_Unc_Mask", "256", variable},
+        {"PMakerType", "300", variable},
+        {"ArchPeriod", "65536", variable},
+        {"ActivInterval", "-1", variable},
+        {"ArchCheckQuant", "65536", variable},
+        {"ArchTableNum", "256", variable},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.column);
+        ASSERT_NO_FATAL_FAILURE(ExportTreeAfresh());
+        m_admin.ExecuteSQL(
+            (std::string("UPDATE TREE SET ") + QuotedColumn(c.column) + " = " + c.value + " " + c.where)
+                .c_str());
+        CObArray list;
+        CExpImp in('T', 1, 0);
+        in.m_connect = m_connect.c_str();
+        in.m_table = "TREE";
+        EXPECT_FALSE(in.Import(list));
+        const std::string error = in.m_error.GetString();
+        EXPECT_NE(error.find(std::string("column ") + c.column + " of table TREE"), std::string::npos)
+            << error;
+        EXPECT_NE(error.find("(row "), std::string::npos) << error;
+        EXPECT_EQ(list.GetSize(), 0);
+        FreeStations(list);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ExportTreeAfresh());
+    m_admin.ExecuteSQL(("UPDATE TREE SET " + QuotedColumn("Offset") +
+                        " = 65535, PassLevel = 65535, "
+                        "OPC_Unc_Mask = 255, ArchTableNum = 255 " +
+                        variable)
+                           .c_str());
+    CObArray list;
+    CExpImp in('T', 1, 0);
+    in.m_connect = m_connect.c_str();
+    in.m_table = "TREE";
+    ASSERT_TRUE(in.Import(list)) << in.m_error.GetString();
+    // The variable by its name: the rows come in no fixed order.
+    const CPMakerConf* v1 = nullptr;
+    for (int i = 0; i < list.GetSize(); ++i)
+    {
+        auto* s = dynamic_cast<CStation*>(list[i]);
+        for (int b = 0; s && b < s->GetDbsCount(); ++b)
+            for (int k = 0; k < s->GetDbs(b)->GetVariableCount(); ++k)
+                if (std::string(s->GetDbs(b)->GetVariable(k)->GetText(0)) == "V1")
+                    v1 = s->GetDbs(b)->GetVariable(k);
+    }
+    ASSERT_NE(v1, nullptr);
+    EXPECT_EQ(v1->PassLevel, 65535);
+    FreeStations(list);
+}
+
 // Without strict placement a variable whose station and block are not found together lands in
 // the current data block: the last block its named station has, or the previous row's.
 TEST_P(ExpImpStationTest, UnplacedVariablesLandInTheCurrentBlock)

@@ -174,7 +174,10 @@ void CArchiveRetriever::DearchiveValues(ArchiveRetrievalRequest& request)
     if (request.useDatabase)
     {
         if (m_host.GetArchiveSettings().WideValueTables)
+        {
             Log(Message(kWideTablesId, "Archived values cannot be retrieved from wide value tables."));
+            InvalidateRequestedVariables(request.requested);
+        }
         else
             DatabasePath(replay);
     }
@@ -190,13 +193,19 @@ void CArchiveRetriever::DatabasePath(Replay& replay)
 {
     ArchiveRetrievalRequest& request = replay.Request();
     Log(Message(kFromDatabaseId, "Archived values are retrieved from the archive database."));
+    // Whichever way the database path ends, every requested variable is left invalid; the
+    // day files may then set those they describe.
     const auto fallBack = [&] {
+        InvalidateRequestedVariables(request.requested);
         m_errorFlag = 1;
         if (m_host.IsRunStarting())
             DayFilePath(replay);
     };
     if (m_errorFlag)
+    {
+        InvalidateRequestedVariables(request.requested);
         return;
+    }
     const ArchiveSettings& settings = m_host.GetArchiveSettings();
     // The connection the writer uses: the credentials file's password, never one in the
     // settings or the log.

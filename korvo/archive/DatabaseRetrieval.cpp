@@ -360,11 +360,23 @@ BOOL CDatabaseRetrieval::CheckNames()
     return good;
 }
 
+void InvalidateRequestedVariables(CPSortObArray* requested)
+{
+    for (int i = 0; requested && i < requested->GetSize(); ++i)
+    {
+        if (CPMaker* variable = requested->GetVariable(i))
+            variable->SetQuality(CPMaker::kQualityBad);
+    }
+}
+
 void CDatabaseRetrieval::Run()
 {
     RestorePhaseScope restoring;
     if (m_errorFlag || !m_request.requested || !CheckNames())
+    {
+        InvalidateRequestedVariables(m_request.requested);
         return;
+    }
     CPSortObArray& requested = *m_request.requested;
     for (int i = 0; i < requested.GetSize(); ++i)
     {

@@ -38,6 +38,10 @@ struct DatabaseRetrievalRequest
     std::map<CPMaker*, LONGLONG>* restoredTimes = nullptr;
 };
 
+// Every requested variable invalid (quality 0), as the database path leaves them however it
+// ends: a value from before the retrieval must not pass for a retrieved one.
+void InvalidateRequestedVariables(CPSortObArray* requested);
+
 class CDatabaseRetrieval
 {
 public:

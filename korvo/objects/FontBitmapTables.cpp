@@ -220,6 +220,12 @@ int CFontBitmapTables::RefreshBitmap(int n)
     return n;
 }
 
+void CFontBitmapTables::DropBitmaps()
+{
+    for (std::unique_ptr<CBitmap>& bitmap : m_bitmaps)
+        bitmap.reset();
+}
+
 void CFontBitmapTables::ReplaceBitmapNames(const std::vector<CString>& names)
 {
     const std::size_t count = std::max(m_bitmapNames.size(), names.size() + 1);

@@ -53,6 +53,9 @@ public:
     // A slot not in use gives up its name and its bitmap (n, or -1 when it had none); a slot
     // in use without a bitmap reads its file again (n); otherwise -1.
     int RefreshBitmap(int n);
+    // Deletes every bitmap (names and used flags stay), so that the next refresh of a slot in
+    // use reads its file again: a file changed on disk is shown as it is now.
+    void DropBitmaps();
     // The bitmap table rebuilt from a list of file names: entry 0 stays the empty name,
     // entries 1 to n take the names in order (entries beyond the list give up their names) and
     // every renamed entry drops its bitmap, which the next refresh of an entry in use reads

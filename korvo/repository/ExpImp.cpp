@@ -1300,7 +1300,8 @@ BOOL CExpImp::ImportStations(CObArray& list)
                             return Refuse(kNameTooLong, number);
                         if (descriptions.count(name.GetString()))
                             return TRUE;
-                        CString type = row.Text("ServerType");
+                        // The kind is the column's first letter, as the table writes it.
+                        CString type = row.Text("ServerType").Left(1);
                         type.MakeUpper();
                         if (type == "M" || type == "S")
                             return TRUE;
@@ -1419,7 +1420,10 @@ BOOL CExpImp::ImportStations(CObArray& list)
                                                         : nullptr;
                         if (!description)
                         {
-                            AfxMessageBox("Neni zadanej server");
+                            CString text;
+                            text.Format(Message(IDS_EXCHANGE_NO_SERVER).GetString(), name.GetString(),
+                                        server.GetString());
+                            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
                             m_error.Empty();
                             return FALSE;
                         }
@@ -1781,7 +1785,7 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
                     typed(limit.column, type, *limit.field);
             }
             if (type == kValueText)
-                v->Sconst = m_version >= 334 ? CutCharacters(row.Text("Sconst"), 255) : CString();
+                v->Sconst = m_version >= 334 ? CutCharacters(row.Text("Sconst"), 63) : CString();
             typed("Lconst", type, v->Lconst);
             LongOrFloat rawMax;
             LongOrFloat rawMin;

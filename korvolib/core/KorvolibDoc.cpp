@@ -654,9 +654,12 @@ void CKorvolibDoc::PurgeFontsAndBitmaps(BOOL bitmaps, BOOL fonts, BOOL recalc, B
     {
         MarkUsedFontsAndBitmaps(bitmaps, fonts);
         // The upkeep frees what nothing uses and makes again what is used; with deleteAll
-        // every font in use is made afresh from its LOGFONT.
+        // every font in use is made afresh from its LOGFONT and every bitmap from its file,
+        // which may have changed since it was read (a library opened again shows it so).
         if (fonts && deleteAll)
             tables->RecreateFonts();
+        if (bitmaps && deleteAll)
+            tables->DropBitmaps();
         for (int i = 0; i < tables->GetFontCount(); ++i)
             tables->RefreshFont(i);
         for (int i = 0; i < tables->GetBitmapCount(); ++i)

@@ -87,6 +87,9 @@ void CLibraryOrganizerDlg::OnTimer(UINT_PTR id)
 
 BOOL CLibraryOrganizerDlg::CanPaste() const
 {
+    // Pasted items go into the current group: without one they would have nowhere to go.
+    if (m_nCurrentGroup < 0)
+        return FALSE;
     const UINT format = FullPageFormat();
     if (!format || !::OpenClipboard(m_hWnd))
         return FALSE;
@@ -466,7 +469,8 @@ void CLibraryOrganizerDlg::OnCopyItems()
 
 void CLibraryOrganizerDlg::OnPasteItems()
 {
-    if (!MakeWorkingCopy())
+    // Paste is disabled without a group; a command sent anyway changes nothing.
+    if (m_nCurrentGroup < 0 || !MakeWorkingCopy())
         return;
     if (!::OpenClipboard(m_hWnd))
         return;
@@ -489,7 +493,7 @@ void CLibraryOrganizerDlg::OnPasteItems()
     for (int i = 0; i < pasted.GetSize(); ++i)
     {
         auto* item = static_cast<COneItem*>(pasted[i]);
-        bool keep = m_nCurrentGroup >= 0;
+        bool keep = true;
         while (keep && ItemNameTaken(item->m_strName, nullptr))
         {
             CPastedNameDlg dialog(this, item->m_strName);

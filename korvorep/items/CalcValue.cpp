@@ -185,9 +185,11 @@ void CCalcValue::TakeSample()
     const double x = IsFloat() ? static_cast<double>(m_pVariable->GetScaledFloat())
                                : static_cast<double>(m_pVariable->GetScaledLong());
     m_sum += x;
-    if (x <= m_minimum)
+    // The first sample is both extremes: a start value would stay the result when every sample
+    // lies beyond it.
+    if (m_count == 1 || x <= m_minimum)
         m_minimum = x;
-    if (x >= m_maximum)
+    if (m_count == 1 || x >= m_maximum)
         m_maximum = x;
 }
 

@@ -44,10 +44,14 @@ SIZE CharSize(CDC* dc, int index)
 
 void CCtrlGraph::RecalcMetrics()
 {
+    // The screen's layout is drawn with the screen's margins, not with those a printer or
+    // another resolution's layout left behind.
+    std::copy(std::begin(kMargins), std::end(kMargins), std::begin(m_marginX));
+    std::copy(std::begin(kMargins), std::end(kMargins), std::begin(m_marginY));
     CDC measure;
     const BOOL made = measure.CreateCompatibleDC(nullptr);
     CDC* dc = made ? &measure : nullptr;
-    Layout(dc, CharSize(dc, AddReportFont(&m_pXAxis->m_logFont)), kMargins, kMargins, FALSE);
+    Layout(dc, CharSize(dc, AddReportFont(&m_pXAxis->m_logFont)), m_marginX, m_marginY, FALSE);
     if (made)
         measure.DeleteDC();
 }

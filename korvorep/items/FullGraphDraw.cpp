@@ -26,6 +26,10 @@ constexpr LONG kMargins[4] = {5, 10, 15, 50};
 
 void CFullGraph::RecalcMetrics()
 {
+    // The screen's layout is drawn with the screen's margins, not with those a printer or
+    // another resolution's layout left behind.
+    std::copy(std::begin(kMargins), std::end(kMargins), std::begin(m_marginX));
+    std::copy(std::begin(kMargins), std::end(kMargins), std::begin(m_marginY));
     CDC measure;
     SIZE valueChars{7, 13};
     SIZE timeChars{13, 7};
@@ -35,8 +39,7 @@ void CFullGraph::RecalcMetrics()
         timeChars = m_pXAxis->GetLabelCharSize(&measure, FALSE);
         measure.DeleteDC();
     }
-    // The screen's own margins; only the label sizes keep what a printer layout made of m15.
-    Layout(valueChars, timeChars, kMargins, kMargins, m_marginX[m15], m_marginY[m15]);
+    Layout(valueChars, timeChars, m_marginX, m_marginY, m_marginX[m15], m_marginY[m15]);
 }
 
 void CFullGraph::ScaleRect(float sx, float sy)

@@ -268,9 +268,11 @@ void CMinMaxValue::ProcessRecord(DWORD time, DWORD nextTime, int stateKind, int 
                 finish = false;
             else
             {
-                if (m_periodic)
+                // Past the maximum duration the running rows have stopped; the end does not
+                // catch up on them either.
+                if (m_periodic && !overDuration())
                 {
-                    if (m_maxDuration != 0 && static_cast<DWORD>(t - m_episodeStart) <= m_maxDuration)
+                    if (m_maxDuration != 0)
                         m_afterRows = 1;
                     while (t > m_nextMoment)
                     {

@@ -385,3 +385,51 @@ TEST_F(ArchiveRetrieverTest, FailuresAndNestedCalls)
     EXPECT_EQ(m_host.m_opened, m_host.m_closed);
 }
 } // namespace
+
+namespace
+{
+// Every way the database path ends before its replay leaves the requested variables invalid, as
+// a replay does: a value from before the retrieval must not pass for a retrieved one.
+TEST_F(ArchiveRetrieverTest, EveryEndOfTheDatabasePathLeavesTheVariablesInvalid)
+{
+    FillEmbeddedDatabase();
+    korvo::test::LogCapture log;
+    const struct
+    {
+        const char* name;
+        std::function<void(ArchiveSettings&)> settings;
+        bool errorFlagBefore;
+    } cases[] = {
+        {"a replay", [](ArchiveSettings&) {}, false},
+        {"wide value tables", [](ArchiveSettings& s) { s.WideValueTables = TRUE; }, false},
+        {"the error flag already set", [](ArchiveSettings&) {}, true},
+        {"a table name that is no plain name",
+         [](ArchiveSettings& s) { s.ValueTables.SetAt(0, "ARCHIVE;X"); }, false},
+        {"a column name that is no plain name", [](ArchiveSettings& s) { s.ValueColumns[2] = "VALUE X"; },
+         false},
+        {"a data source that does not open",
+         [](ArchiveSettings& s) { s.DataSourceName = "NoSuchDataSource"; }, false},
+    };
+    const ArchiveSettings plain = m_host.m_settings;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CArchiveRetriever retriever(m_host);
+        if (c.errorFlagBefore)
+        {
+            m_host.m_settings.DataSourceName = "NoSuchDataSource";
+            ArchiveRetrievalRequest failing = Request(nullptr, TRUE);
+            retriever.DearchiveValues(failing);
+            ASSERT_EQ(retriever.GetErrorFlag(), 1);
+            m_host.m_settings = plain;
+        }
+        c.settings(m_host.m_settings);
+        m_variable.SetLong(7);
+        m_variable.SetStoredQuality(CPMaker::kQualityGood);
+        ArchiveRetrievalRequest request = Request(nullptr, TRUE);
+        retriever.DearchiveValues(request);
+        EXPECT_EQ(m_variable.GetQuality(), CPMaker::kQualityBad);
+        m_host.m_settings = plain;
+    }
+}
+} // namespace

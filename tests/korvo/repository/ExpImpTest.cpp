@@ -419,8 +419,11 @@ INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpTypeTest,
 
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMakerConf.h"
+#include "korvo/model/ServerList.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
+
+#include "platform/ui/MessageBox.h"
 
 namespace korvo::test
 {
@@ -974,6 +977,81 @@ TEST_P(ExpImpStationTest, ImportTakesRowsAsTheFormatVersionAndFieldRulesSay)
             EXPECT_TRUE(comment == longText.substr(0, 4 * 255))
                 << version << ": " << comment.size() << " bytes";
         }
+        FreeStations(list);
+    }
+}
+
+// A server's kind is the first letter of ServerType, in either case, whatever follows it; a
+// station whose server is neither in the table nor configured fails the import with a message
+// of the language library; a text constant is cut at its field's 63 characters.
+TEST_P(ExpImpStationTest, ServerKindsByTheirFirstLetterAndAStationWithoutServer)
+{
+    MakeTree();
+    CServerList configured;
+    configured.AddInternalDescriptions();
+    const std::string longConstant(70, 'k');
+    const struct
+    {
+        const char* what;
+        const char* change;
+        int kind; // -1: the import fails
+        const char* server;
+    } cases[] = {
+        {"a hand-made \"Mem\"", "UPDATE TREE SET ServerType = 'Mem', ServerName = '_Memory'",
+         SysDescription::kProcessMemory, "_Memory"},
+        {"\"Dde\"", "UPDATE TREE SET ServerType = 'Dde'", SysDescription::kDdeServer, "Valdex"},
+        {"\"opc\"", "UPDATE TREE SET ServerType = 'opc'", SysDescription::kOpcServer, "Valdex"},
+        {"\"Block\"", "UPDATE TREE SET ServerType = 'Block'", SysDescription::kBlockServer, "Valdex"},
+        {"a server nowhere", "UPDATE TREE SET ServerType = 'S', ServerName = 'Nowhere'", -1, ""},
+    };
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.GetString());
+        return IDOK;
+    });
+    struct HookRemoval
+    {
+        ~HookRemoval() { SetMessageBoxHook({}); }
+    } hookRemoval;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(ExportTreeAfresh());
+        m_admin.ExecuteSQL((std::string(c.change) + " WHERE VariantNumber IS NOT NULL").c_str());
+        m_admin.ExecuteSQL(
+            ("UPDATE TREE SET Sconst = '" + longConstant + "' WHERE PMakerName = 'V2'").c_str());
+        boxes.clear();
+        CObArray list;
+        list.Add(new CDbs);
+        CExpImp in('T', 1, 0);
+        in.m_connect = m_connect.c_str();
+        in.m_table = "TREE";
+        in.m_configuredServers = &configured;
+        if (c.kind < 0)
+        {
+            EXPECT_FALSE(in.Import(list));
+            CString format;
+            ASSERT_TRUE(format.LoadString(IDS_EXCHANGE_NO_SERVER));
+            CString expected;
+            expected.Format(format.GetString(), "ST1", "Nowhere");
+            EXPECT_EQ(boxes, std::vector<std::string>{expected.GetString()});
+            EXPECT_EQ(list.GetSize(), 1);
+            FreeStations(list);
+            continue;
+        }
+        ASSERT_TRUE(in.Import(list)) << in.m_error.GetString();
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_EQ(list.GetSize(), 2);
+        const auto* station = static_cast<CStation*>(list[1]);
+        EXPECT_EQ(station->GetDescription()->GetKind(), c.kind);
+        EXPECT_EQ(std::string(station->GetDescription()->GetName().GetString()), c.server);
+        // The data source returns the rows in an order of its own after an update.
+        const CDbs& block = *station->GetDbs(0);
+        std::string constant = "(no V2)";
+        for (int v = 0; v < block.GetVariableCount(); ++v)
+            if (std::string(block.GetVariable(v)->GetText(0)) == "V2")
+                constant = block.GetVariable(v)->Sconst.GetString();
+        EXPECT_EQ(constant, longConstant.substr(0, 63));
         FreeStations(list);
     }
 }

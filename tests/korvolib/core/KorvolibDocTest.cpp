@@ -6,6 +6,7 @@
 
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/Ramec.h"
+#include "korvo/objects/StaBit.h"
 #include "korvo/objects/Text.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
@@ -16,6 +17,7 @@
 
 #include "platform/base/File.h"
 #include "platform/base/MemFile.h"
+#include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/TestSupport.h"
@@ -475,6 +477,70 @@ TEST_F(KorvolibDocTest, ObjectsKeepTheirFontsThroughSaveAndReadAndOnlyTheirSlots
     }
     (void)tahoma;
     other.tables.DeleteAll();
+}
+
+namespace
+{
+// A 24-bit bottom-up bitmap file of the given size, every pixel white.
+std::vector<unsigned char> BitmapFile(int width, int height)
+{
+    const int row = (width * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> file;
+    auto u16 = [&](unsigned v) {
+        file.push_back(static_cast<unsigned char>(v));
+        file.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    auto u32 = [&](unsigned v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    file.push_back('B');
+    file.push_back('M');
+    for (const unsigned v : {54u + static_cast<unsigned>(row * height), 0u, 54u, 40u})
+        u32(v);
+    u32(static_cast<unsigned>(width));
+    u32(static_cast<unsigned>(height));
+    u16(1);
+    u16(24);
+    for (const unsigned v : {0u, static_cast<unsigned>(row * height), 2835u, 2835u, 0u, 0u})
+        u32(v);
+    file.insert(file.end(), static_cast<std::size_t>(row * height), 0xFF);
+    return file;
+}
+} // namespace
+
+// A library opened again shows its pictures as their files are now, also when the same file
+// names were shown before.
+TEST_F(KorvolibDocTest, AReopenedLibraryShowsItsChangedPictures)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    korvo::test::WriteBytes(folder + "/tank.bmp", BitmapFile(5, 3));
+    const std::string path = folder + "/tanks.klb";
+    {
+        CKorvolibDoc doc;
+        auto* picture = new CStaBit;
+        picture->SetBitmap(0,
+                           static_cast<WORD>(application.tables.AddBitmap(SystemPath(folder + "/tank.bmp"))));
+        doc.GetGroup(0)->GetItem(0)->AddObject(picture);
+        korvo::test::WriteBytes(path, Saved(doc));
+    }
+    CKorvolibDoc doc;
+    const auto shownSize = [&] {
+        const COneItem& item = *doc.GetGroup(0)->GetItem(0);
+        EXPECT_EQ(item.GetObjectCount(), 1);
+        CBitmap* bitmap = item.GetObjectCount() == 1
+                              ? application.tables.GetBitmap(item.GetObject(0)->GetBitmap(0))
+                              : nullptr;
+        EXPECT_NE(bitmap, nullptr);
+        return bitmap ? bitmap->GetBitmapDimension() : SIZE{};
+    };
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(shownSize().cx, 5);
+    korvo::test::WriteBytes(folder + "/tank.bmp", BitmapFile(7, 2));
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    const SIZE size = shownSize();
+    EXPECT_EQ(size.cx, 7);
+    EXPECT_EQ(size.cy, 2);
 }
 
 TEST_F(KorvolibDocTest, PrototypesByClassNameInOrder)

@@ -491,3 +491,44 @@ TEST_F(LibraryOrganizerTest, AWindowsCaptionFollowsItsRenamedItem)
     window->GetWindowText(caption);
     EXPECT_EQ(caption, "Big tank");
 }
+
+// Once the last group is deleted Paste is disabled; a paste sent anyway pastes nothing, says
+// nothing and leaves the structure as it was.
+TEST_F(LibraryOrganizerTest, PasteHasNowhereToGoWithoutAGroup)
+{
+    StartOn(Library());
+    boxes.clear();
+    boxAnswer = IDOK;
+    bool checked = false;
+    {
+        DialogSteps steps;
+        Session(steps)
+            .Items({"Tank"})
+            .Press(IDC_LIB_ORG_COPY)
+            .Do([](CLibraryOrganizerDlg& organizer) {
+                EXPECT_TRUE(organizer.GetDlgItem(IDC_LIB_ORG_PASTE)->IsWindowEnabled());
+            })
+            .Press(IDC_LIB_ORG_DELETE_GROUP)
+            .Press(IDC_LIB_ORG_DELETE_GROUP)
+            .Do([](CLibraryOrganizerDlg& organizer) {
+                EXPECT_EQ(organizer.m_nCurrentGroup, -1);
+                EXPECT_FALSE(organizer.GetDlgItem(IDC_LIB_ORG_PASTE)->IsWindowEnabled());
+                organizer.m_bStructureChanged = FALSE;
+                organizer.m_bTablesChanged = FALSE;
+            })
+            .Press(IDC_LIB_ORG_PASTE)
+            .Do([&](CLibraryOrganizerDlg& organizer) {
+                EXPECT_FALSE(organizer.m_bStructureChanged);
+                EXPECT_FALSE(organizer.m_bTablesChanged);
+                EXPECT_EQ(organizer.Groups().GetSize(), 0);
+                EXPECT_FALSE(organizer.GetDlgItem(IDC_LIB_ORG_PASTE)->IsWindowEnabled());
+                checked = true;
+            })
+            .Press(IDCANCEL);
+        Frame()->OnOrganizer();
+        EXPECT_TRUE(steps.Done());
+    }
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(boxes, (std::vector<std::string>(2, Text(IDP_LIB_DELETE_GROUP).Str())));
+    EXPECT_EQ(GroupNames(), (std::vector<std::string>{"Tanks", "Pumps"}));
+}

@@ -165,6 +165,68 @@ TEST_F(CalcValueTest, SamplesAtEachStartOfTheCondition)
     EXPECT_EQ(Results(big, {{0, 0}, {1, 2000000000}, {1, 0}, {2, 2000000000}}).substr(0, 11), "2147483647|");
 }
 
+// The minimum and the maximum are samples, also when every sample lies beyond the start values
+// the results are cleared to.
+TEST_F(CalcValueTest, TheExtremesAreSamplesBeyondAnyStartValue)
+{
+    const struct
+    {
+        const char* name;
+        LONG valueType;
+        std::vector<double> samples;
+        const char* minimum;
+        const char* maximum;
+    } cases[] = {
+        {"a float of 3e9", ItemCondition::kFloat, {3e9}, "3000000000", "3000000000"},
+        {"a float of -3e9", ItemCondition::kFloat, {-3e9}, "-3000000000", "-3000000000"},
+        {"floats of 4e9 and 3e9", ItemCondition::kFloat, {4e9, 3e9}, "3000000000", "4000000000"},
+        {"the largest whole number", ItemCondition::kLong, {2147483647}, "2147483647", "2147483647"},
+        {"the smallest whole number", ItemCondition::kLong, {-2147483648.0}, "-2147483648", "-2147483648"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCalcValue field;
+        field.m_strVarName = "Flow";
+        field.m_strVarName2 = "Pump";
+        field.m_cond.condition = ItemCondition::kChange;
+        field.SetValueType(c.valueType);
+        ReportItemDriver driver(kStart, kStart + 3600);
+        driver.LongVariable("Pump", 0);
+        driver.LongVariable("Flow", 0);
+        ASSERT_TRUE(driver.Bind(field));
+        field.ClearResults();
+        DWORD t = kStart;
+        // The first record is the condition's reference; then each sample's record changes it
+        // and a quiet record follows, so that the next change starts the condition again.
+        for (std::size_t r = 0; r <= 2 * c.samples.size(); ++r)
+        {
+            const std::size_t i = (r + 1) / 2;
+            const double x = i == 0 ? 0.0 : c.samples[i - 1];
+            if (c.valueType == ItemCondition::kFloat)
+            {
+                driver.Variable("Pump", static_cast<float>(i));
+                driver.Variable("Flow", static_cast<float>(x));
+            }
+            else
+            {
+                driver.LongVariable("Pump", static_cast<LONG>(i));
+                driver.LongVariable("Flow", static_cast<LONG>(x));
+            }
+            driver.Span(field, t, t + 10, kKindValues, kKindValues);
+            t += 10;
+        }
+        field.EndInterval(t);
+        CString text;
+        field.m_resultKind = CCalcValue::kMinimum;
+        field.GetValueText(text, 0);
+        EXPECT_EQ(std::string(text.GetString()), c.minimum);
+        field.m_resultKind = CCalcValue::kMaximum;
+        field.GetValueText(text, 0);
+        EXPECT_EQ(std::string(text.GetString()), c.maximum);
+    }
+}
+
 TEST_F(CalcValueTest, BindingBothVariablesAndSharing)
 {
     ReportItemDriver driver(kStart, kStart + 3600);

@@ -74,6 +74,7 @@ void CMainFrame::LoadLibraryFile(BOOL ask)
         return;
 
     CString failure;
+    bool loaded = false;
     CFile file;
     CFileException openError;
     if (!file.Open(m_graphicLibraryPath, CFile::modeRead | CFile::shareDenyNone, &openError))
@@ -89,6 +90,7 @@ void CMainFrame::LoadLibraryFile(BOOL ask)
             ReadGraphicLibrary(ar, m_libraryList, app);
             ar.Close();
             file.Close();
+            loaded = true;
         }
         catch (const CException& error)
         {
@@ -108,9 +110,11 @@ void CMainFrame::LoadLibraryFile(BOOL ask)
             ShowMessageDialog(this, failure, MB_OK);
         return;
     }
-    if (!ask || m_libraryList.GetSize() == 0)
+    if (!ask || !loaded)
         return;
-    InsertLibraryItem();
+    if (m_libraryList.GetSize() > 0)
+        InsertLibraryItem();
+    // Also a file without groups is the one chosen: the next start must load it, not the old one.
     SaveCofFile(FALSE);
 }
 

@@ -118,7 +118,8 @@ void CMainFrameProjectLink::CheckRecipeSelection(const CString& dataFilePath)
 {
     if (m_frame.m_variantIndex < 0)
         return;
-    if (m_frame.GetVariantFile(m_frame.m_variantIndex).CompareNoCase(dataFilePath) != 0)
+    // Exactly: on Linux "A.KDF" and "a.kdf" are two files.
+    if (m_frame.GetVariantFile(m_frame.m_variantIndex).Compare(dataFilePath) != 0)
         m_frame.SetVariantIndex(-1);
 }
 

@@ -867,7 +867,8 @@ void CMainFrame::ArmRun(CKorvolibDoc& document, const std::map<CPMaker*, LONGLON
         m_dataFileMissing = !CSeam<RunServices>::Get()->ReadDataFile(document);
         newer.PutBack();
     }
-    if (m_variantIndex >= 0 && GetVariantFile(m_variantIndex).CompareNoCase(content.m_dataFilePath) != 0)
+    // Exactly: on Linux "A.KDF" and "a.kdf" are two files.
+    if (m_variantIndex >= 0 && GetVariantFile(m_variantIndex).Compare(content.m_dataFilePath) != 0)
         SetVariantIndex(-1);
     SetCycleCounter(m_cycleCounter);
     m_runStartState = 1;

@@ -297,13 +297,16 @@ void UpdateShiftCalendarFile(const char* programFolder, BOOL createDefaults, int
     try
     {
         const ULONGLONG length = file.GetLength();
+        // The size is checked before the header: a calendar of another size (even an empty one,
+        // or one whose header says it is current) is unreadable and must be generated anew.
+        const bool sized = length == static_cast<ULONGLONG>(ShiftCalendar::kFileSize);
         BYTE header[6] = {};
-        if (length < sizeof header || !ReadWholeFile(file, header, sizeof header))
+        if (sized && !ReadWholeFile(file, header, sizeof header))
             return;
         const SHORT mark = GetShort(header);
         const int first = GetShort(header + 2);
         const int year = currentYear;
-        if (first == year && mark < 0)
+        if (sized && first == year && mark < 0)
             return;
 
         ShiftWeek week{};
@@ -318,8 +321,7 @@ void UpdateShiftCalendarFile(const char* programFolder, BOOL createDefaults, int
         std::vector<BYTE> data(ShiftCalendar::kFileSize);
         file.SeekToBegin();
         // A calendar of another size is not read: its days are generated anew.
-        const bool whole = length == static_cast<ULONGLONG>(ShiftCalendar::kFileSize) &&
-                           ReadWholeFile(file, data.data(), static_cast<UINT>(data.size())) &&
+        const bool whole = sized && ReadWholeFile(file, data.data(), static_cast<UINT>(data.size())) &&
                            DecodeShiftCalendar(data.data(), data.size(), calendar);
         const int daysThisYear = DaysInYear(year);
         if (whole && (year == first + 1 || (year == first && mark >= 0)))

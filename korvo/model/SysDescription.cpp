@@ -695,25 +695,27 @@ CString SysDescription::GetStatusText() const
     case kDdeServer:
         return IsConnected() ? "OK" : "!!!";
     case kOpcServer: {
-        if (IsConnected())
-        {
-            const int state = m_pOpcLink->GetServerState();
-            CString text;
-            if (state >= 1 && state <= 5)
-            {
-                CString states;
-                states.LoadString(kOpcStateTextsId);
-                return Piece(states, state - 1, '|');
-            }
-            text.LoadString(kOpcUnknownStateTextId);
-            return text;
-        }
         if (!m_pOpcLink)
             return "???";
+        // The status shows the server's state whenever the client holds a server (0x0001 and
+        // the server), also while its own disconnect flag 0x0200 is set: that flag alone is a
+        // request, and IsConnected's stricter rule would show such a client as "???".
         m_pOpcLink->Lock();
-        const bool failed = (m_pOpcLink->GetStatus() & OpcServerLink::kAttemptFailed) != 0;
+        const WORD status = m_pOpcLink->GetStatus();
+        const bool connected = (status & OpcServerLink::kRunning) && m_pOpcLink->HasServer();
+        const int state = connected ? m_pOpcLink->GetServerState() : 0;
         m_pOpcLink->Unlock();
-        return failed ? "!!!" : "???";
+        if (!connected)
+            return (status & OpcServerLink::kAttemptFailed) ? "!!!" : "???";
+        if (state >= 1 && state <= 5)
+        {
+            CString states;
+            states.LoadString(kOpcStateTextsId);
+            return Piece(states, state - 1, '|');
+        }
+        CString text;
+        text.LoadString(kOpcUnknownStateTextId);
+        return text;
     }
     default:
         return CString();

@@ -32,10 +32,11 @@ bool IsSelectionMode(int mode)
            mode == CKorvolibView::kModeItemsSelected;
 }
 
-// v + 0.5 cut toward zero.
+// Half away from zero. Cutting v + 0.5 toward zero made a negative whole gap (overlapping
+// items) one larger, so each distribute moved them one pixel further.
 LONG Nearest(double value)
 {
-    return static_cast<LONG>(std::trunc(value + 0.5));
+    return static_cast<LONG>(std::lround(value));
 }
 
 // An update that answers for a menu entry opening a submenu answers for the whole submenu.

@@ -39,6 +39,16 @@ void LogDroppedRecord(int kind)
     }
 }
 
+void LogUnreadableDeletion(const CException& error)
+{
+    if (CLogErrorArray* log = GetProgramLog())
+    {
+        log->AddError("Page editor: the deleted items of an undo record could not be read back and the "
+                      "record was dropped: " +
+                      error.GetErrorText());
+    }
+}
+
 // The load-time font and bitmap lists of a read that did not finish are forgotten, so that the
 // next purge may drop the slots it entered.
 void ForgetLoadedSlots()
@@ -226,8 +236,10 @@ BOOL CKorvolibView::UndoDelete(CDeleteUndo& record)
         items.reset(LoadOwnedArrayOrNull(ar, RUNTIME_CLASS(COneItem), FALSE));
         ar.Close();
     }
-    catch (const CException&)
+    catch (const CException& error)
     {
+        // A record that cannot be read is not one that no longer fits: the log says which.
+        LogUnreadableDeletion(error);
         ForgetLoadedSlots();
         return FALSE;
     }
@@ -238,6 +250,7 @@ BOOL CKorvolibView::UndoDelete(CDeleteUndo& record)
         fits = record.m_items[i] <= size;
     if (!fits)
     {
+        LogDroppedRecord(kUndoDelete);
         ForgetLoadedSlots();
         return FALSE;
     }
@@ -368,10 +381,16 @@ void CKorvolibView::OnEditUndo()
     default:
         break;
     }
-    if (!done)
+    // A deletion record logs its own failure: it can also fail to be read.
+    if (!done && kind != kUndoDelete)
         LogDroppedRecord(kind);
-    else if (kind != kUndoMove && kind != kUndoFix)
+    else if (done && kind != kUndoMove && kind != kUndoFix)
         EndSearchWalk();
+    // An undo is a change like the one it takes back: a save made between the two must not
+    // let the page close without the question.
+    if (done)
+        if (auto* document = dynamic_cast<CDocument*>(m_pDoc))
+            document->SetModifiedFlag(TRUE);
     delete record;
     m_undo.RemoveAt(last);
     m_undoKinds.RemoveAt(last);

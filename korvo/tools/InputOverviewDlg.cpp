@@ -340,6 +340,13 @@ BOOL CInputOverviewDlg::TakeTypedText(int item, int column, const char* text)
     CString copy = text;
     if (col == &m_colValue)
     {
+        // The editor may have been opened before a log-out or the end of the run: the right is
+        // checked again when its text is committed, as when queued changes are applied.
+        CMainFrameState& state = GetMainFrameState();
+        const CString action =
+            "set the value of " + CString(variable->GetText(kPMakerName)) + " in the input overview";
+        if (!state.PermitChange(state.CanSetValuesInLists(), action))
+            return FALSE;
         CInpOverChange* change = m_colValue.ParseEditText(variable, copy);
         if (!change)
             return FALSE;

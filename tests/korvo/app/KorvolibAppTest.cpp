@@ -997,7 +997,8 @@ TEST_F(KorvolibAppTest, AVariantChosenWithTheProjectOpensItWithTheVariantsDataFi
 }
 
 // After a project has been read, the current recipe variant stays current only when its data
-// file is the project's data file (compared without regard to case).
+// file is the project's data file, compared exactly (a path that differs only in case names
+// another file).
 TEST_F(KorvolibAppTest, ARecipeVariantStaysCurrentOnlyWithItsOwnDataFile)
 {
     const std::string plant = ProgramFolder() + "/Plant.KPR";
@@ -1005,15 +1006,15 @@ TEST_F(KorvolibAppTest, ARecipeVariantStaysCurrentOnlyWithItsOwnDataFile)
     ASSERT_TRUE(Start());
     CMainFrame* frame = app->GetMainFrame();
     auto* recipe = new COneMainGr;
-    CString own = SystemPath(ProgramFolder() + "/PLANT.kdf");
-    recipe->AddVariant(new COneSecGr("Own", own));
+    recipe->AddVariant(new COneSecGr("Own", SystemPath(ProgramFolder() + "/Plant.KDF")));
     recipe->AddVariant(new COneSecGr("Other", "\\data\\other.KDF"));
+    recipe->AddVariant(new COneSecGr("Own in capitals", SystemPath(ProgramFolder() + "/PLANT.kdf")));
     frame->m_recipes.Add(recipe);
     const struct
     {
         SHORT variant;
         SHORT after;
-    } cases[] = {{0, 0}, {1, -1}, {-1, -1}};
+    } cases[] = {{0, 0}, {1, -1}, {2, -1}, {-1, -1}};
     frame->m_accessLevel = 0;
     for (const auto& c : cases)
     {

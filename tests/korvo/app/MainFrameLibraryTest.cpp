@@ -165,6 +165,35 @@ TEST_F(MainFrameLibraryTest, LoadingAskedForChoosesTheFileAndInsertsAnItemAndThe
     EXPECT_EQ(frame->m_graphicLibraryPath, SystemPath(path));
 }
 
+// A valid library file without groups, chosen after another was in use: nothing to insert, but
+// the settings file names it, so the next start does not load the old library again.
+TEST_F(MainFrameLibraryTest, AChosenLibraryWithoutGroupsIsTheOneTheNextStartLoads)
+{
+    const std::string previous = WriteLibrary();
+    frame->m_graphicLibraryPath = SystemPath(previous);
+    frame->SaveCofFile(FALSE);
+    CObArray none;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        WriteGraphicLibrary(ar, none, *app);
+        ar.Close();
+    }
+    const std::string empty = folder + "/empty.klb";
+    std::ofstream(empty, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.GetData()), static_cast<std::streamsize>(file.GetLength()));
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        request.chosen = {empty};
+        return TRUE;
+    });
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdLoadLibrary, 0);
+    SetFileDialogHook({});
+    EXPECT_EQ(frame->m_libraryList.GetSize(), 0);
+    frame->m_graphicLibraryPath.Empty();
+    frame->LoadCofFile();
+    EXPECT_EQ(frame->m_graphicLibraryPath, SystemPath(empty));
+}
+
 TEST_F(MainFrameLibraryTest, AFileThatCannotBeReadIsLoggedAndShownOnlyWhenAskedAndLeavesNoLibrary)
 {
     const std::string good = WriteLibrary();

@@ -5,6 +5,7 @@
 // names them any more, the choose mode whose OK waits for a variant with a file, the data file
 // commands through the recipe list while free file choice is off, and the commands' rules.
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/events/MainGrList.h"
 #include "korvo/events/MainGrPro.h"
@@ -370,6 +371,26 @@ TEST_F(MainFrameRecipeTest, WithoutFreeFileChoiceTheDataFileCommandsGoThroughThe
 
 // The rules of the two list commands (moved here from the stand-ins' table): the project list
 // not in run mode, the recipe list also at a level with right 2 or right 5.
+// A project read or saved keeps the current variant only when its data file is the variant's,
+// compared exactly: on Linux a path that differs in case names another file.
+TEST_F(MainFrameRecipeTest, TheCurrentVariantStaysOnlyWithItsOwnDataFile)
+{
+    AddRecipe("Tank", {{"Normal", Data("normal.KDF")}});
+    CMainFrameProjectLink link(*frame);
+    const struct
+    {
+        const char* file;
+        SHORT after;
+    } cases[] = {{"normal.KDF", 0}, {"NORMAL.KDF", -1}, {"normal.kdf", -1}, {"other.KDF", -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        frame->SetVariantIndex(0);
+        link.CheckRecipeSelection(Data(c.file));
+        EXPECT_EQ(frame->m_variantIndex, c.after);
+    }
+}
+
 TEST_F(MainFrameRecipeTest, TheListCommandsFollowTheirRules)
 {
     EXPECT_TRUE(Update(CMainFrame::kCmdProjectList).enabled);

@@ -296,14 +296,16 @@ TEST_F(RunStartStopTest, CancelWithinTheWindowKeepsRunModeOffAndTheMessageListAs
 // start adds only the limits without one, so each limit is raised by one definition, and run
 // stop takes out only what it added, also when definitions came or went meanwhile.
 // Run start keeps the current recipe variant only with the project's own data file (compared
-// without regard to case), and counts the change when it lets the variant go.
+// exactly: a path that differs only in case names another file), and counts the change when it
+// lets the variant go.
 TEST_F(RunStartStopTest, RunStartKeepsTheCurrentVariantOnlyWithTheProjectsDataFile)
 {
     Rebuild();
     auto* recipe = new COneMainGr;
     recipe->m_strName = "Bread";
-    recipe->AddVariant(new COneSecGr("White", "\\data\\WHITE.kdf"));
+    recipe->AddVariant(new COneSecGr("White", "\\data\\white.KDF"));
     recipe->AddVariant(new COneSecGr("Rye", "\\data\\rye.KDF"));
+    recipe->AddVariant(new COneSecGr("WHITE", "\\data\\WHITE.kdf"));
     frame->m_recipes.Add(recipe);
     document.Content().m_dataFilePath = "\\data\\white.KDF";
     const struct
@@ -311,7 +313,7 @@ TEST_F(RunStartStopTest, RunStartKeepsTheCurrentVariantOnlyWithTheProjectsDataFi
         SHORT current;
         SHORT after;
         bool counted;
-    } cases[] = {{0, 0, false}, {1, -1, true}, {-1, -1, false}};
+    } cases[] = {{0, 0, false}, {1, -1, true}, {2, -1, true}, {-1, -1, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.current);

@@ -153,18 +153,33 @@ TEST_F(ShiftCalendarFileTest, RollForward)
     EXPECT_FALSE(ReadShiftCalendarFile(GetShiftCalendarPath(m_folder), none));
 }
 
-// A file of another size is generated anew and has the calendar's size afterwards.
+// A file of another size is generated anew and has the calendar's size afterwards, also when it
+// is too short for a header or its header says it is current (mark -2, this year).
 TEST_F(ShiftCalendarFileTest, AFileOfAnotherSizeIsGeneratedAnew)
 {
-    for (std::size_t size : {std::size_t{6}, std::size_t{20000}})
+    const struct
     {
-        SCOPED_TRACE(size);
-        Bytes bytes(size, 0);
-        bytes[2] = 2017 & 0xFF;
-        bytes[3] = 2017 >> 8;
+        std::size_t size;
+        bool currentHeader;
+    } cases[] = {{0, false}, {5, false}, {6, false}, {6, true}, {13200, true}, {20000, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.size << (c.currentHeader ? " current" : ""));
+        Bytes bytes(c.size, 0);
+        if (c.size >= 6)
+        {
+            bytes[2] = 2017 & 0xFF;
+            bytes[3] = 2017 >> 8;
+        }
+        if (c.currentHeader)
+        {
+            bytes[0] = 0xFE; // -2
+            bytes[1] = 0xFF;
+        }
         korvo::test::WriteBytes(m_host + "/shiftcal.dat", bytes);
         UpdateShiftCalendarFile(m_folder, TRUE, 2017);
         const ShiftCalendar calendar = Read();
+        EXPECT_EQ(calendar.mark, -2);
         EXPECT_EQ(calendar.firstYear, 2017);
         EXPECT_EQ(calendar.days[1], GetDefaultShiftWeek()[1]); // 2 January 2017, a Monday
     }

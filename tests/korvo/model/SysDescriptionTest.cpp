@@ -606,6 +606,40 @@ TEST_F(SysDescriptionTest, SelectingAVariantRaisesTheOpcRequestsUnderTheLock)
     EXPECT_EQ(memory.GetStatusText(), "");
 }
 
+// The status text of an OPC description: the server's state while the client holds a server
+// (flag 0x0001 and the server), whatever its disconnect flag 0x0200 says; otherwise "!!!" after
+// a failed attempt, "???" before.
+TEST_F(SysDescriptionTest, TheOpcStatusTextShowsTheStateWhileTheClientHoldsItsServer)
+{
+    SysDescription d;
+    MakeThreeVariants(d, SysDescription::kOpcServer);
+    FakeOpcLink link;
+    d.SetOpcLink(&link);
+    const struct
+    {
+        WORD status;
+        BOOL server;
+        const char* text;
+    } cases[] = {
+        {OpcServerLink::kRunning, TRUE, "running"},
+        {OpcServerLink::kRunning | OpcServerLink::kFailure, TRUE, "running"},
+        {OpcServerLink::kRunning | OpcServerLink::kFailure | OpcServerLink::kAttemptFailed, TRUE, "running"},
+        {OpcServerLink::kRunning, FALSE, "???"},
+        {OpcServerLink::kRunning | OpcServerLink::kAttemptFailed, FALSE, "!!!"},
+        {OpcServerLink::kFailure, TRUE, "???"},
+        {OpcServerLink::kAttemptFailed, TRUE, "!!!"},
+    };
+    link.state = 2;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.status << " server " << c.server);
+        link.status = c.status;
+        link.server = c.server;
+        EXPECT_EQ(d.GetStatusText(), c.text);
+        EXPECT_EQ(link.locks, 0);
+    }
+}
+
 TEST_F(SysDescriptionTest, SameServerCompatibilityAndNetworkSettings)
 {
     SysDescription a, b;

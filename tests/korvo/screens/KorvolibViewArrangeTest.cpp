@@ -143,6 +143,58 @@ TEST_F(KorvolibViewArrangeTest, CommandsMoveAndSizeTheSelectionAndUndoPutsItBack
     }
 }
 
+// Overlapping items (a negative gap) distributed twice: the gap is the nearest whole number
+// (half away from zero), and a second distribute leaves evenly spaced items where they are.
+TEST_F(KorvolibViewArrangeTest, OverlappingItemsDistributedAgainStayWhereTheyAre)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Placed> items;
+        UINT command;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"gap -30 across",
+         {{{0, 0, 40, 5}}, {{10, 0, 50, 5}}, {{20, 0, 60, 5}}},
+         ID_SPACE_ACROSS,
+         "0,0,40,5 10,0,50,5 20,0,60,5"},
+        {"gap -30 down",
+         {{{0, 0, 5, 40}}, {{0, 10, 5, 50}}, {{0, 20, 5, 60}}},
+         ID_SPACE_DOWN,
+         "0,0,5,40 0,10,5,50 0,20,5,60"},
+        {"gap -29.33 becomes -29",
+         {{{0, 0, 40, 5}}, {{5, 0, 45, 5}}, {{20, 0, 60, 5}}, {{32, 0, 72, 5}}},
+         ID_SPACE_ACROSS,
+         "0,0,40,5 11,0,51,5 22,0,62,5 33,0,73,5"},
+        {"gap -29.5 becomes -30",
+         {{{0, 0, 40, 5}}, {{10, 0, 50, 5}}, {{21, 0, 61, 5}}},
+         ID_SPACE_ACROSS,
+         "0,0,40,5 10,0,50,5 20,0,60,5"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CKorvolibView* view = OpenWith(c.items);
+        ASSERT_NE(view, nullptr);
+        for (int round = 1; round <= 2; ++round)
+        {
+            SCOPED_TRACE(round);
+            view->m_selItems.RemoveAll();
+            for (int i = 0; i < view->m_pItems->GetSize(); ++i)
+                view->m_selItems.Add(static_cast<WORD>(i));
+            view->UpdateSelectionState(TRUE);
+            view->m_nMode = CKorvolibView::kModeItemsSelected;
+            view->m_rcSelStart = view->m_rcSel;
+            ASSERT_EQ(Update(view, c.command).enabled, TRUE);
+            Command(view, c.command);
+            EXPECT_EQ(Rects(view), c.after);
+        }
+        FrameOf(view)->DestroyWindow();
+        AfxPumpWaitingMessages();
+    }
+}
+
 // A single item centred in the page: its frame follows it.
 TEST_F(KorvolibViewArrangeTest, OneItemCentredInThePageKeepsItsFrame)
 {

@@ -1,6 +1,7 @@
 // The page editor's undo list and the drawing order: each kind of record taken back, the limit
 // of 20, deletions restored at their old places, records that no longer fit their page, and
 // the order moves of the selection.
+#include "korvo/screens/EditUndo.h"
 #include "korvo/util/ProgramLog.h"
 #include "lang/Resource.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
@@ -111,8 +112,11 @@ TEST_F(KorvolibViewUndoTest, EveryKindOfRecordTakesItsChangeBack)
         c.change(view);
         EXPECT_EQ(Names(view), c.namesAfterChange);
         ASSERT_TRUE(UndoEnabled(view));
+        // Saved after the change: the undo is a change of its own.
+        doc.SetModifiedFlag(FALSE);
         Undo(view);
         EXPECT_EQ(Names(view), c.namesAfterUndo);
+        EXPECT_TRUE(doc.IsModified());
         if (c.checkAfterUndo)
             c.checkAfterUndo(view);
         EXPECT_EQ(view->m_nMode, CKorvolibView::kModeIdle);
@@ -198,17 +202,48 @@ TEST_F(KorvolibViewUndoTest, RecordsThatNoLongerFitTheirPageAreDropped)
         delete view->m_pItems->GetAt(3);
         view->m_pItems->RemoveAt(3);
     }
+    doc.SetModifiedFlag(FALSE);
     Undo(view);
     Undo(view);
     EXPECT_EQ(Names(view), "0 1 2");
     EXPECT_EQ(view->m_undo.GetSize(), 0);
     EXPECT_GE(log.GetSize(), 2);
+    EXPECT_FALSE(doc.IsModified());
     SetProgramLog(nullptr);
 
     Select(view, {1});
     view->RecordMove();
     view->RebindToNewPages();
     EXPECT_EQ(view->m_undo.GetSize(), 0);
+}
+
+// A deletion record that cannot be read back is dropped with its real cause in the log, not as
+// one that no longer fits its page; the page keeps what it has.
+TEST_F(KorvolibViewUndoTest, AnUnreadableDeletionRecordLogsWhy)
+{
+    CLogErrorArray log;
+    SetProgramLog(&log);
+    CKorvolibView* view = OpenRow(6);
+    ASSERT_NE(view, nullptr);
+    Select(view, {2, 5});
+    SimulateKeyDown(view->m_hWnd, VK_DELETE, 0, false);
+    AfxPumpWaitingMessages();
+    ASSERT_EQ(view->m_undo.GetSize(), 1);
+    ASSERT_EQ(view->m_undoKinds[0], BYTE{kUndoDelete});
+    auto* record = static_cast<CDeleteUndo*>(view->m_undo[0]);
+    record->m_file.SetLength(record->m_file.GetLength() / 2);
+    doc.SetModifiedFlag(FALSE);
+    const int before = static_cast<int>(log.GetSize());
+    Undo(view);
+    EXPECT_EQ(Names(view), "0 1 3 4");
+    EXPECT_EQ(view->m_undo.GetSize(), 0);
+    ASSERT_EQ(static_cast<int>(log.GetSize()), before + 1);
+    const std::string line = log.GetAt(before).GetString();
+    EXPECT_NE(line.find("could not be read back"), std::string::npos) << line;
+    EXPECT_NE(line.find("past the end"), std::string::npos) << line;
+    EXPECT_EQ(line.find("no longer fits"), std::string::npos) << line;
+    EXPECT_FALSE(doc.IsModified());
+    SetProgramLog(nullptr);
 }
 
 // Drawing order: forward or backward, one place or all the way; the others close up.

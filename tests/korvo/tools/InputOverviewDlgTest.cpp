@@ -398,6 +398,47 @@ TEST_F(InputOverviewDlgTest, AChangeTypedBeforeALogOutIsNotWritten)
     }
 }
 
+// An editor opened with the right and committed after a log-out or the end of the run: nothing
+// is written at once, nothing is queued, the cell keeps its text and the refusal is logged.
+TEST_F(InputOverviewDlgTest, AValueCommittedWithoutTheRightIsNotTaken)
+{
+    Open();
+    GetMainFrameState().m_levelRecords[7 - 2].rights[CMainFrameState::kRightSetValuesInLists] = 0;
+    struct Case
+    {
+        const char* name;
+        bool atOnce;
+        WORD level;
+        LONG running;
+    };
+    const Case cases[] = {
+        {"at once, level without the right", true, 7, 1},
+        {"at once, run stopped", true, 0, 0},
+        {"queued, level without the right", false, 7, 1},
+        {"queued, run stopped", false, 0, 0},
+    };
+    auto* atOnce = static_cast<CButton*>(m_dialog->GetDlgItem(IDC_INPOVER_AT_ONCE));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if ((atOnce->GetCheck() == BST_CHECKED) != c.atOnce)
+            m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INPOVER_AT_ONCE, BN_CLICKED),
+                                  reinterpret_cast<LPARAM>(atOnce->m_hWnd));
+        ASSERT_EQ(atOnce->GetCheck() == BST_CHECKED, c.atOnce);
+        const int logLines = static_cast<int>(m_log.GetSize());
+        GetMainFrameState().m_accessLevel = c.level;
+        GetMainFrameState().m_runFlag = c.running;
+        EXPECT_FALSE(Type(1, "42"));
+        GetMainFrameState().m_accessLevel = 0;
+        GetMainFrameState().m_runFlag = 1;
+        EXPECT_EQ(Variable(1).GetLong(), 1);
+        EXPECT_STREQ(ValueCell(1), "1");
+        EXPECT_EQ(m_dialog->GetQueueLength(), 0);
+        EXPECT_FALSE(m_dialog->HasPendingChanges());
+        EXPECT_GT(static_cast<int>(m_log.GetSize()), logLines);
+    }
+}
+
 TEST_F(InputOverviewDlgTest, WriteAtOnceKeepsTheCellWhenTheVariableRefuses)
 {
     Open();

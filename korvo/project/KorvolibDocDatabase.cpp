@@ -37,6 +37,8 @@ ConfProjectData DatabaseLists(CProjectContent& c)
     data.deletedGroups = &c.m_namedList1;
     data.applications = &c.m_appAssignments;
     data.entries = &c.m_objectAssignments;
+    data.computerNames = &c.m_textList;
+    data.computerIds = &c.m_nameMap;
     data.sounds = &c.m_alarmTexts;
     data.archive = &c.m_archive;
     data.scriptOptions = &c.m_scriptOptions;

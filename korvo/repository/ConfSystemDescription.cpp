@@ -91,6 +91,7 @@ BOOL CConfDatabase::GetCompId(const CString& name, DWORD& id)
             if (!step.Whole(1, 1, kMaxId32, value, "GetCompId  - Exec1"))
                 return FALSE;
             id = static_cast<DWORD>(value);
+            m_savedComputerIds[name.Str()] = id;
             return TRUE;
         }
         if (attempt == 1)
@@ -98,7 +99,10 @@ BOOL CConfDatabase::GetCompId(const CString& name, DWORD& id)
         step.Reuse();
         long long newId = -1;
         if (keepIds)
-            newId = nextComputerId++;
+        {
+            const auto kept = m_keptComputerIds.find(name.Str());
+            newId = kept != m_keptComputerIds.end() ? kept->second : nextComputerId++;
+        }
         if (!step.Execute(
                 "INSERT INTO COMPUTER_LIST(id_project,id_version,id_computer,computer_name) VALUES(?,0,?,?)",
                 {Num(writeProjectId), Num(newId), Txt(name)}, "GetCompId - Exec2"))

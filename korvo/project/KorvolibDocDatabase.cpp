@@ -9,6 +9,7 @@
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/repository/ConfDatabase.h"
+#include "korvo/screens/OneItem.h"
 #include "korvo/tools/Progres2Dlg.h"
 
 #include "platform/ui/MessageBox.h"
@@ -36,6 +37,8 @@ ConfProjectData DatabaseLists(CProjectContent& c)
     data.deletedGroups = &c.m_namedList1;
     data.applications = &c.m_appAssignments;
     data.entries = &c.m_objectAssignments;
+    data.computerNames = &c.m_textList;
+    data.computerIds = &c.m_nameMap;
     data.sounds = &c.m_alarmTexts;
     data.archive = &c.m_archive;
     data.scriptOptions = &c.m_scriptOptions;
@@ -231,6 +234,9 @@ BOOL CKorvolibDoc::LoadFromDatabase()
     auto fresh = std::make_unique<CProjectContent>();
     CProjectContent& c = *fresh;
     CProjectContent::DeleteObjects(c.m_pagePositions);
+    // The database holds no default line settings: the project gets a new document's, without
+    // which the project file a later save writes could not be read back.
+    c.m_pDefaultLines = new CCaraGl;
 
     // A failed step closes the work it opened and forgets the connection; the open project
     // stays.

@@ -51,6 +51,30 @@ const KindTable* TableOf(BYTE letter)
             return &kind;
     return nullptr;
 }
+
+// A registry's hash table of about twice the names it will hold: the class library's maps never
+// grow their table, and a version's 100,000 tags in a table of the default size would make
+// every registration walk a chain of thousands. The entries are taken out and put back.
+void SizeRegistry(CMapStringToOb& registry, std::size_t names)
+{
+    const auto wanted = static_cast<UINT>(names * 2 + 17) | 1U;
+    if (registry.GetHashTableSize() >= wanted / 2)
+        return;
+    std::vector<std::pair<CString, CObject*>> entries;
+    entries.reserve(static_cast<std::size_t>(registry.GetCount()));
+    POSITION position = registry.GetStartPosition();
+    while (position)
+    {
+        CString name;
+        CObject* entry = nullptr;
+        registry.GetNextAssoc(position, name, entry);
+        entries.emplace_back(name, entry);
+    }
+    registry.RemoveAll();
+    registry.InitHashTable(wanted);
+    for (const auto& [name, entry] : entries)
+        registry.SetAt(name, entry);
+}
 } // namespace
 
 BOOL CConfDatabase::EntryId(CTypeObject& entry, const char* label)
@@ -164,6 +188,20 @@ BOOL CConfDatabase::SaveGroups(CMapStringToOb& groups, CObArray& deletedGroups)
                           {Num(writeProjectId), Num(group->m_nId)}, "SaveAshObject - Exec5"))
             return FALSE;
         if (!group->IsDataMissing() && !SaveGroupContent(*group))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CConfDatabase::SaveComputers(const CStringArray& computerNames)
+{
+    if (!EnsureConnected())
+        return FALSE;
+    // A computer without assigned objects is kept as well: the next load lists it.
+    for (INT_PTR i = 0; i < computerNames.GetSize(); ++i)
+    {
+        DWORD id = 0;
+        if (!computerNames[i].IsEmpty() && !GetCompId(computerNames[i], id))
             return FALSE;
     }
     return TRUE;
@@ -404,18 +442,80 @@ BOOL CConfDatabase::LoadGroups(ConfRegistries& registries, CObArray& deletedGrou
     return TRUE;
 }
 
-BOOL CConfDatabase::LoadApplications(ConfRegistries& registries, CObArray& applications, CObArray& entries)
+BOOL CConfDatabase::RegisterUnusedObjects(ConfRegistries& registries, BYTE kind)
+{
+    const KindTable* table = TableOf(kind);
+    CMapStringToOb* registry = registries.Of(kind);
+    if (!table || !registry)
+        return TRUE;
+    const std::string sql = std::string("SELECT T.") + table->idColumn + ",T." + table->nameColumn +
+                            " FROM " + table->table +
+                            " T,OBJECT_VERSION O      WHERE T.id_project=? AND O.id_project=? AND "
+                            "O.id_version=?      AND O.id_object=T." +
+                            table->idColumn + " AND O.object_delete='N'";
+    ConfStep step(*this);
+    if (!step.Alloc("LoadApplications - Alloc7") ||
+        !step.Execute(sql.c_str(), {Num(projectId), Num(projectId), Num(versionId)},
+                      "LoadApplications - Exec7"))
+        return FALSE;
+    std::vector<std::pair<CString, DWORD>> rows;
+    SQLRETURN rc;
+    while (IsRow(rc = step.Fetch()))
+    {
+        long long id = 0;
+        CString name;
+        if (!step.Whole(1, 1, 0xFFFFFFFFLL, id, "LoadApplications - Exec7") || !step.Text(2, name))
+            return FALSE;
+        rows.emplace_back(name, static_cast<DWORD>(id));
+    }
+    if (!CheckResult(rc, step.Handle(), "LoadApplications - Exec7"))
+        return FALSE;
+    SizeRegistry(*registry, static_cast<std::size_t>(registry->GetCount()) + rows.size());
+    for (const auto& [name, id] : rows)
+        if (!RegisteredEntry(registries, kind, name, id))
+            return FALSE;
+    return TRUE;
+}
+
+BOOL CConfDatabase::LoadApplications(ConfRegistries& registries, CObArray& applications, CObArray& entries,
+                                     CStringArray* computerNames, CMapStringToPtr* computerIds)
 {
     if (!EnsureConnected())
         return FALSE;
     ConfStep step(*this);
+    SQLRETURN rc;
+    // Every computer of the version, also one without assigned objects: the assignment lists
+    // it, and a per-computer project carries its identifier.
+    if (computerNames || computerIds)
+    {
+        if (!step.Alloc("LoadApplications - Alloc1") ||
+            !step.Execute("SELECT computer_name,id_computer FROM COMPUTER_LIST  WHERE id_project=? AND "
+                          "id_version=? ORDER BY id_computer",
+                          {Num(projectId), Num(versionId)}, "LoadApplications - Exec1"))
+            return FALSE;
+        while (IsRow(rc = step.Fetch()))
+        {
+            CString name;
+            long long id = 0;
+            if (!step.Text(1, name) || !step.Whole(2, 0, 0xFFFFFFFFLL, id, "LoadApplications - Fetch1"))
+                return FALSE;
+            if (!id)
+                continue;
+            if (computerNames)
+                computerNames->Add(name);
+            if (computerIds)
+                computerIds->SetAt(name, reinterpret_cast<void*>(static_cast<INT_PTR>(id)));
+        }
+        if (!CheckResult(rc, step.Handle(), "LoadApplications - Fetch1"))
+            return FALSE;
+        step.Reuse();
+    }
     if (!step.Alloc("LoadApplications - Alloc2") ||
         !step.Execute(
             "SELECT application_name,application_comment,id_application FROM APPLICATION_LIST    WHERE "
             "id_project=? AND id_version=? ORDER BY id_application",
             {Num(projectId), Num(versionId)}, "LoadApplications - Exec2"))
         return FALSE;
-    SQLRETURN rc;
     while (IsRow(rc = step.Fetch()))
     {
         auto application = std::make_unique<CDbsAppConfProp>();
@@ -488,5 +588,9 @@ BOOL CConfDatabase::LoadApplications(ConfRegistries& registries, CObArray& appli
             entries.Add(entry.release());
         }
     }
+    // The objects no computer uses (groups are all read with their members afterwards).
+    for (const BYTE kind : {CTypeObject::kTag, CTypeObject::kEvent, CTypeObject::kScreen})
+        if (!RegisterUnusedObjects(registries, kind))
+            return FALSE;
     return TRUE;
 }

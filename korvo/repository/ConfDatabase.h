@@ -125,6 +125,9 @@ struct ConfProjectData
     CObArray* deletedGroups = nullptr;  // CConfGroup, the recycle bin of groups
     CObArray* applications = nullptr;   // CDbsAppConfProp
     CObArray* entries = nullptr;        // CDbsConfObject, one per application and computer
+    // The computers of the version, and each one's identifier by its name (as INT_PTR).
+    CStringArray* computerNames = nullptr;
+    CMapStringToPtr* computerIds = nullptr;
     ArchiveSettings* archive = nullptr; // with the script options below
     DWORD (*scriptOptions)[6] = nullptr;
     CString* archivePassword = nullptr;                // (loading) a password the version still stores
@@ -230,8 +233,13 @@ public:
     // Reads the groups into the group registry (members registered in their kinds'
     // registries) and the recycle bin of groups.
     BOOL LoadGroups(ConfRegistries& registries, CObArray& deletedGroups);
-    // Reads the applications and the computer entries with their objects (registered).
-    BOOL LoadApplications(ConfRegistries& registries, CObArray& applications, CObArray& entries);
+    // The computers of the list, each made in the working version when its name is new.
+    BOOL SaveComputers(const CStringArray& computerNames);
+    // Reads the computers of the version into the names (appended) and the map of names to
+    // identifiers, the applications and the computer entries with their objects (registered),
+    // and registers the tags, event definitions and screens of the version no computer uses.
+    BOOL LoadApplications(ConfRegistries& registries, CObArray& applications, CObArray& entries,
+                          CStringArray* computerNames = nullptr, CMapStringToPtr* computerIds = nullptr);
 
     // ---- Stored data and the project's lists (ConfResources.cpp) ----
     // The stored data of a script ('M') or screen (other kinds) in parts of rawPartSize bytes.
@@ -270,7 +278,8 @@ public:
     UINT SaveProject(ConfProjectData& project);
     // Reads the version (projectId, versionId) into the lists. 0, or the message of the step.
     UINT LoadProject(ConfProjectData& project, int formatVersion);
-    // The identifiers a new project that keeps identifiers gives objects without one.
+    // The identifiers a new project that keeps identifiers gives objects without one, and the
+    // computers' identifiers it keeps (those of the project's computer map).
     void InitIdCounters(const ConfProjectData& project);
 
     // Told the text of each step of a whole-project save or load as it begins (a progress
@@ -391,9 +400,17 @@ private:
     BOOL LoadEventList(CObArray& events, bool deleted);
     BOOL SaveNameList(int property, const CStringArray& names, const char* label);
     BOOL LoadNameList(int property, CStringArray& names, int firstMember, int maxMember, const char* label);
+    // Registers the objects of a kind (tags, events, screens) of the version that no entry or
+    // group has registered yet.
+    BOOL RegisterUnusedObjects(ConfRegistries& registries, BYTE kind);
 
     ConfDialect m_dialect = ConfDialect::SQLite;
     ConfStatementCache m_prepared;
+    // While a new project keeps identifiers: the computers' identifiers of the project's map.
+    std::unordered_map<std::string, DWORD> m_keptComputerIds;
+    // The computers a save has found or made, by name: the project's map takes them when the
+    // save succeeds.
+    std::unordered_map<std::string, DWORD> m_savedComputerIds;
     // Set while a whole version is loaded: LoadProp serves from the version's rows.
     bool m_propertiesByTable = false;
     ConfVersionProperties m_versionProperties;

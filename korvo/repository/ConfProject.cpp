@@ -137,7 +137,26 @@ void CConfDatabase::InitIdCounters(const ConfProjectData& project)
         }
     }
     nextObjectId = largest + 1;
-    nextComputerId = 1;
+    // The computers keep the identifiers of the map; a computer it lacks takes the next after
+    // the largest of them.
+    m_keptComputerIds.clear();
+    DWORD largestComputer = 0;
+    if (project.computerIds)
+    {
+        POSITION pos = project.computerIds->GetStartPosition();
+        while (pos)
+        {
+            CString name;
+            void* value = nullptr;
+            project.computerIds->GetNextAssoc(pos, name, value);
+            const auto id = static_cast<DWORD>(reinterpret_cast<INT_PTR>(value));
+            if (!id)
+                continue;
+            m_keptComputerIds[name.Str()] = id;
+            largestComputer = std::max(largestComputer, id);
+        }
+    }
+    nextComputerId = largestComputer + 1;
 }
 
 UINT CConfDatabase::SaveProject(ConfProjectData& project)
@@ -166,7 +185,10 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
     CMapWordToPtr stationsBefore, buffersBefore;
     copyIds(loadedStationIds, stationsBefore);
     copyIds(loadedBufferIds, buffersBefore);
+    m_savedComputerIds.clear();
     const auto fail = [&](UINT message) {
+        m_keptComputerIds.clear();
+        m_savedComputerIds.clear();
         Rollback();
         copyIds(stationsBefore, loadedStationIds);
         copyIds(buffersBefore, loadedBufferIds);
@@ -207,6 +229,8 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
         return fail(kMessageObjects);
     if (rights & kRightGroups)
         Progress(kTextApplications);
+    if ((rights & kRightGroups) && project.computerNames && !SaveComputers(*project.computerNames))
+        return fail(kMessageApplications);
     if ((rights & kRightGroups) && project.applications && project.entries &&
         !SaveApplications(*project.applications, *project.entries))
         return fail(kMessageApplications);
@@ -234,6 +258,14 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
         return fail(kMessageStoreVersion);
     createProject = FALSE;
     keepIds = FALSE;
+    // The map gives every computer the identifier its rows have now (a per-computer project
+    // carries it), those of a new project included.
+    if (project.computerIds)
+        for (const auto& [name, id] : m_savedComputerIds)
+            project.computerIds->SetAt(CString(name.c_str()),
+                                       reinterpret_cast<void*>(static_cast<INT_PTR>(id)));
+    m_keptComputerIds.clear();
+    m_savedComputerIds.clear();
     return 0;
 }
 
@@ -288,7 +320,8 @@ UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
         return kMessageLoadObjects;
     Progress(kTextLoadApplications);
     if (project.applications && project.entries &&
-        !LoadApplications(project.registries, *project.applications, *project.entries))
+        !LoadApplications(project.registries, *project.applications, *project.entries, project.computerNames,
+                          project.computerIds))
         return kMessageLoadApplications;
     if (project.registries.groups && project.deletedGroups &&
         !LoadGroups(project.registries, *project.deletedGroups))

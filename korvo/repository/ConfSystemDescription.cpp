@@ -91,6 +91,7 @@ BOOL CConfDatabase::GetCompId(const CString& name, DWORD& id)
             if (!step.Whole(1, 1, kMaxId32, value, "GetCompId  - Exec1"))
                 return FALSE;
             id = static_cast<DWORD>(value);
+            m_savedComputerIds[name.Str()] = id;
             return TRUE;
         }
         if (attempt == 1)
@@ -98,7 +99,10 @@ BOOL CConfDatabase::GetCompId(const CString& name, DWORD& id)
         step.Reuse();
         long long newId = -1;
         if (keepIds)
-            newId = nextComputerId++;
+        {
+            const auto kept = m_keptComputerIds.find(name.Str());
+            newId = kept != m_keptComputerIds.end() ? kept->second : nextComputerId++;
+        }
         if (!step.Execute(
                 "INSERT INTO COMPUTER_LIST(id_project,id_version,id_computer,computer_name) VALUES(?,0,?,?)",
                 {Num(writeProjectId), Num(newId), Txt(name)}, "GetCompId - Exec2"))
@@ -564,7 +568,11 @@ BOOL CConfDatabase::SaveKSF(CObArray& stations, CObArray& deletedTags)
         }
     }
     // The two internal servers first, with their fixed identifiers, then each station's server
-    // once by name.
+    // once by name. A server keeps the identifier it has, so that a save does not move it (each
+    // save would otherwise take the next identifiers of the project, until they run out); only a
+    // new one, or one whose identifier an earlier server of the list holds, gets the database's
+    // next. Those are written last: the next identifier of a new project could be one that a
+    // server written after it keeps.
     SysDescription system(SysDescription::kSystemValues);
     system.SetName(SysDescription::kSystemName);
     system.m_databaseId = 1;
@@ -572,20 +580,27 @@ BOOL CConfDatabase::SaveKSF(CObArray& stations, CObArray& deletedTags)
     memory.SetName(SysDescription::kMemoryName);
     memory.m_databaseId = 2;
     std::vector<SysDescription*> descriptions = {&system, &memory};
+    std::vector<SysDescription*> newDescriptions;
     std::map<std::string, SysDescription*> byName = {{SysDescription::kSystemName, &system},
                                                      {SysDescription::kMemoryName, &memory}};
+    std::set<DWORD> serverIds = {system.m_databaseId, memory.m_databaseId};
     for (INT_PTR i = 0; i < stations.GetSize(); ++i)
     {
         auto* station = dynamic_cast<CStation*>(stations[i]);
         if (!station || !station->GetDescription())
             continue;
         SysDescription* d = station->GetDescription();
-        if (byName.emplace(d->GetName().Str(), d).second)
+        if (!byName.emplace(d->GetName().Str(), d).second)
+            continue;
+        if (d->m_databaseId && serverIds.insert(d->m_databaseId).second)
+            descriptions.push_back(d);
+        else
         {
             d->m_databaseId = 0;
-            descriptions.push_back(d);
+            newDescriptions.push_back(d);
         }
     }
+    descriptions.insert(descriptions.end(), newDescriptions.begin(), newDescriptions.end());
     // Station names are unique in a version and variable names in a project: two of one name
     // would become one row.
     std::set<std::string> stationNames, variableNames;
@@ -721,7 +736,7 @@ BOOL CConfDatabase::LoadSysDescr(std::vector<std::unique_ptr<SysDescription>>& d
     ConfStep step(*this);
     if (!step.Alloc("LoadSysDescr - Alloc1") ||
         !step.Execute("SELECT id_server,server_name,serv_type,name1,name2,name3,name4,nameb1,nameb2    FROM "
-                      "SERVER_DESCRIPTION WHERE id_project=? AND id_version=?",
+                      "SERVER_DESCRIPTION WHERE id_project=? AND id_version=? ORDER BY id_server",
                       {Num(projectId), Num(versionId)}, "LoadSysDescr - Exec1"))
         return FALSE;
     SQLRETURN rc;

@@ -194,6 +194,8 @@ extern "C" void OnFatalSignal(int signal, siginfo_t* info, void*)
         ::raise(signal);
 }
 
+extern "C" void OnBrokenPipe(int) {}
+
 std::terminate_handler g_previousTerminate = nullptr;
 
 void OnTerminate()
@@ -240,6 +242,15 @@ void InstallFatalEndHandlers()
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         ::sigaction(kSignals[i].number, &action, &g_previous[i]);
     }
+    // A write to a pipe or socket whose reader has gone fails with EPIPE where it is made,
+    // instead of ending the program without a word. A handler, unlike ignoring the signal, is
+    // not passed on to the programs this one starts.
+    struct sigaction brokenPipe
+    {};
+    brokenPipe.sa_handler = OnBrokenPipe;
+    sigemptyset(&brokenPipe.sa_mask);
+    brokenPipe.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &brokenPipe, nullptr);
     g_previousTerminate = std::set_terminate(OnTerminate);
     std::atexit(OnExit);
 }

@@ -9,7 +9,8 @@
 #include <ctime>
 #include <string>
 
-// Installs the handlers (once; later calls do nothing).
+// Installs the handlers (once; later calls do nothing). A broken pipe no longer ends the
+// program: the write that met it fails with EPIPE.
 void InstallFatalEndHandlers();
 // The file the line goes to: the program log's; null or empty for none.
 void SetFatalEndLogFile(const char* path);

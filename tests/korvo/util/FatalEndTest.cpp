@@ -65,6 +65,13 @@ void EndByException() noexcept
     ThrowUncaught();
 }
 
+// An end through exit(), whatever its status (the leak check of a sanitizer build may turn a
+// forked child's 0 into 1).
+bool EndedByExit(int status)
+{
+    return WIFEXITED(status);
+}
+
 // The end the signal gives: killed by it, or ended with a failure by the handler that was
 // there before (the sanitizer's report of a fault ends the program so).
 struct EndedBySignal
@@ -122,7 +129,7 @@ TEST(FatalEndTest, EachEndWritesItsCauseIntoTheLogAndThenEndsAsBefore)
     }
 }
 
-TEST(FatalEndTest, TheOwnEndAndAnUnsetLogWriteNothing)
+TEST(FatalEndTest, TheOwnEndABrokenPipeAndAnUnsetLogWriteNothing)
 {
     // The child is a fork of this process: the log path is the one made here.
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -135,7 +142,16 @@ TEST(FatalEndTest, TheOwnEndAndAnUnsetLogWriteNothing)
             MarkProgramEnd();
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "");
+        EndedByExit, "");
+    EXPECT_EQ(ReadFile(log), "");
+    // A broken pipe is the failing write's to handle: the program goes on.
+    EXPECT_EXIT(
+        {
+            Arm(log);
+            ::raise(SIGPIPE);
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(5), "");
     EXPECT_EQ(ReadFile(log), "");
     // Without a log file there is nowhere to write, and the signal still ends the program.
     EXPECT_EXIT(

@@ -1,6 +1,7 @@
 // The main program: the application object, the process-wide sinks it installs before
 // anything runs, and the program entry.
 #include "korvo/app/KorvolibApp.h"
+#include "korvo/util/FatalEnd.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "platform/db/Diagnostics.h"
@@ -23,5 +24,9 @@ int main(int argc, char** argv)
         if (!AddLayerLine(line.GetString()))
             std::fprintf(stderr, "%s\n", line.GetString());
     });
-    return AfxWinMain(argc, argv);
+    // Whatever ends the program before its own end says so in the program log.
+    InstallFatalEndHandlers();
+    const int result = AfxWinMain(argc, argv);
+    MarkProgramEnd();
+    return result;
 }

@@ -16,7 +16,7 @@ PACKAGES="
     libsodium-dev libcups2-dev libcanberra-dev locales
     clang libclang-rt-14-dev
     libmuparser-dev liblua5.4-dev libluajit-5.1-dev
-    imagemagick x11-utils xdotool poppler-utils
+    imagemagick x11-utils xdotool poppler-utils openbox
     python3 sqlite3
 "
 

@@ -66,6 +66,9 @@ public:
     static constexpr UINT kPanelTemplate = 4000;
     // Posted at the end of the sheet's initialisation (a private message of the sheet).
     static constexpr UINT kApplyPlacementMessage = 0x8000 + 0x451;
+    // Posted with a node of the sheet's lists (lParam): the tree selects it and the sheet shows
+    // it, once the page that asked has finished its command (the node's pages may replace it).
+    static constexpr UINT kShowObjectMessage = 0x8000 + 0x452;
     static constexpr int kFullVariablePages = 9;
     static constexpr int kReducedVariablePages = 4;
 
@@ -193,6 +196,7 @@ protected:
     void OnGetMinMaxInfo(MINMAXINFO* info);
     void OnTimer(UINT_PTR id);
     LRESULT OnApplyPlacement(WPARAM, LPARAM);
+    LRESULT OnShowObjectPosted(WPARAM, LPARAM);
     void ApplyStoredPlacement();
     DECLARE_MESSAGE_MAP()
 

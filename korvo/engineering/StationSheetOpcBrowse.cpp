@@ -151,6 +151,7 @@ void CDbsPage::BrowseOpcServer(CDbs* dbs)
         server.pointer, [&sheet](const char* name) { return sheet.IsPMakerNameUsed(name); }, &sheet);
     if (dialog.DoModal() != IDOK)
         return;
+    CPMakerConf* last = nullptr;
     for (int i = 0; i < dialog.m_result.GetSize(); ++i)
     {
         CTreeItem* item = dialog.m_result[i];
@@ -165,6 +166,13 @@ void CDbsPage::BrowseOpcServer(CDbs* dbs)
         proposed.Flags.ConstType = static_cast<BYTE>(ItemValueType(item->GetNode()));
         CPMakerConf* variable = sheet.InsertPMaker(&proposed, dbs, FALSE, CStationSheet::kVariableInserted);
         if (variable)
+        {
             variable->SetText(kDDEItemName, itemId);
+            last = variable;
+        }
     }
+    // The new variables are in the tree; the last one is selected and shown, as a variable
+    // the engineer made himself would be.
+    if (last)
+        sheet.PostMessage(CStationSheet::kShowObjectMessage, 0, reinterpret_cast<LPARAM>(last));
 }

@@ -20,6 +20,7 @@ ON_WM_SIZE()
 ON_WM_GETMINMAXINFO()
 ON_WM_TIMER()
 ON_MESSAGE(CStationSheet::kApplyPlacementMessage, OnApplyPlacement)
+ON_MESSAGE(CStationSheet::kShowObjectMessage, OnShowObjectPosted)
 END_MESSAGE_MAP()
 
 BOOL CStationSheet::OnInitDialog()
@@ -59,6 +60,15 @@ LRESULT CStationSheet::OnApplyPlacement(WPARAM, LPARAM)
 {
     ApplyStoredPlacement();
     m_bInitialising = FALSE;
+    return 0;
+}
+
+LRESULT CStationSheet::OnShowObjectPosted(WPARAM, LPARAM lParam)
+{
+    // The node may have gone since it was posted.
+    auto* object = reinterpret_cast<CComStaDbsPmk*>(lParam);
+    if (object && HoldsObject(object))
+        ShowObject(object);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // reports and drops its oldest lines, so counting from its end would write the wrong lines.
 #include "korvo/util/ProgramLog.h"
 
+#include "korvo/util/FatalEnd.h"
 #include "korvo/util/LocaleTime.h"
 #include "korvo/util/Utilities.h"
 
@@ -116,6 +117,8 @@ void CProgramLog::SetLogFile(const char* programFolder, DWORD maxLogFile, DWORD 
     m_programFolder = programFolder ? programFolder : "";
     m_maxLogFile = maxLogFile;
     m_normLogFile = std::min(normLogFile, maxLogFile);
+    // A fatal end writes its cause into the same file.
+    SetFatalEndLogFile(m_programFolder.IsEmpty() ? nullptr : GetLogFilePath().GetString());
 }
 
 CString CProgramLog::GetLogFilePath() const

@@ -544,6 +544,13 @@ bool CreateUiApplication(int& argc, char** argv)
     // Debian's default dispatcher (glib) reports "about to block" while posted events still
     // wait; the plain one is exact. Qt reads the variable when the application is made.
     ::setenv("QT_NO_GLIB", "1", 1);
+    // A window that another one owns gets a window of the display server when it is made (see
+    // CreateWindowEx). By default the toolkit then gives every child of the owner one as well,
+    // and the server finds the window under the mouse by its own stacking: the frame of a
+    // group box or a label lies over the buttons it frames and takes their clicks, as the
+    // toolkit's letting clicks through holds only among its own widgets. Children stay the
+    // toolkit's.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     g_argc = argc;
     new UiApplication(g_argc, argv);
     argc = g_argc;

@@ -7,6 +7,7 @@
 
 #include "korvo/comm/opc/OPCItemBrowseDlg.h"
 #include "korvo/engineering/SystemSettings.h"
+#include "korvo/tools/TreePage.h"
 #include "korvo/util/SystemServices.h"
 
 #include "browser/BaseBrowserObject.h"
@@ -539,4 +540,30 @@ TEST_F(StationSheetOpcBrowseTest, AnUnregisteredBrowserIsRegisteredOnceAndTheNex
            [](ScriptedSheet& sheet) { EXPECT_EQ(sheet.Station("Line")->GetDbs(0)->GetVariableCount(), 0); });
     EXPECT_EQ(boxes.size(), 1u);
     UnregisterClassEntries(CLSID_OPCBrowser);
+}
+
+TEST_F(StationSheetOpcBrowseTest, BrowsedVariablesAreInTheTreeAtOnceAndTheLastIsSelected)
+{
+    RegisterBrowser();
+    Browse(PickAll, [](ScriptedSheet& sheet) {
+        CKorvoMultiTab& tree = sheet.m_pPanel->GetTree();
+        CTreePage* page = tree.GetTreePage();
+        ASSERT_NE(page, nullptr);
+        const CDbs* block = sheet.Station("Line")->GetDbs(0);
+        ASSERT_EQ(block->GetVariableCount(), 7);
+        for (const char* name : {"Plant_Count", "Plant_Flow", "Plant_Label", "Plant_Level", "Plant_Mode",
+                                 "Plant_Raw", "Plant_State"})
+        {
+            SCOPED_TRACE(name);
+            EXPECT_NE(page->FindItem(reinterpret_cast<DWORD_PTR>(sheet.Variable(name))), nullptr);
+        }
+        // The last picked item's variable is the tree's current node, and the sheet shows it.
+        CPMakerConf* last = sheet.Variable("Plant_State");
+        EXPECT_EQ(tree.GetCurrentObject(), reinterpret_cast<DWORD_PTR>(last));
+        const HTREEITEM item = page->FindItem(reinterpret_cast<DWORD_PTR>(last));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(page->GetSelectedItem(), item);
+        EXPECT_EQ(sheet.m_pSelected, last);
+        SaveScreenshot(sheet.m_hWnd, "opc_browse_selects_the_new_variable.png");
+    });
 }

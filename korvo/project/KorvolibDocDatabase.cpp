@@ -9,6 +9,7 @@
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/repository/ConfDatabase.h"
+#include "korvo/screens/OneItem.h"
 #include "korvo/tools/Progres2Dlg.h"
 
 #include "platform/ui/MessageBox.h"
@@ -231,6 +232,9 @@ BOOL CKorvolibDoc::LoadFromDatabase()
     auto fresh = std::make_unique<CProjectContent>();
     CProjectContent& c = *fresh;
     CProjectContent::DeleteObjects(c.m_pagePositions);
+    // The database keeps no default line settings: a loaded project has a new project's, as a
+    // project file must hold them.
+    c.m_pDefaultLines = new CCaraGl;
 
     // A failed step closes the work it opened and forgets the connection; the open project
     // stays.

@@ -415,6 +415,281 @@ TEST_P(DocumentDatabaseIdentityTest, GroupMembersAndAssignedObjectsPointAtTheRow
     }
 }
 
+// ---- A whole project taken from files into the database and back ----
+
+// An object's stored record, as hexadecimal text.
+std::string Record(CObject& object)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        object.Serialize(ar);
+        ar.Close();
+    }
+    std::string text;
+    const BYTE* data = file.GetData();
+    for (ULONGLONG i = 0; i < file.GetLength(); ++i)
+    {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", data[i]);
+        text += digits;
+    }
+    return text;
+}
+
+void RegistryLines(CKorvolibDoc& doc, BYTE kind, std::vector<std::string>& lines)
+{
+    CMapStringToOb& registry = *doc.GetRegistry(kind);
+    POSITION position = registry.GetStartPosition();
+    while (position)
+    {
+        CString name;
+        CObject* object = nullptr;
+        registry.GetNextAssoc(position, name, object);
+        auto* entry = static_cast<CTypeObject*>(object);
+        std::string line = std::string("registry ") + static_cast<char>(kind) + " " + name.Str() + " " +
+                           std::to_string(entry->m_nId);
+        if (auto* script = dynamic_cast<CConfMathObject*>(entry))
+            line += " text " + std::string(script->m_strText.Str());
+        if (auto* group = dynamic_cast<CConfGroup*>(entry))
+            for (const std::string& member : Names(group->m_members))
+                line += " " + member;
+        lines.push_back(line);
+    }
+}
+
+// Every part of a project the database keeps, a line each, in a fixed order: stations, data
+// blocks and variables (their stored records), event definitions, pages with their items,
+// script modules, groups and the other registries, applications and what each computer is
+// given, and the sound names.
+std::vector<std::string> Contents(CKorvolibDoc& doc)
+{
+    CProjectContent& c = doc.Content();
+    std::vector<std::string> lines;
+    for (INT_PTR s = 0; s < c.m_stations.GetSize(); ++s)
+    {
+        auto* station = static_cast<CStation*>(c.m_stations[s]);
+        std::string homes;
+        for (INT_PTR h = 0; h < station->CompHome.GetSize(); ++h)
+            homes += " " + std::string(station->CompHome[h].Str());
+        lines.push_back("station " + std::string(station->StationName.Str()) + " " +
+                        std::to_string(station->StAttr1) + " " + std::to_string(station->StAttr2) + " " +
+                        std::to_string(station->TypeComm) + " " + std::to_string(station->SwitchAuto) +
+                        " server " + station->GetDescription()->GetName().Str() + homes);
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+        {
+            CDbs* block = station->GetDbs(b);
+            lines.push_back("block " + std::string(block->BufferName.Str()) + " " +
+                            std::to_string(block->BufferSize) + " " + std::to_string(block->Period) + " " +
+                            std::to_string(block->BuffAttr1) + " " + std::to_string(block->ExpireTime));
+            for (int v = 0; v < block->GetVariableCount(); ++v)
+                lines.push_back("variable " + std::string(block->GetVariable(v)->GetNameText()) + " " +
+                                Record(*block->GetVariable(v)));
+        }
+    }
+    for (INT_PTR i = 0; i < c.m_events.GetSize(); ++i)
+    {
+        auto* event = static_cast<CErrorMessage*>(c.m_events[i]);
+        lines.push_back("event " + std::string(event->GetText(CErrorMessage::kTextKey)) + " " +
+                        Record(*event));
+    }
+    for (int i = 0; i < c.m_pages.GetSize(); ++i)
+    {
+        COnePage* page = c.GetPage(i);
+        lines.push_back("page " + std::string(page->m_strName.Str()) + " " + std::to_string(page->m_nDbId) +
+                        " " + std::to_string(page->GetItemCount()) + " " + Record(*page));
+    }
+    for (BYTE kind : {CTypeObject::kMath, CTypeObject::kGroup, CTypeObject::kTag, CTypeObject::kEvent,
+                      CTypeObject::kScreen})
+        RegistryLines(doc, kind, lines);
+    for (INT_PTR i = 0; i < c.m_appAssignments.GetSize(); ++i)
+    {
+        auto* application = static_cast<CDbsAppConfProp*>(c.m_appAssignments[i]);
+        lines.push_back("application " + std::string(application->m_strName.Str()) + " " +
+                        application->m_strComment.Str());
+    }
+    for (INT_PTR i = 0; i < c.m_objectAssignments.GetSize(); ++i)
+    {
+        auto* entry = static_cast<CDbsConfObject*>(c.m_objectAssignments[i]);
+        std::string line =
+            "computer " + std::string(entry->m_strComputer.Str()) + " " + entry->m_strApplication.Str();
+        for (const std::string& object : Names(entry->m_objects))
+            line += " " + object;
+        lines.push_back(line);
+    }
+    for (INT_PTR i = 0; i < c.m_alarmTexts.GetSize(); ++i)
+        if (!c.m_alarmTexts[i].IsEmpty())
+            lines.push_back("sound " + std::to_string(i) + " " + c.m_alarmTexts[i].Str());
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A project with something of every kind the database keeps, every object numbered.
+void BuildWholePlant(CKorvolibDoc& doc)
+{
+    BuildPlant(doc, {{"LEVEL", 500}, {"FLOW", 501}, {"TEMP", 502}}, {{"HIGH", 700}, {"LOW", 701}});
+    CProjectContent& c = doc.Content();
+    auto* station = static_cast<CStation*>(c.m_stations[0]);
+    station->StAttr1 = 3;
+    station->CompHome.Add("PC1");
+    station->GetDbs(0)->BufferSize = 64;
+    station->GetDbs(0)->Period = 1000;
+    CPMakerConf* level = station->GetDbs(0)->GetVariable(0);
+    level->Flags.ConstType = kValueLong;
+    level->MinEngineer.SetLong(0);
+    level->MaxEngineer.SetLong(100);
+    level->Hi.SetLong(90);
+    level->Flags.WarnMessHi = 1;
+    level->SetText(kTextComment, "tank level");
+    auto* second = new CStation;
+    second->StationName = "MEM";
+    auto* memoryBlock = new CDbs;
+    memoryBlock->BufferName = "M1";
+    second->AddDbs(memoryBlock);
+    auto* counter = new CPMaker(memoryBlock);
+    counter->SetText(kPMakerName, "COUNT");
+    counter->PMakerID = 503;
+    counter->MakeConsistent();
+    memoryBlock->AddVariable(counter);
+    c.m_stations.Add(second);
+    static_cast<CErrorMessage*>(c.m_events[0])->SetText(CErrorMessage::kTextMessage, "too high");
+    c.GetPage(0)->m_nDbId = 800;
+    auto* item = new COneItem;
+    item->AddObject(new CKisRect);
+    c.GetPage(0)->AddItem(item);
+    auto* trends = new COnePage;
+    trends->m_strName = "TRENDS";
+    trends->m_nDbId = 801;
+    c.m_pages.Add(trends);
+    c.m_pagePositions.Add(new CComplexWindowPos);
+    c.RebuildVariableList();
+    doc.SyncTypeObjects();
+    auto* script = new CConfMathObject;
+    script->m_strName = "CALC";
+    script->m_strText = "x = 1;";
+    script->m_nId = 900;
+    c.m_registryM.SetAt("CALC", script);
+    AddGroup(doc, {"T:LEVEL", "S:PAGE", "M:CALC"});
+    Entry(doc, CTypeObject::kGroup, "G")->m_nId = 901;
+    Assign(doc, {"G:G", "T:FLOW", "E:HIGH"});
+    c.m_alarmTexts[2] = "horn.wav";
+}
+
+// One change of every kind: a station, a data block, a variable's limit and its message, an
+// event definition, a page's items, a script, a group, a computer's objects, a sound.
+void EditOneOfEach(CKorvolibDoc& doc)
+{
+    // By name: a load orders the stations by their servers.
+    CProjectContent& c = doc.Content();
+    for (INT_PTR s = 0; s < c.m_stations.GetSize(); ++s)
+    {
+        auto* station = static_cast<CStation*>(c.m_stations[s]);
+        if (station->StationName != "ST1")
+            continue;
+        station->StAttr1 = 4;
+        station->GetDbs(0)->Period = 2000;
+        CPMakerConf* level = station->GetDbs(0)->GetVariable(0);
+        level->Hi.SetLong(95);
+        level->Flags.CritMessHi = 1;
+    }
+    for (INT_PTR i = 0; i < c.m_events.GetSize(); ++i)
+        if (auto* event = static_cast<CErrorMessage*>(c.m_events[i]);
+            std::string(event->GetText(CErrorMessage::kTextKey)) == "LOW")
+            event->SetText(CErrorMessage::kTextMessage, "too low");
+    for (int i = 0; i < c.m_pages.GetSize(); ++i)
+        if (c.GetPage(i)->m_strName == "TRENDS")
+        {
+            auto* item = new COneItem;
+            item->AddObject(new CKisRect);
+            c.GetPage(i)->AddItem(item);
+        }
+    static_cast<CConfMathObject*>(Entry(doc, CTypeObject::kMath, "CALC"))->m_strText = "x = 2;";
+    static_cast<CConfGroup*>(Entry(doc, CTypeObject::kGroup, "G"))
+        ->m_members.Add(Entry(doc, CTypeObject::kTag, "TEMP"));
+    static_cast<CDbsConfObject*>(c.m_objectAssignments[0])
+        ->m_objects.Add(Entry(doc, CTypeObject::kScreen, "TRENDS"));
+    c.m_alarmTexts[3] = "bell.wav";
+}
+
+struct DocumentDatabaseRoundTripTest : DocumentDatabaseIdentityTest
+{
+    CProjectFiles files;
+    CSeam<ProjectCompanionFiles>::CScoped filesInstalled{&files};
+
+    // The project exported into a folder of its own and opened from there.
+    std::vector<std::string> Exported(CKorvolibDoc& doc, const std::string& name)
+    {
+        const std::string folder = m_folder + "/" + name;
+        std::filesystem::create_directories(folder);
+        const CString path = SystemPath(folder + "/PLANT.KPR");
+        doc.SyncTypeObjects();
+        EXPECT_TRUE(doc.OnSaveDocument(path)) << LastMessage();
+        CKorvolibDoc opened;
+        EXPECT_TRUE(opened.OnOpenDocument(path)) << LastMessage();
+        return Contents(opened);
+    }
+};
+
+TEST_P(DocumentDatabaseRoundTripTest, AFileProjectTakenIntoTheDatabaseAndBackDiffersOnlyByItsEdits)
+{
+    keepIds = TRUE;
+    std::vector<std::string> first;
+    {
+        CKorvolibDoc built;
+        built.OnNewDocument();
+        BuildWholePlant(built);
+        first = Exported(built, "first");
+    }
+    const CString firstPath = SystemPath(m_folder + "/first/PLANT.KPR");
+    {
+        CKorvolibDoc fromFiles;
+        ASSERT_TRUE(fromFiles.OnOpenDocument(firstPath)) << LastMessage();
+        ASSERT_TRUE(SaveAsNewProject(fromFiles, "PLANT")) << LastMessage();
+        ASSERT_TRUE(fromFiles.CloseDatabaseWork());
+    }
+    {
+        auto loaded = Load(1);
+        ASSERT_NE(loaded, nullptr) << LastMessage();
+        EditOneOfEach(*loaded);
+        ASSERT_TRUE(Save(*loaded)) << LastMessage();
+        ASSERT_TRUE(loaded->CloseDatabaseWork());
+    }
+    auto again = Load(1);
+    ASSERT_NE(again, nullptr) << LastMessage();
+    const std::vector<std::string> roundTrip = Exported(*again, "back");
+
+    // The same edits made to the project from files.
+    CKorvolibDoc edited;
+    ASSERT_TRUE(edited.OnOpenDocument(firstPath)) << LastMessage();
+    EditOneOfEach(edited);
+    const std::vector<std::string> expected = Exported(edited, "expected");
+    // Compared line by line: what came back differently, and what the edited files hold instead.
+    std::vector<std::string> lost, gained;
+    std::set_difference(expected.begin(), expected.end(), roundTrip.begin(), roundTrip.end(),
+                        std::back_inserter(lost));
+    std::set_difference(roundTrip.begin(), roundTrip.end(), expected.begin(), expected.end(),
+                        std::back_inserter(gained));
+    EXPECT_EQ(gained, lost);
+    EXPECT_TRUE(lost.empty());
+    // The edits show: every kind edited changed a line of the first export.
+    std::vector<std::string> changed;
+    std::set_difference(expected.begin(), expected.end(), first.begin(), first.end(),
+                        std::back_inserter(changed));
+    for (const char* kind : {"station ST1", "block B1", "variable LEVEL", "event LOW", "page TRENDS",
+                             "registry M CALC", "registry G G", "computer PC1", "sound 3"})
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(std::count_if(changed.begin(), changed.end(),
+                                [kind](const std::string& line) { return line.rfind(kind, 0) == 0; }),
+                  1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DocumentDatabaseRoundTripTest,
+                         ::testing::Values(korvo::test::ConfDriver::SQLite,
+                                           korvo::test::ConfDriver::PostgreSQL),
+                         korvo::test::ConfDriverName);
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DocumentDatabaseIdentityTest,
                          ::testing::Values(korvo::test::ConfDriver::SQLite,
                                            korvo::test::ConfDriver::PostgreSQL),

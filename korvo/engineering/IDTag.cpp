@@ -186,7 +186,7 @@ void CIDTagTree::Load(int category)
                 if (message == nullptr)
                     continue;
                 const char* name = message->GetTexts().GetSize() > 0 ? message->GetText(0) : "";
-                node.Children().push_back(std::make_unique<CIDTag>(name, ClampId(message->m_databaseId),
+                node.Children().push_back(std::make_unique<CIDTag>(name, ClampId(message->m_variableId),
                                                                    CIDTag::kMessage, &node, message));
             }
         break;
@@ -451,7 +451,7 @@ void CIDTagTree::WriteBack()
                 static_cast<CPMakerConf*>(tag->GetObject())->PMakerID = id;
                 break;
             case CIDTag::kMessage:
-                static_cast<CErrorMessage*>(tag->GetObject())->m_databaseId = id;
+                static_cast<CErrorMessage*>(tag->GetObject())->m_variableId = id;
                 break;
             case CIDTag::kModule:
             case CIDTag::kGroup:

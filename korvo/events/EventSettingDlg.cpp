@@ -539,7 +539,7 @@ int CEventSettingDlg::FindByName(const CObArray& list, const CString& name) cons
 
 BOOL CEventSettingDlg::HasNumber(const CErrorMessage& definition)
 {
-    return definition.m_variableId != 0 || definition.m_databaseId != 0;
+    return definition.m_variableId != 0;
 }
 
 CErrorMessage* CEventSettingDlg::MakePlaceholder(const CErrorMessage& definition)
@@ -547,7 +547,6 @@ CErrorMessage* CEventSettingDlg::MakePlaceholder(const CErrorMessage& definition
     auto* placeholder = new CErrorMessage();
     placeholder->SetText(CErrorMessage::kTextKey, definition.GetText(CErrorMessage::kTextKey));
     placeholder->m_variableId = definition.m_variableId;
-    placeholder->m_databaseId = definition.m_databaseId;
     placeholder->m_options |= CErrorMessage::kOptionPlaceholder;
     return placeholder;
 }
@@ -728,7 +727,6 @@ void CEventSettingDlg::OnNew()
     }
     std::unique_ptr<CErrorMessage> definition;
     DWORD number = 0;
-    DWORD databaseId = 0;
     if (IsDatabaseMode())
     {
         const int deleted = FindByName(m_list2, name);
@@ -737,7 +735,6 @@ void CEventSettingDlg::OnNew()
             std::unique_ptr<CErrorMessage> taken(static_cast<CErrorMessage*>(m_list2[deleted]));
             m_list2.RemoveAt(deleted);
             number = taken->m_variableId;
-            databaseId = taken->m_databaseId;
             if (!(taken->m_options & CErrorMessage::kOptionPlaceholder) &&
                 Question(IDS_EVENT_TAKE_BACK, name) == IDYES)
                 definition = std::move(taken);
@@ -750,7 +747,6 @@ void CEventSettingDlg::OnNew()
         definition->SetText(CErrorMessage::kTextKey, name);
         definition->SetText(CErrorMessage::kTextName, variable->GetNameText());
         definition->m_variableId = number;
-        definition->m_databaseId = databaseId;
     }
     definition->m_options = static_cast<BYTE>(definition->m_options & ~CErrorMessage::kOptionPlaceholder);
     CErrorMessage* added = definition.release();
@@ -798,14 +794,12 @@ void CEventSettingDlg::OnRename()
             if (HasNumber(d))
                 m_list2.Add(MakePlaceholder(d));
             d.m_variableId = taken->m_variableId;
-            d.m_databaseId = taken->m_databaseId;
             delete taken;
         }
         else if (HasNumber(d))
         {
             m_list2.Add(MakePlaceholder(d));
             d.m_variableId = 0;
-            d.m_databaseId = 0;
         }
     }
     d.SetText(CErrorMessage::kTextKey, name);

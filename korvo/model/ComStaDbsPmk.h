@@ -42,9 +42,9 @@ public:
     void SetTreeFlags(BYTE mask) { m_treeFlags |= mask; }
     void ClearTreeFlags(BYTE keepMask) { m_treeFlags &= keepMask; }
 
-    // The object's identifier in the project database (its station, data block or tag row); 0
-    // while it has none. Kept in memory only: a save into the database updates the rows of a
-    // known identifier and creates rows for the others.
+    // A station's or data block's identifier in the project database; 0 while it has none. Kept
+    // in memory only: a save into the database updates the rows of a known identifier and
+    // creates rows for the others. A variable's identifier there is its stored `PMakerID`.
     DWORD m_databaseId = 0;
 
 protected:

@@ -67,8 +67,8 @@ CErrorMessage::CErrorMessage() = default;
 CErrorMessage::CErrorMessage(const CErrorMessage& other)
     : CObject(), m_groupMask(other.m_groupMask), m_kind(other.m_kind), m_variableId(other.m_variableId),
       m_rangeLow(other.m_rangeLow), m_rangeHigh(other.m_rangeHigh), m_flags(other.m_flags),
-      m_options(other.m_options), m_extra(other.m_extra), m_databaseId(other.m_databaseId),
-      m_texts(other.m_texts), m_pVariable(other.m_pVariable)
+      m_options(other.m_options), m_extra(other.m_extra), m_texts(other.m_texts),
+      m_pVariable(other.m_pVariable)
 {}
 
 CErrorMessage::~CErrorMessage()

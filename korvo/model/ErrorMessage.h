@@ -111,6 +111,8 @@ public:
 
     WORD m_groupMask = 0; // 0: every group
     BYTE m_kind = kKindRange;
+    // The event number (`EventID`), stored with the definition; in the project database it is the
+    // definition's row identifier as well.
     DWORD m_variableId = 0;
     LongOrFloat m_rangeLow;
     LongOrFloat m_rangeHigh;
@@ -119,9 +121,6 @@ public:
     BYTE m_options = kDefaultOptions;
     LongOrFloat m_activationValue;
     BYTE m_extra = 0;
-    // The definition's identifier in the project database; 0 while it has none. Kept in memory
-    // only: a save into the database updates the rows of a known identifier.
-    DWORD m_databaseId = 0;
 
 private:
     bool IsEnabledBy(WORD enabledGroups) const

@@ -395,6 +395,9 @@ BOOL CKorvolibDoc::SaveToDatabase()
             return fail(failed);
     }
     gateway.Close();
+    // The registries take the identifiers the save gave (a new project's rows, a variable that
+    // got its row only now).
+    SyncTypeObjects();
     // A project made by this save is the one the document is bound to now, with every lock.
     if (gateway.createdProject)
     {

@@ -4,9 +4,11 @@
 #include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/model/ConfGroup.h"
+#include "korvo/model/Dbs.h"
 #include "korvo/model/DbsConfObject.h"
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/model/PMaker.h"
+#include "korvo/model/PMakerConf.h"
+#include "korvo/model/Station.h"
 #include "korvo/model/TypeObject.h"
 #include "korvo/screens/OnePage.h"
 
@@ -120,12 +122,22 @@ void CKorvolibDoc::SyncTypeObjects()
         auto* event = static_cast<CErrorMessage*>(c.m_events[i]);
         events.emplace_back(CString(event->GetText(CErrorMessage::kTextKey)), event->m_variableId);
     }
+    // Every variable of every station's blocks: a project loaded from the database holds its
+    // variables as configurations, which the run-time list leaves out.
     std::vector<std::pair<CString, DWORD>> variables;
     c.RebuildVariableList();
-    for (int i = 0; i < c.m_allVariables.GetSize(); ++i)
+    for (int s = 0; s < c.m_stations.GetSize(); ++s)
     {
-        CPMaker* variable = c.m_allVariables.GetVariable(i);
-        variables.emplace_back(CString(variable->GetNameText()), variable->PMakerID);
+        auto* station = static_cast<CStation*>(c.m_stations[s]);
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+        {
+            CDbs* block = station->GetDbs(b);
+            for (int v = 0; v < block->GetVariableCount(); ++v)
+            {
+                const CPMakerConf* variable = block->GetVariable(v);
+                variables.emplace_back(CString(variable->GetNameText()), variable->PMakerID);
+            }
+        }
     }
 
     // Remember which objects are entries before the sync: a reference to an entry that the

@@ -1,6 +1,6 @@
 // Groups, applications and the objects assigned to each computer of an application, in the
-// project database. Members and assigned objects are named-object registry entries; an entry
-// without an identifier finds its object's row by name, and one without a row fails the step.
+// project database. Members and assigned objects are named-object registry entries; a save
+// writes each as the row of its name in the project, and one without a row fails the step.
 // Reading builds the entries back into the registries the caller passes (one per kind), which
 // own them; an entry already registered under its name is taken as it is.
 #include "korvo/repository/ConfDatabase.h"
@@ -16,6 +16,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -77,22 +79,45 @@ void SizeRegistry(CMapStringToOb& registry, std::size_t names)
 }
 } // namespace
 
-BOOL CConfDatabase::EntryId(CTypeObject& entry, const char* label)
+BOOL CConfDatabase::EntryIds(const std::vector<CTypeObject*>& entries, const char* label)
 {
-    if (entry.m_nId)
-        return TRUE;
-    const KindTable* kind = TableOf(entry.m_nType);
-    if (!kind)
-        return Log(label, "the entry " + entry.m_strName + " has no kind");
-    const std::string sql = std::string("SELECT ") + kind->idColumn + " FROM " + kind->table +
-                            " WHERE id_project=? AND " + kind->nameColumn + "=?";
-    DWORD id = 0;
-    if (!FindIdByName(sql.c_str(), {Num(writeProjectId), ConfArgument::OfText(entry.m_strName.GetString())},
-                      label, id))
-        return FALSE;
-    if (!id)
-        return Log(label, "no object is named " + entry.m_strName);
-    entry.m_nId = id;
+    // The identifiers an entry carries may be from before this save (a project from files, a
+    // project saved as a new one, an object made since the registry was brought in line): the
+    // row of the name is the one a member or an assigned object stands for.
+    std::map<BYTE, std::vector<CTypeObject*>> byKind;
+    for (CTypeObject* entry : entries)
+        if (entry)
+            byKind[entry->m_nType].push_back(entry);
+    for (auto& [letter, list] : byKind)
+    {
+        const KindTable* kind = TableOf(letter);
+        if (!kind)
+            return Log(label, "the entry " + list.front()->m_strName + " has no kind");
+        const std::string sql = std::string("SELECT ") + kind->nameColumn + "," + kind->idColumn + " FROM " +
+                                kind->table + " WHERE id_project=?";
+        ConfStep step(*this);
+        if (!step.Alloc(label) || !step.Execute(sql.c_str(), {Num(writeProjectId)}, label))
+            return FALSE;
+        std::unordered_map<std::string, DWORD> ids;
+        SQLRETURN rc;
+        while (IsRow(rc = step.Fetch()))
+        {
+            CString name;
+            long long id = 0;
+            if (!step.Text(1, name) || !step.Whole(2, 1, 0xFFFFFFFFLL, id, label))
+                return FALSE;
+            ids.emplace(name.Str(), static_cast<DWORD>(id));
+        }
+        if (!CheckResult(rc, step.Handle(), label))
+            return FALSE;
+        for (CTypeObject* entry : list)
+        {
+            const auto found = ids.find(entry->m_strName.Str());
+            if (found == ids.end())
+                return Log(label, "no object is named " + entry->m_strName);
+            entry->m_nId = found->second;
+        }
+    }
     return TRUE;
 }
 
@@ -110,8 +135,7 @@ BOOL CConfDatabase::SaveGroupContent(CConfGroup& group)
             continue;
         if (member == &group)
             return Log("SaveGroup - Exec1", "the group " + group.m_strName + " contains itself");
-        if (!EntryId(*member, "SaveApplications - Exec5") ||
-            !step.Execute(
+        if (!step.Execute(
                 "INSERT INTO GROUP_CONTENT(id_project,id_version,id_group,group_num,id_object,type_object)"
                 "      VALUES(?,0,?,?,?,?)",
                 {Num(writeProjectId), Num(group.m_nId), Num(i), Num(member->m_nId),
@@ -173,10 +197,24 @@ BOOL CConfDatabase::SaveGroups(CMapStringToOb& groups, CObArray& deletedGroups)
                           {Num(writeProjectId), name}, "SaveApplications - Exec4", group->m_nId))
             return FALSE;
     }
+    // Every member by name, once every group has its row: a member is written as the row it
+    // names in this project.
+    const bool deletedToo = !(createProject && !keepIds);
+    std::vector<CTypeObject*> members;
+    for (CConfGroup* group : list)
+        for (INT_PTR i = 0; i < group->m_members.GetSize(); ++i)
+            members.push_back(group->m_members[i]);
+    for (INT_PTR i = 0; deletedToo && i < deletedGroups.GetSize(); ++i)
+        if (auto* group = dynamic_cast<CConfGroup*>(deletedGroups[i]);
+            group && group->m_nId && !group->IsDataMissing())
+            for (INT_PTR m = 0; m < group->m_members.GetSize(); ++m)
+                members.push_back(group->m_members[m]);
+    if (!EntryIds(members, "SaveApplications - Exec5"))
+        return FALSE;
     for (CConfGroup* group : list)
         if (!SaveGroupContent(*group))
             return FALSE;
-    if (createProject && !keepIds)
+    if (!deletedToo)
         return TRUE;
     for (INT_PTR i = 0; i < deletedGroups.GetSize(); ++i)
     {
@@ -288,6 +326,14 @@ BOOL CConfDatabase::SaveObjectList(CObArray& entries)
         !step.Execute("DELETE FROM OBJECT_LIST WHERE id_project=? AND id_version=0", {Num(writeProjectId)},
                       "SaveObjectList - Exec1"))
         return FALSE;
+    std::vector<CTypeObject*> objects;
+    for (INT_PTR i = 0; i < entries.GetSize(); ++i)
+        if (auto* entry = dynamic_cast<CDbsConfObject*>(entries[i]);
+            entry && entry->m_nApplicationId && entry->m_nComputerId)
+            for (INT_PTR n = 0; n < entry->m_objects.GetSize(); ++n)
+                objects.push_back(entry->m_objects[n]);
+    if (!EntryIds(objects, "SaveObjectList - Exec1"))
+        return FALSE;
     for (INT_PTR i = 0; i < entries.GetSize(); ++i)
     {
         auto* entry = dynamic_cast<CDbsConfObject*>(entries[i]);
@@ -298,8 +344,7 @@ BOOL CConfDatabase::SaveObjectList(CObArray& entries)
             CTypeObject* object = entry->m_objects[n];
             if (!object)
                 continue;
-            if (!EntryId(*object, "SaveObjectList - Exec1") ||
-                !step.Execute(
+            if (!step.Execute(
                     "INSERT INTO OBJECT_LIST(id_project,id_version,id_application,id_computer,        "
                     "object_list_num,id_object) VALUES(?,0,?,?,?,?)",
                     {Num(writeProjectId), Num(entry->m_nApplicationId), Num(entry->m_nComputerId), Num(n),

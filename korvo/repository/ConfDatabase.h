@@ -382,7 +382,9 @@ private:
     BOOL SaveEvent(CErrorMessage& event);
     BOOL SaveMath(CConfMathObject& script);
     BOOL SaveScreen(COnePage& page);
-    BOOL EntryId(CTypeObject& entry, const char* label);
+    // Gives every entry the identifier of its object's row in the project written to, found by
+    // name (one statement for each kind the entries hold); a name without a row fails.
+    BOOL EntryIds(const std::vector<CTypeObject*>& entries, const char* label);
     BOOL SaveGroupContent(CConfGroup& group);
     CTypeObject* RegisteredEntry(ConfRegistries& registries, BYTE kind, const CString& name, DWORD id);
     BOOL EntryOfId(ConfRegistries& registries, BYTE kind, DWORD id, CTypeObject*& entry);
@@ -395,6 +397,12 @@ private:
     // the working version does not hold yet (made in another version, found by its name) gets
     // its row there.
     BOOL KeepInWorkingVersion(DWORD objectId, const char* label);
+    // Settles which row each object of one kind stands for before a save into an existing
+    // project (one statement for the kind): the row of its name when the project has one; else
+    // the row of its identifier, renamed, unless that row's name or the identifier belongs to
+    // another object of the save; else none (a new row).
+    BOOL SettleIdsByName(const char* table, const char* idColumn, const char* nameColumn,
+                         const std::vector<std::pair<CString, DWORD*>>& objects, const char* label);
     // Whether this computer holds an open work on the project being written.
     BOOL HoldsOpenWork();
     BOOL LoadEventList(CObArray& events, bool deleted);

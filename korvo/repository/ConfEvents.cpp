@@ -28,32 +28,43 @@ BOOL CConfDatabase::SaveEvent(CErrorMessage& event)
     if (!step.Alloc("SaveEvent - Alloc1"))
         return FALSE;
     const CString name = event.GetText(CErrorMessage::kTextKey);
-    if (!createProject && !event.m_databaseId &&
+    if (!createProject && !event.m_variableId &&
         !FindIdByName("SELECT id_event FROM EVENT WHERE id_project=? AND event_name=?",
                       {Num(writeProjectId), ConfArgument::OfText(name.GetString())}, "SaveEvent - Exec2",
-                      event.m_databaseId))
+                      event.m_variableId))
         return FALSE;
-    bool update = !createProject && event.m_databaseId;
+    bool update = !createProject && event.m_variableId;
     if (update)
     {
         if (!step.Execute(
                 "UPDATE EVENT SET event_name=? WHERE id_project=? AND id_event=?",
-                {ConfArgument::OfText(name.GetString()), Num(writeProjectId), Num(event.m_databaseId)},
+                {ConfArgument::OfText(name.GetString()), Num(writeProjectId), Num(event.m_variableId)},
                 "SaveEvent - Exec1"))
             return FALSE;
-        // An identifier whose rows are gone (a save that was undone) makes the rows anew.
+        // A number that names no definition's row (changed by hand, or the rows of an undone
+        // save) takes the row of the name, when the project has one, else makes the rows anew.
         update = step.ChangedRows() != 0;
+        DWORD named = 0;
+        if (!update && !FindIdByName("SELECT id_event FROM EVENT WHERE id_project=? AND event_name=?",
+                                     {Num(writeProjectId), ConfArgument::OfText(name.GetString())},
+                                     "SaveEvent - Exec2", named))
+            return FALSE;
+        if (named)
+        {
+            event.m_variableId = named;
+            update = true;
+        }
     }
     if (update)
     {
-        if (!KeepInWorkingVersion(event.m_databaseId, "SaveEvent - Exec1"))
+        if (!KeepInWorkingVersion(event.m_variableId, "SaveEvent - Exec1"))
             return FALSE;
     }
     else
     {
         long long id = -1;
         if (keepIds)
-            id = event.m_databaseId ? event.m_databaseId : nextObjectId++;
+            id = event.m_variableId ? event.m_variableId : nextObjectId++;
         if (!CallRoutine("New_Object",
                          {Num(writeProjectId), ConfArgument::OfText(name.GetString()),
                           ConfArgument::OfText("E"), Num(id)},
@@ -64,9 +75,9 @@ BOOL CConfDatabase::SaveEvent(CErrorMessage& event)
         long long value = 0;
         if (!IsRow(step.Fetch()) || !step.Whole(1, 1, 0xFFFFFFFFLL, value, "SaveEvent - Exec2"))
             return Log("SaveEvent - Exec2", "the event " + name + " was not stored");
-        event.m_databaseId = static_cast<DWORD>(value);
+        event.m_variableId = static_cast<DWORD>(value);
     }
-    return SaveEventProp(event, event.m_databaseId);
+    return SaveEventProp(event, event.m_variableId);
 }
 
 BOOL CConfDatabase::SaveEvents(CObArray& events, CObArray& deletedEvents)
@@ -91,15 +102,15 @@ BOOL CConfDatabase::SaveEvents(CObArray& events, CObArray& deletedEvents)
     for (INT_PTR i = 0; i < deletedEvents.GetSize(); ++i)
     {
         auto* event = dynamic_cast<CErrorMessage*>(deletedEvents[i]);
-        if (!event || !event->m_databaseId)
+        if (!event || !event->m_variableId)
             continue;
         if (!step.Execute("UPDATE OBJECT_VERSION SET object_delete='Y'              WHERE id_project=? AND "
                           "id_version=0 AND id_object=?",
-                          {Num(writeProjectId), Num(event->m_databaseId)}, "SaveAshObject - Exec2"))
+                          {Num(writeProjectId), Num(event->m_variableId)}, "SaveAshObject - Exec2"))
             return FALSE;
         // A definition whose data never came from the database keeps the rows it has there.
         if (!(event->m_options & CErrorMessage::kOptionPlaceholder) &&
-            !SaveEventProp(*event, event->m_databaseId))
+            !SaveEventProp(*event, event->m_variableId))
             return FALSE;
     }
     return TRUE;
@@ -129,7 +140,7 @@ BOOL CConfDatabase::LoadEventList(CObArray& events, bool deleted)
         if (!step.Text(1, name) || !step.Whole(2, 1, 0xFFFFFFFFLL, id, label))
             return FALSE;
         event->SetText(CErrorMessage::kTextKey, name.GetString());
-        event->m_databaseId = static_cast<DWORD>(id);
+        event->m_variableId = static_cast<DWORD>(id);
         read.push_back(std::move(event));
     }
     if (!CheckResult(rc, step.Handle(), deleted ? "LoadAshObject - Exec1" : "LoadEvents - Fetch1"))
@@ -137,7 +148,7 @@ BOOL CConfDatabase::LoadEventList(CObArray& events, bool deleted)
     for (auto& event : read)
     {
         BOOL missing = FALSE;
-        if (!ReadEventProperties(*event, event->m_databaseId, deleted ? TRUE : FALSE, &missing))
+        if (!ReadEventProperties(*event, event->m_variableId, deleted ? TRUE : FALSE, &missing))
             return FALSE;
         if (missing)
             event->m_options |= CErrorMessage::kOptionPlaceholder;

@@ -16,6 +16,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -86,6 +90,58 @@ BOOL CConfDatabase::KeepInWorkingVersion(DWORD objectId, const char* label)
         {ConfArgument::Of(writeProjectId), ConfArgument::Of(objectId)}, label);
 }
 
+BOOL CConfDatabase::SettleIdsByName(const char* table, const char* idColumn, const char* nameColumn,
+                                    const std::vector<std::pair<CString, DWORD*>>& objects, const char* label)
+{
+    // The identifiers come from files too (a system description or event definitions read into
+    // a project of the database, numbers changed by hand): updating a row under such a number
+    // would rename another object's row.
+    if (objects.empty())
+        return TRUE;
+    const std::string sql =
+        std::string("SELECT ") + nameColumn + "," + idColumn + " FROM " + table + " WHERE id_project=?";
+    ConfStep step(*this);
+    if (!step.Alloc(label) || !step.Execute(sql.c_str(), {ConfArgument::Of(writeProjectId)}, label))
+        return FALSE;
+    std::unordered_map<std::string, DWORD> idOfName;
+    std::unordered_map<DWORD, std::string> nameOfId;
+    SQLRETURN rc;
+    while ((rc = step.Fetch()) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO)
+    {
+        CString name;
+        long long id = 0;
+        if (!step.Text(1, name) || !step.Whole(2, 1, 0xFFFFFFFFLL, id, label))
+            return FALSE;
+        idOfName.emplace(name.Str(), static_cast<DWORD>(id));
+        nameOfId.emplace(static_cast<DWORD>(id), name.Str());
+    }
+    if (!CheckResult(rc, step.Handle(), label))
+        return FALSE;
+    std::unordered_set<std::string> names;
+    std::unordered_set<DWORD> claimed;
+    for (const auto& [name, id] : objects)
+    {
+        names.insert(name.Str());
+        const auto row = idOfName.find(name.Str());
+        if (row != idOfName.end())
+        {
+            *id = row->second;
+            claimed.insert(row->second);
+        }
+    }
+    for (const auto& [name, id] : objects)
+    {
+        if (idOfName.count(name.Str()) || !*id)
+            continue;
+        const auto row = nameOfId.find(*id);
+        if (claimed.count(*id) || (row != nameOfId.end() && names.count(row->second)))
+            *id = 0;
+        else
+            claimed.insert(*id);
+    }
+    return TRUE;
+}
+
 void CConfDatabase::InitIdCounters(const ConfProjectData& project)
 {
     DWORD largest = 0;
@@ -93,10 +149,10 @@ void CConfDatabase::InitIdCounters(const ConfProjectData& project)
     for (const CObArray* list : {project.events, project.deletedEvents})
         for (INT_PTR i = 0; list && i < list->GetSize(); ++i)
             if (auto* event = dynamic_cast<CErrorMessage*>(list->GetAt(i)))
-                take(event->m_databaseId);
+                take(event->m_variableId);
     for (INT_PTR i = 0; project.deletedTags && i < project.deletedTags->GetSize(); ++i)
         if (auto* variable = dynamic_cast<CPMakerConf*>(project.deletedTags->GetAt(i)))
-            take(variable->m_databaseId);
+            take(variable->PMakerID);
     for (INT_PTR i = 0; project.deletedScripts && i < project.deletedScripts->GetSize(); ++i)
         if (auto* script = dynamic_cast<CConfMathObject*>(project.deletedScripts->GetAt(i)))
             take(script->m_nId);
@@ -116,7 +172,7 @@ void CConfDatabase::InitIdCounters(const ConfProjectData& project)
         if (auto* station = dynamic_cast<CStation*>(project.stations->GetAt(s)))
             for (int b = 0; b < station->GetDbsCount(); ++b)
                 for (int v = 0; v < station->GetDbs(b)->GetVariableCount(); ++v)
-                    take(station->GetDbs(b)->GetVariable(v)->m_databaseId);
+                    take(station->GetDbs(b)->GetVariable(v)->PMakerID);
     for (const CObArray* list : {project.pages, project.deletedPages})
         for (INT_PTR i = 0; list && i < list->GetSize(); ++i)
             if (auto* page = dynamic_cast<COnePage*>(list->GetAt(i)); page && page->m_nDbId > 0)
@@ -215,12 +271,31 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
         InitIdCounters(project);
     if (rights & (kRightTags | kRightGroups))
         Progress(kTextSystemDescription);
-    if ((rights & (kRightTags | kRightGroups)) && project.stations && project.deletedTags &&
-        !SaveKSF(*project.stations, *project.deletedTags))
-        return fail(kMessageSystemDescription);
-    if ((rights & kRightEvents) && project.events && project.deletedEvents &&
-        !SaveEvents(*project.events, *project.deletedEvents))
-        return fail(kMessageObjects);
+    if ((rights & (kRightTags | kRightGroups)) && project.stations && project.deletedTags)
+    {
+        std::vector<std::pair<CString, DWORD*>> variables;
+        for (INT_PTR s = 0; !createProject && s < project.stations->GetSize(); ++s)
+            if (auto* station = dynamic_cast<CStation*>(project.stations->GetAt(s)))
+                for (int b = 0; b < station->GetDbsCount(); ++b)
+                    for (int v = 0; v < station->GetDbs(b)->GetVariableCount(); ++v)
+                    {
+                        CPMakerConf* variable = station->GetDbs(b)->GetVariable(v);
+                        variables.emplace_back(CString(variable->GetText(kPMakerName)), &variable->PMakerID);
+                    }
+        if (!SettleIdsByName("TAG", "id_tag", "tag_name", variables, "SaveTags - Exec3") ||
+            !SaveKSF(*project.stations, *project.deletedTags))
+            return fail(kMessageSystemDescription);
+    }
+    if ((rights & kRightEvents) && project.events && project.deletedEvents)
+    {
+        std::vector<std::pair<CString, DWORD*>> events;
+        for (INT_PTR i = 0; !createProject && i < project.events->GetSize(); ++i)
+            if (auto* event = dynamic_cast<CErrorMessage*>(project.events->GetAt(i)))
+                events.emplace_back(CString(event->GetText(CErrorMessage::kTextKey)), &event->m_variableId);
+        if (!SettleIdsByName("EVENT", "id_event", "event_name", events, "SaveEvent - Exec2") ||
+            !SaveEvents(*project.events, *project.deletedEvents))
+            return fail(kMessageObjects);
+    }
     if ((rights & kRightScreens) && project.pages && project.deletedPages &&
         !SaveScreens(*project.pages, *project.deletedPages))
         return fail(kMessageObjects);

@@ -369,8 +369,8 @@ BOOL CConfDatabase::RenameAndKeepTags(const std::vector<const CPMakerConf*>& var
         for (const CPMakerConf* variable : variables)
         {
             names.push_back(
-                {Txt(variable->GetText(kPMakerName)), Num(writeProjectId), Num(variable->m_databaseId)});
-            ids.numbers.push_back(variable->m_databaseId);
+                {Txt(variable->GetText(kPMakerName)), Num(writeProjectId), Num(variable->PMakerID)});
+            ids.numbers.push_back(variable->PMakerID);
         }
         SQLLEN renamedRows = 0, keptRows = 0;
         if (!step.ExecuteValueRows("UPDATE TAG SET tag_name=? WHERE id_project=? AND id_tag=?", names,
@@ -401,7 +401,7 @@ BOOL CConfDatabase::RenameAndKeepTags(const std::vector<const CPMakerConf*>& var
             const CPMakerConf& variable = *variables[first + i];
             rows += i ? " UNION ALL SELECT ?,?"
                       : "SELECT CAST(? AS BIGINT) AS id_tag,CAST(? AS VARCHAR(255)) AS tag_name";
-            args.push_back(ConfArgument::Of(variable.m_databaseId));
+            args.push_back(ConfArgument::Of(variable.PMakerID));
             args.push_back(ConfArgument::OfText(variable.GetText(kPMakerName)));
         }
         args.push_back(ConfArgument::Of(writeProjectId));
@@ -424,7 +424,7 @@ BOOL CConfDatabase::RenameAndKeepTags(const std::vector<const CPMakerConf*>& var
         for (std::size_t i = 0; i < count; ++i)
         {
             marks += i ? ",?" : "?";
-            args.push_back(ConfArgument::Of(variables[first + i]->m_databaseId));
+            args.push_back(ConfArgument::Of(variables[first + i]->PMakerID));
         }
         const std::string keep =
             "UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 "
@@ -450,28 +450,39 @@ BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD buffer
     const CString name = variable.GetText(kPMakerName);
     bool writeSource = true;
     // A variable of a name the project knows (in the recycle bin, say) takes that identifier.
-    if (!createProject && !variable.m_databaseId &&
+    if (!createProject && !variable.PMakerID &&
         !FindIdByName("SELECT id_tag FROM TAG WHERE id_project=? AND tag_name=?",
-                      {Num(writeProjectId), Txt(name)}, "SaveTags - Exec3", variable.m_databaseId))
+                      {Num(writeProjectId), Txt(name)}, "SaveTags - Exec3", variable.PMakerID))
         return FALSE;
-    bool update = !createProject && variable.m_databaseId != 0;
+    bool update = !createProject && variable.PMakerID != 0;
     if (update && !kept)
     {
         if (!step.Execute("UPDATE TAG SET tag_name=? WHERE id_project=? AND id_tag=?",
-                          {Txt(name), Num(writeProjectId), Num(variable.m_databaseId)}, "SaveTags - Exec1"))
+                          {Txt(name), Num(writeProjectId), Num(variable.PMakerID)}, "SaveTags - Exec1"))
             return FALSE;
         update = step.ChangedRows() != 0;
+        // A number that names no variable's row (changed by hand, or the rows of an undone
+        // save): the row of the name, when the project has one, stays the variable's.
+        DWORD named = 0;
+        if (!update && !FindIdByName("SELECT id_tag FROM TAG WHERE id_project=? AND tag_name=?",
+                                     {Num(writeProjectId), Txt(name)}, "SaveTags - Exec3", named))
+            return FALSE;
+        if (named)
+        {
+            variable.PMakerID = named;
+            update = true;
+        }
     }
     if (update && !kept)
     {
-        if (!KeepInWorkingVersion(variable.m_databaseId, "SaveTags - Exec2"))
+        if (!KeepInWorkingVersion(variable.PMakerID, "SaveTags - Exec2"))
             return FALSE;
     }
     else if (!update)
     {
         long long id = -1;
         if (keepIds)
-            id = variable.m_databaseId ? variable.m_databaseId : nextObjectId++;
+            id = variable.PMakerID ? variable.PMakerID : nextObjectId++;
         if (!CallRoutine("New_Object", {Num(writeProjectId), Txt(name), Txt("T"), Num(id)},
                          "SaveTags - Exec1") ||
             !step.Execute("SELECT id_tag FROM TAG WHERE id_project=? AND tag_name=?",
@@ -480,13 +491,13 @@ BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD buffer
         long long value = 0;
         if (!IsRow(step.Fetch()) || !step.Whole(1, 1, kMaxId32, value, "SaveTags - Exec3"))
             return Log("SaveTags - Exec3", "the variable " + name + " was not stored");
-        variable.m_databaseId = static_cast<DWORD>(value);
+        variable.PMakerID = static_cast<DWORD>(value);
         step.Reuse();
     }
     // The source row follows the variable wherever it now is (a variable moved to another data
     // block keeps its identifier).
     if (writeSource)
-        sources.push_back({writeProjectId, variable.m_databaseId, stationId, bufferId});
+        sources.push_back({writeProjectId, variable.PMakerID, stationId, bufferId});
     return TRUE;
 }
 
@@ -536,13 +547,13 @@ BOOL CConfDatabase::SaveAshTags(CObArray& deletedTags)
     for (INT_PTR i = 0; i < deletedTags.GetSize(); ++i)
     {
         auto* variable = dynamic_cast<CPMakerConf*>(deletedTags[i]);
-        if (!variable || !variable->m_databaseId)
+        if (!variable || !variable->PMakerID)
             continue;
         if (!step.Execute("UPDATE OBJECT_VERSION SET object_delete='Y'              WHERE id_project=? AND "
                           "id_version=0 AND id_object=?",
-                          {Num(writeProjectId), Num(variable->m_databaseId)}, "SaveAshObject - Exec1") ||
+                          {Num(writeProjectId), Num(variable->PMakerID)}, "SaveAshObject - Exec1") ||
             !step.Execute("DELETE FROM TAG_SOURCE WHERE id_project=? AND id_version=0 AND id_tag=?",
-                          {Num(writeProjectId), Num(variable->m_databaseId)}, "SaveAshObject - Exec1"))
+                          {Num(writeProjectId), Num(variable->PMakerID)}, "SaveAshObject - Exec1"))
             return FALSE;
     }
     return TRUE;
@@ -644,7 +655,7 @@ BOOL CConfDatabase::SaveKSF(CObArray& stations, CObArray& deletedTags)
             std::vector<const CPMakerConf*> known;
             if (!createProject)
                 for (int v = 0; v < block->GetVariableCount(); ++v)
-                    if (block->GetVariable(v)->m_databaseId != 0)
+                    if (block->GetVariable(v)->PMakerID != 0)
                         known.push_back(block->GetVariable(v));
             bool allKept = false;
             if (!RenameAndKeepTags(known, &allKept))
@@ -652,10 +663,10 @@ BOOL CConfDatabase::SaveKSF(CObArray& stations, CObArray& deletedTags)
             for (int v = 0; v < block->GetVariableCount(); ++v)
             {
                 CPMakerConf& variable = *block->GetVariable(v);
-                const bool kept = allKept && !createProject && variable.m_databaseId != 0;
+                const bool kept = allKept && !createProject && variable.PMakerID != 0;
                 if (!SaveTag(variable, station->m_databaseId, block->m_databaseId, sources, kept))
                     return FALSE;
-                ids.push_back(block->GetVariable(v)->m_databaseId);
+                ids.push_back(block->GetVariable(v)->PMakerID);
             }
             if (!SaveTagSources(sources))
                 return FALSE;
@@ -665,7 +676,7 @@ BOOL CConfDatabase::SaveKSF(CObArray& stations, CObArray& deletedTags)
                     return FALSE;
                 PropertyCalls calls;
                 for (int v = 0; v < block->GetVariableCount(); ++v)
-                    AddPMakerPropCalls(*block->GetVariable(v), block->GetVariable(v)->m_databaseId, calls);
+                    AddPMakerPropCalls(*block->GetVariable(v), block->GetVariable(v)->PMakerID, calls);
                 if (!WritePropertyCalls(calls))
                     return FALSE;
             }
@@ -988,7 +999,7 @@ BOOL CConfDatabase::LoadBuffersAndTags(CStation& station, int formatVersion,
             return Log("LoadTags - Fetch1", "column 2 holds " + CString(std::to_string(row.id).c_str()) +
                                                 ", outside 1.." + CString(std::to_string(kMaxId32).c_str()));
         auto variable = std::make_unique<CPMakerConf>(block->second);
-        variable->m_databaseId = static_cast<DWORD>(row.id);
+        variable->PMakerID = static_cast<DWORD>(row.id);
         variable->SetText(kPMakerName, row.name);
         variables[block->second].push_back(std::move(variable));
     }
@@ -997,7 +1008,7 @@ BOOL CConfDatabase::LoadBuffersAndTags(CStation& station, int formatVersion,
         CDbs* block = station.GetDbs(b);
         for (auto& variable : variables[block])
         {
-            if (!ReadTagProperties(*variable, variable->m_databaseId, FALSE, formatVersion))
+            if (!ReadTagProperties(*variable, variable->PMakerID, FALSE, formatVersion))
                 return FALSE;
             block->AddVariable(variable.release());
         }
@@ -1026,7 +1037,7 @@ BOOL CConfDatabase::LoadAshTags(CObArray& deletedTags, int formatVersion)
         CString name;
         if (!step.Whole(1, 1, kMaxId32, id, "LoadAshObject - Exec1") || !step.Text(2, name))
             return FALSE;
-        variable->m_databaseId = static_cast<DWORD>(id);
+        variable->PMakerID = static_cast<DWORD>(id);
         variable->SetText(kPMakerName, name);
         variables.push_back(std::move(variable));
     }
@@ -1035,7 +1046,7 @@ BOOL CConfDatabase::LoadAshTags(CObArray& deletedTags, int formatVersion)
     for (auto& variable : variables)
     {
         BOOL missing = FALSE;
-        if (!ReadTagProperties(*variable, variable->m_databaseId, TRUE, formatVersion, &missing))
+        if (!ReadTagProperties(*variable, variable->PMakerID, TRUE, formatVersion, &missing))
             return FALSE;
         variable->m_deleted = TRUE;
         variable->m_knownToDatabase = TRUE;

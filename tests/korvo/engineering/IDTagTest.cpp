@@ -234,7 +234,7 @@ TEST(IDTagTest, WriteBackReachesOnlyLoadedCategoriesEachObjectOnce)
     // A second message definition of the same first text must keep its own number.
     auto* twin = new CErrorMessage();
     twin->SetText(0, "M1");
-    twin->m_databaseId = 40;
+    twin->m_variableId = 40;
     project.messages.Add(twin);
 
     CIDTagTree tree(project.Lists(), kCategoryNames);
@@ -245,7 +245,7 @@ TEST(IDTagTest, WriteBackReachesOnlyLoadedCategoriesEachObjectOnce)
     tree.WriteBack();
     EXPECT_EQ(project.ids.at("M1")(), 1u);
     EXPECT_EQ(project.ids.at("M2")(), 9u);
-    EXPECT_EQ(twin->m_databaseId, 40u);
+    EXPECT_EQ(twin->m_variableId, 40u);
     // The variables were never loaded: their numbers stay.
     EXPECT_EQ(project.ids.at("A")(), 0u);
 
@@ -254,4 +254,45 @@ TEST(IDTagTest, WriteBackReachesOnlyLoadedCategoriesEachObjectOnce)
     tree.WriteBack();
     for (const char* name : {"ST1", "B1", "A", "B3", "F", "MOD", "GRP", "SRV"})
         EXPECT_GE(project.ids.at(name)(), 500u) << name;
+}
+
+TEST(IDTagTest, MessageDefinitionsShowCheckAndKeepTheirEventNumbers)
+{
+    // The number a message definition shows, is checked by and gets back is its event number,
+    // the one the project files and the exchange tables store.
+    IdProject project;
+    auto* first = static_cast<CErrorMessage*>(project.messages[0]);
+    auto* second = static_cast<CErrorMessage*>(project.messages[1]);
+    first->m_variableId = 7;
+    second->m_variableId = 7;
+    auto* variable = static_cast<CStation*>(project.stations[0])->GetDbs(0)->GetVariable(0);
+    variable->PMakerID = 9;
+    CIDTagTree tree(project.Lists(), kCategoryNames);
+    tree.Load(CIDTag::kMessages);
+    struct Case
+    {
+        const char* what;
+        std::string shown;
+        std::string expected;
+    };
+    std::vector<std::string> listed;
+    for (const CIDTag* tag : tree.Check(FALSE, 0, nullptr))
+        listed.emplace_back(static_cast<const char*>(tag->GetPathName()));
+    std::string joined;
+    for (const std::string& name : listed)
+        joined += name + " ";
+    FindTag(tree.Root(), "M2")->SetId(12);
+    tree.WriteBack();
+    const Case cases[] = {
+        {"shown", static_cast<const char*>(FindTag(tree.Root(), "M1")->GetText()), "00007 - M1"},
+        {"a shared event number is a duplicate", joined, "M1 M2 "},
+        {"written back", std::to_string(second->m_variableId), "12"},
+        {"the other kept", std::to_string(first->m_variableId), "7"},
+        {"the variable's number untouched", std::to_string(variable->PMakerID), "9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.shown, c.expected);
+    }
 }

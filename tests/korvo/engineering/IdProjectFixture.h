@@ -39,7 +39,7 @@ struct IdProject
             auto* message = new CErrorMessage();
             message->SetText(0, name);
             messages.Add(message);
-            ids[name] = [message]() -> DWORD& { return message->m_databaseId; };
+            ids[name] = [message]() -> DWORD& { return message->m_variableId; };
         }
         auto* server = new SysDescription();
         server->SetName("SRV");

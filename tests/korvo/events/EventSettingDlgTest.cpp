@@ -463,7 +463,7 @@ TEST_F(EventSettingDlgTest, DatabaseModeKeepsDeletedAndRenamedEventsNumbers)
     for (const char* name : {"A", "B", "C"})
     {
         CErrorMessage* definition = Definition(name, "LEVEL", 0);
-        definition->m_databaseId = static_cast<DWORD>(100 + name[0]);
+        definition->m_variableId = static_cast<DWORD>(100 + name[0]);
         events.Add(definition);
     }
     events.Add(Definition("Fresh", "LEVEL")); // never stored in the database
@@ -479,7 +479,7 @@ TEST_F(EventSettingDlgTest, DatabaseModeKeepsDeletedAndRenamedEventsNumbers)
         ASSERT_EQ(dialog.GetDeletedDefinitions().GetSize(), 1);
         const CErrorMessage& placeholder = At(dialog.GetDeletedDefinitions(), 0);
         EXPECT_EQ(std::string(placeholder.GetText(0)), "A");
-        EXPECT_EQ(placeholder.m_databaseId, 165u);
+        EXPECT_EQ(placeholder.m_variableId, 165u);
         EXPECT_TRUE(placeholder.m_options & CErrorMessage::kOptionPlaceholder);
         // New of that name takes the number over without a question.
         messages.clear();
@@ -488,7 +488,7 @@ TEST_F(EventSettingDlgTest, DatabaseModeKeepsDeletedAndRenamedEventsNumbers)
         Click(dialog, IDC_EVENT_NEW);
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(dialog.GetDeletedDefinitions().GetSize(), 0);
-        EXPECT_EQ(dialog.GetCurrent()->m_databaseId, 165u);
+        EXPECT_EQ(dialog.GetCurrent()->m_variableId, 165u);
         EXPECT_FALSE(dialog.GetCurrent()->m_options & CErrorMessage::kOptionPlaceholder);
 
         // Delete with No keeps the whole definition; New of its name asks to take it back.
@@ -507,16 +507,16 @@ TEST_F(EventSettingDlgTest, DatabaseModeKeepsDeletedAndRenamedEventsNumbers)
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find("\"B\""), std::string::npos) << messages[0];
         EXPECT_STREQ(dialog.GetCurrent()->GetText(CErrorMessage::kTextFurther), "kept with it");
-        EXPECT_EQ(dialog.GetCurrent()->m_databaseId, 166u);
+        EXPECT_EQ(dialog.GetCurrent()->m_variableId, 166u);
 
         // Rename: the old name and number stay behind as a placeholder, the event has none.
         SelectLine(dialog, 0); // C
         dialog.names = {"Cee"};
         Click(dialog, IDC_EVENT_RENAME);
-        EXPECT_EQ(dialog.GetCurrent()->m_databaseId, 0u);
+        EXPECT_EQ(dialog.GetCurrent()->m_variableId, 0u);
         ASSERT_EQ(dialog.GetDeletedDefinitions().GetSize(), 1);
         EXPECT_STREQ(At(dialog.GetDeletedDefinitions(), 0).GetText(0), "C");
-        EXPECT_EQ(At(dialog.GetDeletedDefinitions(), 0).m_databaseId, 167u);
+        EXPECT_EQ(At(dialog.GetDeletedDefinitions(), 0).m_variableId, 167u);
         // Renaming onto a deleted name asks: No puts it back and changes nothing.
         answers = {IDNO};
         dialog.names = {"C"};
@@ -528,7 +528,7 @@ TEST_F(EventSettingDlgTest, DatabaseModeKeepsDeletedAndRenamedEventsNumbers)
         dialog.names = {"C"};
         Click(dialog, IDC_EVENT_RENAME);
         EXPECT_STREQ(dialog.GetCurrent()->GetText(0), "C");
-        EXPECT_EQ(dialog.GetCurrent()->m_databaseId, 167u);
+        EXPECT_EQ(dialog.GetCurrent()->m_variableId, 167u);
         EXPECT_EQ(dialog.GetDeletedDefinitions().GetSize(), 0);
         // An event the database never had is deleted without a question.
         messages.clear();

@@ -260,11 +260,11 @@ TEST_P(ConfProjectTest, AProjectSavedAsANewProjectLoadsBackWhole)
 
     // A second save updates the same rows and stores over the version in work.
     auto* variable = dynamic_cast<CStation*>(project.stations[0])->GetDbs(0)->GetVariable(0);
-    const DWORD id = variable->m_databaseId;
+    const DWORD id = variable->PMakerID;
     variable->SetText(kTextComment, "second");
     auto again = project.Data();
     ASSERT_EQ(gateway->SaveProject(again), 0u);
-    EXPECT_EQ(variable->m_databaseId, id);
+    EXPECT_EQ(variable->PMakerID, id);
     EXPECT_EQ(One("SELECT COUNT(*) FROM TAG"), "4");
     EXPECT_EQ(One("SELECT COUNT(*) FROM PROJECT_VERSION"), "2");
     EXPECT_EQ(StoredComments(1), (std::vector<std::string>{"first", "second"}));
@@ -412,7 +412,7 @@ TEST_P(ConfProjectTest, ANewProjectThatKeepsIdentifiersGivesTheOthersTheNextAfte
     SampleProject project("first");
     auto gateway = NewProject(project);
     auto* first = dynamic_cast<CStation*>(project.stations[0])->GetDbs(0)->GetVariable(0);
-    const DWORD kept = first->m_databaseId;
+    const DWORD kept = first->PMakerID;
     auto* added = new CPMakerConf(dynamic_cast<CStation*>(project.stations[0])->GetDbs(0));
     added->SetText(kPMakerName, "NEW");
     added->MakeConsistent();
@@ -426,8 +426,8 @@ TEST_P(ConfProjectTest, ANewProjectThatKeepsIdentifiersGivesTheOthersTheNextAfte
     auto data = project.Data();
     ASSERT_EQ(gateway->SaveProject(data), 0u);
     EXPECT_EQ(gateway->projectId, 2);
-    EXPECT_EQ(first->m_databaseId, kept);
-    EXPECT_EQ(added->m_databaseId, largest + 1);
+    EXPECT_EQ(first->PMakerID, kept);
+    EXPECT_EQ(added->PMakerID, largest + 1);
     EXPECT_EQ(One("SELECT id_tag FROM TAG WHERE id_project=2 AND tag_name='ST1_A'"), std::to_string(kept));
     EXPECT_EQ(One("SELECT id_tag FROM TAG WHERE id_project=2 AND tag_name='NEW'"),
               std::to_string(largest + 1));
@@ -882,7 +882,7 @@ TEST_P(ConfProjectTest, AVersionsPropertiesReadByTableEqualThoseReadObjectByObje
         SCOPED_TRACE(loaded->GetText(kPMakerName));
         CPMakerConf alone(loaded->GetOwner());
         BOOL missing = TRUE;
-        ASSERT_TRUE(reader->ReadTagProperties(alone, loaded->m_databaseId, fromBin, 337, &missing));
+        ASSERT_TRUE(reader->ReadTagProperties(alone, loaded->PMakerID, fromBin, 337, &missing));
         EXPECT_FALSE(missing);
         EXPECT_EQ(text(TagPropertiesToStore(*loaded)), text(TagPropertiesToStore(alone)));
         distinct.insert(text(TagPropertiesToStore(*loaded)));
@@ -895,7 +895,7 @@ TEST_P(ConfProjectTest, AVersionsPropertiesReadByTableEqualThoseReadObjectByObje
         {
             auto* loaded = dynamic_cast<CErrorMessage*>(list->GetAt(e));
             CErrorMessage alone;
-            ASSERT_TRUE(reader->ReadEventProperties(alone, loaded->m_databaseId, fromBin));
+            ASSERT_TRUE(reader->ReadEventProperties(alone, loaded->m_variableId, fromBin));
             EXPECT_EQ(text(EventPropertiesToStore(*loaded)), text(EventPropertiesToStore(alone)));
         }
     EXPECT_EQ(dynamic_cast<CErrorMessage*>(events[0])->m_rangeHigh.Long(), 7);
@@ -973,8 +973,7 @@ TEST_P(ConfProjectTest, AVersionsRowsEqualThoseTheObjectByObjectWriterLeaves)
     };
     const std::vector<std::string> saved = working();
     EXPECT_EQ(One("SELECT COUNT(*) FROM TAG_SOURCE WHERE id_version=0 AND id_tag=" +
-                  std::to_string(moved->m_databaseId) +
-                  " AND id_station=" + std::to_string(st2->m_databaseId)),
+                  std::to_string(moved->PMakerID) + " AND id_station=" + std::to_string(st2->m_databaseId)),
               "1");
 
     // The object-by-object writer over the same working version.
@@ -983,7 +982,7 @@ TEST_P(ConfProjectTest, AVersionsRowsEqualThoseTheObjectByObjectWriterLeaves)
         {
             CPMakerConf* variable = station->GetDbs(0)->GetVariable(v);
             const std::vector<ConfArgument> key = {ConfArgument::Of(gateway->writeProjectId),
-                                                   ConfArgument::Of(variable->m_databaseId)};
+                                                   ConfArgument::Of(variable->PMakerID)};
             ConfStep step(*gateway);
             ASSERT_TRUE(step.Alloc("T"));
             ASSERT_TRUE(step.Execute(
@@ -993,7 +992,7 @@ TEST_P(ConfProjectTest, AVersionsRowsEqualThoseTheObjectByObjectWriterLeaves)
                 {key[0], key[1], ConfArgument::Of(station->m_databaseId),
                  ConfArgument::Of(station->GetDbs(0)->m_databaseId)},
                 "T"));
-            ASSERT_TRUE(gateway->SavePMakerProp(*variable, variable->m_databaseId));
+            ASSERT_TRUE(gateway->SavePMakerProp(*variable, variable->PMakerID));
         }
     EXPECT_EQ(working(), saved);
 }
@@ -1177,8 +1176,7 @@ TEST_P(ConfProjectTest, APropertyRowThatFailsItsCheckFailsOnlyTheLoadOfItsObject
 {
     SampleProject project("first");
     auto gateway = NewProject(project);
-    const DWORD variable =
-        dynamic_cast<CStation*>(project.stations[1])->GetDbs(0)->GetVariable(1)->m_databaseId;
+    const DWORD variable = dynamic_cast<CStation*>(project.stations[1])->GetDbs(0)->GetVariable(1)->PMakerID;
     struct Case
     {
         DWORD object;

@@ -116,7 +116,7 @@ TEST_P(ConfSystemDescriptionTest, StationsBlocksAndVariablesComeBackFromAStoredV
     ASSERT_TRUE(m_gateway->SaveKSF(stations, deleted));
     ASSERT_TRUE(m_gateway->SetVersion(FALSE));
     EXPECT_NE(first->m_databaseId, second->m_databaseId);
-    EXPECT_NE(first->GetDbs(0)->GetVariable(0)->m_databaseId, 0u);
+    EXPECT_NE(first->GetDbs(0)->GetVariable(0)->PMakerID, 0u);
     EXPECT_EQ(
         Rows("SELECT server_name, serv_type FROM SERVER_DESCRIPTION WHERE id_version=1 ORDER BY id_server"),
         (std::vector<std::string>{"_System|S", "_Memory|M", "DDE1|D"}));
@@ -170,7 +170,7 @@ TEST_P(ConfSystemDescriptionTest, EachStationTakesItsOwnVariablesAndPassesOverAB
     ASSERT_TRUE(m_gateway->SaveKSF(stations, deleted));
     // LEVEL's row names the first station with the second station's block.
     m_admin.ExecuteSQL(("UPDATE TAG_SOURCE SET id_buffer=" + std::to_string(second->GetDbs(0)->m_databaseId) +
-                        " WHERE id_tag=" + std::to_string(first->GetDbs(0)->GetVariable(1)->m_databaseId))
+                        " WHERE id_tag=" + std::to_string(first->GetDbs(0)->GetVariable(1)->PMakerID))
                            .c_str());
     ASSERT_TRUE(m_gateway->SetVersion(FALSE));
 
@@ -251,7 +251,7 @@ TEST_P(ConfSystemDescriptionTest, ABlocksKnownVariablesAreRenamedAndKeptTogether
     ASSERT_TRUE(m_gateway->SaveKSF(stations, deleted));
     std::vector<DWORD> ids;
     for (int v = 0; v < block->GetVariableCount(); ++v)
-        ids.push_back(block->GetVariable(v)->m_databaseId);
+        ids.push_back(block->GetVariable(v)->PMakerID);
     const auto workingRows = [&] {
         return One("SELECT COUNT(*) FROM OBJECT_VERSION o JOIN TAG t ON t.id_project=o.id_project AND "
                    "t.id_tag=o.id_object WHERE o.id_version=0 AND o.object_delete='N'");
@@ -267,7 +267,7 @@ TEST_P(ConfSystemDescriptionTest, ABlocksKnownVariablesAreRenamedAndKeptTogether
     EXPECT_EQ(One("SELECT COUNT(*) FROM TAG"), "120");
     EXPECT_EQ(workingRows(), "120");
     for (int v = 0; v < block->GetVariableCount(); ++v)
-        EXPECT_EQ(block->GetVariable(v)->m_databaseId, ids[static_cast<std::size_t>(v)]);
+        EXPECT_EQ(block->GetVariable(v)->PMakerID, ids[static_cast<std::size_t>(v)]);
 
     // One name row gone and another working-version row gone: each variable takes its own
     // steps, the first made again under its name, the second given its row again.
@@ -278,13 +278,13 @@ TEST_P(ConfSystemDescriptionTest, ABlocksKnownVariablesAreRenamedAndKeptTogether
     ASSERT_TRUE(m_gateway->SaveKSF(stations, deleted));
     EXPECT_EQ(One("SELECT COUNT(*) FROM TAG"), "120");
     EXPECT_EQ(One("SELECT tag_name FROM TAG WHERE id_tag=" + std::to_string(ids[3])), "RENAMED");
-    EXPECT_NE(block->GetVariable(7)->m_databaseId, ids[7]);
-    EXPECT_EQ(One("SELECT tag_name FROM TAG WHERE id_tag=" + std::to_string(block->GetVariable(7)->m_databaseId)),
+    EXPECT_NE(block->GetVariable(7)->PMakerID, ids[7]);
+    EXPECT_EQ(One("SELECT tag_name FROM TAG WHERE id_tag=" + std::to_string(block->GetVariable(7)->PMakerID)),
               "R1007");
-    EXPECT_EQ(block->GetVariable(110)->m_databaseId, ids[110]);
+    EXPECT_EQ(block->GetVariable(110)->PMakerID, ids[110]);
     EXPECT_EQ(workingRows(), "120");
     EXPECT_EQ(One("SELECT COUNT(*) FROM TAG_SOURCE WHERE id_version=0 AND id_tag=" +
-                  std::to_string(block->GetVariable(7)->m_databaseId)),
+                  std::to_string(block->GetVariable(7)->PMakerID)),
               "1");
 }
 

@@ -65,10 +65,11 @@ int FindOpcServers(const char* computer, CObArray* byOpcKey, CObArray* da10, COb
             {
                 CString reason;
                 AppendSystemErrorText(static_cast<DWORD>(code), reason);
-                unreached->Format(LoadText(IDS_BROWSE_REMOTE_UNREACHED,
-                                           "The OPC servers of %s are not listed: the registry of that computer "
-                                           "is not reached from here (%s)"),
-                                  computer, reason.GetString());
+                unreached->Format(
+                    LoadText(IDS_BROWSE_REMOTE_UNREACHED,
+                             "The OPC servers of %s are not listed: the registry of that computer "
+                             "is not reached from here (%s)"),
+                    computer, reason.GetString());
             }
             return 0;
         }

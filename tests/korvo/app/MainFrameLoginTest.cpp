@@ -240,7 +240,8 @@ TEST_F(MainFrameLoginTest, TheStatusBarShowsWhoIsLoggedIn)
     {
         WORD level;
         const char* text;
-    } cases[] = {{0, "Developer"}, {1, "Administrator"}, {5, "Night shift"}, {6, "Level 6"}, {18, "Observer"}};
+    } cases[] = {
+        {0, "Developer"}, {1, "Administrator"}, {5, "Night shift"}, {6, "Level 6"}, {18, "Observer"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.level);

@@ -5,8 +5,8 @@
 #include "krepRun/sheet/LaunchRangePage.h"
 #include "krepRun/sheet/LaunchResource.h"
 
-#include "korvo/util/Calendar.h"
 #include "korvo/util/CalSheet.h"
+#include "korvo/util/Calendar.h"
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
 #include "tests/support/ModalSteps.h"

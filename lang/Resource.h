@@ -47,6 +47,8 @@
 
 #define ID_INDICATOR_POSITION 500
 #define ID_INDICATOR_SIZE 501
+// Who is logged in: the name of the current access level.
+#define ID_INDICATOR_LEVEL 530
 
 // ---- cursors by name
 

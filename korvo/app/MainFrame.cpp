@@ -87,7 +87,7 @@ const UINT kArrangeButtons[] = {ID_EDIT_UNDO,
                                 ID_SAME_SIZE,
                                 ID_SAME_HEIGHT,
                                 ID_SAME_WIDTH};
-const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_POSITION, ID_INDICATOR_SIZE};
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_POSITION, ID_INDICATOR_SIZE, ID_INDICATOR_LEVEL};
 
 static_assert(std::size(kStandardButtons) == 32);
 static_assert(std::size(kRunButtons) == 28);
@@ -311,6 +311,7 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_VIEW_ARRANGE_BAR, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_INDICATOR_POSITION, ID_INDICATOR_SIZE, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_LEVEL, OnUpdateLevelPane)
 ON_UPDATE_COMMAND_UI(ID_FILE_NEW, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFrameCommand)
@@ -486,6 +487,7 @@ BOOL CMainFrame::CreateBars()
         return FALSE;
     m_wndStatusBar.SetPaneInfo(1, ID_INDICATOR_POSITION, 0, 70);
     m_wndStatusBar.SetPaneInfo(2, ID_INDICATOR_SIZE, 0, 150);
+    m_wndStatusBar.SetPaneInfo(3, ID_INDICATOR_LEVEL, 0, 120);
     return TRUE;
 }
 

@@ -588,6 +588,10 @@ protected:
     void OnEnterIdle(UINT reason, CWnd* who);
     // Commands 1116 (log-in) and 1165 (access rights).
     void OnLogIn();
+    // The status bar's level pane: the name of the current access level, so that everyone
+    // sees who is logged in ("Level n" for a group without a name).
+    CString LevelPaneText() const;
+    void OnUpdateLevelPane(CCmdUI* cmdUI);
     void OnAccessRights();
     // Command 1142 shows the alarm window again.
     void OnAlarmWindow();

@@ -66,6 +66,23 @@ void CMainFrame::ApplyLogin(const CLoginResult& result)
     UpdateScriptEditorReadOnly();
 }
 
+CString CMainFrame::LevelPaneText() const
+{
+    CString name = GetLevelName(m_accessLevel);
+    if (name.IsEmpty())
+    {
+        name.LoadString(kLevelNamePrefixId);
+        name += FormatString("%d", static_cast<int>(m_accessLevel));
+    }
+    return name;
+}
+
+void CMainFrame::OnUpdateLevelPane(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(TRUE);
+    cmdUI->SetText(LevelPaneText());
+}
+
 void CMainFrame::RecordLogin(WORD level)
 {
     CSeam<RunServices>::Get()->RecordLogin(*this, level);

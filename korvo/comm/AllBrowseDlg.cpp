@@ -150,8 +150,22 @@ void CAllBrowseDlg::OnRefresh()
         FillTreeChildren(m_selectedItem, TRUE);
         return;
     }
-    ProgressScope progress(this, m_progress, TRUE);
-    FillTreeChildren(m_selectedItem, TRUE);
+    {
+        ProgressScope progress(this, m_progress, TRUE);
+        FillTreeChildren(m_selectedItem, TRUE);
+    }
+    ShowLookupProblem(m_selectedItem);
+}
+
+void CAllBrowseDlg::ShowLookupProblem(HTREEITEM item)
+{
+    // Folders left empty because another computer's registry is not reached would say
+    // nothing: the reason takes the description field.
+    const auto* node = item ? reinterpret_cast<const CNetTreeItem*>(m_tree.GetItemData(item)) : nullptr;
+    if (!node)
+        return;
+    if (const CString problem = node->GetLookupProblem(); !problem.IsEmpty())
+        SetDlgItemText(IDC_ALL_BROWSE_TEXT, problem);
 }
 
 BOOL CAllBrowseDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -174,8 +188,11 @@ BOOL CAllBrowseDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         {
             if ((view->action & TVE_EXPAND) && !m_initialising)
             {
-                ProgressScope progress(this, m_progress, TRUE);
-                FillTreeChildren(view->itemNew.hItem, TRUE);
+                {
+                    ProgressScope progress(this, m_progress, TRUE);
+                    FillTreeChildren(view->itemNew.hItem, TRUE);
+                }
+                ShowLookupProblem(view->itemNew.hItem);
             }
             if (result)
                 *result = 0;

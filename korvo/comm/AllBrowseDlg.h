@@ -44,6 +44,8 @@ protected:
 
 private:
     void OnSelectionChanged(HTREEITEM item);
+    // Shows in the description field why the item's look-up found nothing, when it says why.
+    void ShowLookupProblem(HTREEITEM item);
 
     CImageList m_images;
     CNetTreeItem* m_root;

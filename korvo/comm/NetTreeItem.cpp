@@ -100,13 +100,26 @@ CString CNetTreeItem::GetDescription() const
 {
     if (m_type == kOpcServer)
         return m_description + ": " + m_remoteName;
+    if (!m_lookupProblem.IsEmpty())
+        return m_lookupProblem;
     return m_description;
+}
+
+CString CNetTreeItem::GetLookupProblem() const
+{
+    if (!m_lookupProblem.IsEmpty())
+        return m_lookupProblem;
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (const CString problem = GetChild(i)->GetLookupProblem(); !problem.IsEmpty())
+            return problem;
+    return CString();
 }
 
 void CNetTreeItem::DeleteChildren()
 {
     if (m_children)
         m_children->clear();
+    m_lookupProblem.Empty();
     m_flags &= ~(kFilled | kInserted);
 }
 
@@ -232,7 +245,7 @@ void CNetTreeItem::MakeFixedChildren(int fixedTarget, int networkTarget, BOOL ex
     {
         list = &scanned;
         FindOpcServers(computer, m_type == kOpcByOpcKey ? list : nullptr, m_type == kOpcDa10 ? list : nullptr,
-                       m_type == kOpcDa20 ? list : nullptr, progress);
+                       m_type == kOpcDa20 ? list : nullptr, progress, &m_lookupProblem);
     }
     for (int i = 0; i < list->GetSize(); ++i)
     {

@@ -66,8 +66,12 @@ public:
     // Sets or clears the inserted flag of this node and every node below it.
     void SetInserted(BOOL inserted);
 
-    // For an OPC server its description, ": " and its CLSID; else the description.
+    // For an OPC server its description, ": " and its CLSID; for a node whose look-up could
+    // not reach what it lists, why; else the description.
     CString GetDescription() const;
+    // Why the last look-up of this node's children, or of a child looked up with it, found
+    // nothing (another computer's registry not reached); empty when it reached its source.
+    CString GetLookupProblem() const;
 
     BOOL HasChildrenArray() const { return m_children.has_value(); }
     int GetChildCount() const { return m_children ? static_cast<int>(m_children->size()) : 0; }
@@ -86,6 +90,8 @@ public:
     int m_type;
     DWORD m_flags = 0;
     int m_targetType;
+    // Why the last look-up of the children could not reach their source; empty when it did.
+    CString m_lookupProblem;
 
 private:
     // The fixed children, of this computer (computer empty) or of another (as network nodes).

@@ -468,6 +468,10 @@ void CCalSheet::Commit()
     if (py != vy || pm != vm || pd != vd)
     {
         value = picked;
+        // The field shows the picked date before its parent hears of it: a parent that reads
+        // the field then (its data exchange does) takes the picked date, not the one before.
+        if (m_pOwner->m_hWnd)
+            m_pOwner->SetWindowText(m_pOwner->TextOfValue());
         if (CWnd* parent = m_pOwner->GetParent())
             parent->SendMessage(WM_COMMAND,
                                 MAKEWPARAM(static_cast<WORD>(m_pOwner->GetDlgCtrlID()), CALN_DATECHANGE),

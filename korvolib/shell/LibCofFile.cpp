@@ -48,8 +48,9 @@ LibCofResult ReadLibCof(const CString& programFolder, LibCofSettings& settings)
 {
     settings.lastLibrary.Empty();
     CFile file;
-    if (!file.Open(FilePath(programFolder), CFile::modeRead | CFile::shareExclusive))
-        return LibCofResult::missing;
+    CFileException error;
+    if (!file.Open(FilePath(programFolder), CFile::modeRead | CFile::shareExclusive, &error))
+        return error.m_cause == CFileException::fileNotFound ? LibCofResult::absent : LibCofResult::missing;
     std::vector<BYTE> bytes(kLibCofSize);
     UINT got = 0;
     try

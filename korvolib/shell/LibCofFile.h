@@ -18,7 +18,8 @@ struct LibCofSettings
 enum class LibCofResult
 {
     read,    // the file was read (the last library may be empty)
-    missing, // the file cannot be opened
+    absent,  // there is no file yet (a first start)
+    missing, // the file is there but cannot be opened
     refused  // a newer version, or a file cut short
 };
 

@@ -474,7 +474,10 @@ BOOL CMainFrame::ReadSettingsFile()
     if (result != LibCofResult::read)
     {
         m_strLastLibrary.Empty();
-        AfxMessageBox(IDP_LIB_SETTINGS_MISSING, MB_OK | MB_ICONEXCLAMATION);
+        // A first start has no file yet: nothing to say. A file that is there but cannot be
+        // read loses the user's settings, and that is said.
+        if (result != LibCofResult::absent)
+            AfxMessageBox(IDP_LIB_SETTINGS_MISSING, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     m_nStoreLayout = settings.storeLayout;

@@ -208,6 +208,14 @@ CString CKorvolibDoc::GetSystemDescriptionFile() const
     return MakeAbsolutePath(GetFolderOfPath(m_strPathName), m_strSystemDescription);
 }
 
+BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
+{
+    if (!CDocument::OnSaveDocument(path))
+        return FALSE;
+    m_nLayoutModified = 0;
+    return TRUE;
+}
+
 BOOL CKorvolibDoc::SaveModified()
 {
     if (!IsModified())

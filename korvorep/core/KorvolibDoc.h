@@ -60,6 +60,8 @@ public:
     // Asks to save a modified document: Yes, No and Cancel, only Yes and No while the
     // program closes itself (a failed save then does not stop the closing).
     BOOL SaveModified() override;
+    // A save that wrote the file leaves the layout unchanged since: closing asks no more.
+    BOOL OnSaveDocument(LPCSTR path) override;
     void DeleteContents() override;
     // The layout block of the file written back in place (through a copy renamed over the
     // file) when the main window keeps the layout, the run is interactive, the reports were

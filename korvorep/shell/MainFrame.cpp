@@ -481,6 +481,8 @@ BOOL CMainFrame::ReadSettings()
     std::copy(std::begin(m_editorOptions), std::end(m_editorOptions), settings.editorOptions);
     const RepCofResult result = ReadRepCof(m_strProgramFolder, settings);
     m_strLastReport = settings.lastReport;
+    // A first start has no file yet: nothing to say. A file that is there but cannot be read
+    // loses the user's settings, and that is said.
     if (result == RepCofResult::missing || result == RepCofResult::refused)
     {
         AfxMessageBox(IDP_REP_SETTINGS_MISSING, MB_OK | MB_ICONEXCLAMATION);

@@ -50,8 +50,9 @@ RepCofResult ReadRepCof(const CString& programFolder, RepCofSettings& settings)
 {
     settings.lastReport.Empty();
     CFile file;
-    if (!file.Open(FilePath(programFolder), CFile::modeRead | CFile::shareExclusive))
-        return RepCofResult::missing;
+    CFileException error;
+    if (!file.Open(FilePath(programFolder), CFile::modeRead | CFile::shareExclusive, &error))
+        return error.m_cause == CFileException::fileNotFound ? RepCofResult::absent : RepCofResult::missing;
     std::vector<BYTE> bytes(kRepCofSize + 16);
     const UINT got = file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
     file.Close();

@@ -19,7 +19,8 @@ enum class RepCofResult
 {
     read,     // a report path was read
     noReport, // the file was read and names no report
-    missing,  // the file cannot be opened
+    absent,   // there is no file yet (a first start)
+    missing,  // the file is there but cannot be opened
     refused   // a newer version, a file cut short or a path that is not text
 };
 

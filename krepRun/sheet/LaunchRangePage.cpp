@@ -5,6 +5,8 @@
 
 #include "korvo/util/TimeOfDayExchange.h"
 
+#include "platform/base/File.h"
+
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DataExchange.h"
 
@@ -15,6 +17,14 @@ namespace
 CTime DayOf(const CTime& time)
 {
     return CTime(time.GetYear(), time.GetMonth(), time.GetDay(), 0, 0, 0);
+}
+// The field's text is a date within its limits, another than the day of `time`.
+BOOL TypedDateDiffers(CCalendar& field, const CTime& time)
+{
+    int year = 0, month = 0, day = 0;
+    if (!field.m_hWnd || field.ParseText(year, month, day) != 0)
+        return FALSE;
+    return year != time.GetYear() || month != time.GetMonth() || day != time.GetDay();
 }
 } // namespace
 
@@ -41,6 +51,15 @@ BOOL CLaunchRangePage::OnInitDialog()
     }
     else
         m_fromTime = m_toTime = CTime::GetCurrentTime();
+    // The shifts on show are those of the day the page shows: a remembered day that the page
+    // does not take is scanned no longer.
+    if (DayOf(m_fromTime) != DayOf(m_sheet->m_fromTime))
+    {
+        m_sheet->m_fromTime = m_fromTime;
+        m_sheet->m_toTime = m_toTime;
+        if (ShiftsApply())
+            m_sheet->ScanShiftFiles();
+    }
     m_selectedShift = m_sheet->m_selectedShift;
     CPropertyPage::OnInitDialog();
     m_toDate.SetMinDate(DayOf(m_fromTime));
@@ -73,9 +92,24 @@ void CLaunchRangePage::DoDataExchange(CDataExchange* dx)
     m_sheet->UpdateViewButton();
 }
 
+CString CLaunchRangePage::NoShiftText() const
+{
+    const CString folder = m_sheet->GetArchiveFolder();
+    CString format;
+    CFileStatus status;
+    if (folder.IsEmpty() || !CFile::GetStatus(folder, status) || !(status.m_attribute & CFile::directory))
+    {
+        format.LoadString(IDS_LAUNCH_NO_FOLDER);
+        return FormatString(format, folder.GetString());
+    }
+    format.LoadString(IDS_LAUNCH_NO_DAY_FILE);
+    return FormatString(format, folder.GetString(), m_sheet->m_fromTime.Format("%Y%m%d").GetString());
+}
+
 void CLaunchRangePage::FillShiftList()
 {
     const BOOL apply = ShiftsApply();
+    BOOL offered = FALSE;
     for (int shift = 0; shift < 4; ++shift)
     {
         SetDlgItemText(IDC_LAUNCH_BEGIN1 + shift, "");
@@ -95,7 +129,10 @@ void CLaunchRangePage::FillShiftList()
                                                                 static_cast<long>(length % 60)));
         if (radio)
             radio->EnableWindow(TRUE);
+        offered = TRUE;
     }
+    // Without a shift "View" stays disabled: the page says which day files it looked for.
+    SetDlgItemText(IDC_LAUNCH_NO_SHIFT, apply && !offered ? NoShiftText() : CString());
 }
 
 BOOL CLaunchRangePage::OnSetActive()
@@ -141,6 +178,15 @@ BOOL CLaunchRangePage::OnCommand(WPARAM wParam, LPARAM lParam)
     if (id == IDC_LAUNCH_FROM_DATE && code == CALN_DATECHANGE)
     {
         PeriodChanged(TRUE);
+        return TRUE;
+    }
+    // A date typed into a date field counts once the field is left, as a picked one does; a
+    // text that is no date waits for the page's check.
+    if ((id == IDC_LAUNCH_FROM_DATE || id == IDC_LAUNCH_TO_DATE) && code == EN_KILLFOCUS)
+    {
+        if (TypedDateDiffers(id == IDC_LAUNCH_FROM_DATE ? m_fromDate : m_toDate,
+                             id == IDC_LAUNCH_FROM_DATE ? m_fromTime : m_toTime))
+            PeriodChanged(id == IDC_LAUNCH_FROM_DATE);
         return TRUE;
     }
     if ((id == IDC_LAUNCH_TO_DATE && code == CALN_DATECHANGE) ||

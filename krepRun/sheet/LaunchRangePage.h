@@ -16,8 +16,11 @@ public:
 
     // The report is chosen by day and shift (else by from and to times).
     BOOL ShiftsApply() const;
-    // The begin and length edits of the four shifts and their radio buttons.
+    // The begin and length edits of the four shifts and their radio buttons; when the shifts
+    // apply and none is offered, the page says why.
     void FillShiftList();
+    // Why no shift is offered: the folder scanned and the day files looked for in it.
+    CString NoShiftText() const;
 
     BOOL OnSetActive() override;
 

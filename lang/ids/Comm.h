@@ -26,6 +26,8 @@
 #define IDB_NET_TREE 537
 #define IDS_BROWSE_REMOTE_SCAN 1314
 #define IDS_BROWSE_LOOKUP 1315
+// Why another computer's OPC servers are not listed (the computer, the system's reason).
+#define IDS_BROWSE_REMOTE_UNREACHED 1316
 
 // The data server list dialog: the list of servers, the kind buttons, the number of variants,
 // the variant shown with its spin and go button, the data server's six attributes, the

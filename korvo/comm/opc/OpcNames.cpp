@@ -1,6 +1,7 @@
 #include "korvo/comm/opc/OpcNames.h"
 
 #include "korvo/util/ProgramLog.h"
+#include "korvo/util/SystemServices.h"
 #include "korvo/util/Yield.h"
 
 #include "lang/Resource.h"
@@ -40,7 +41,8 @@ CString LoadText(UINT id, const char* fallback)
 }
 } // namespace
 
-int FindOpcServers(const char* computer, CObArray* byOpcKey, CObArray* da10, CObArray* da20, CYield* progress)
+int FindOpcServers(const char* computer, CObArray* byOpcKey, CObArray* da10, CObArray* da20, CYield* progress,
+                   CString* unreached)
 {
     HKEY classes = HKEY_CLASSES_ROOT;
     HKEY remote = nullptr;
@@ -58,6 +60,16 @@ int FindOpcServers(const char* computer, CObArray* byOpcKey, CObArray* da10, COb
                 line.Format("OPC servers of %s: its registry cannot be reached (%ld)", computer,
                             static_cast<long>(code));
                 log->AddError(line);
+            }
+            if (unreached)
+            {
+                CString reason;
+                AppendSystemErrorText(static_cast<DWORD>(code), reason);
+                unreached->Format(
+                    LoadText(IDS_BROWSE_REMOTE_UNREACHED,
+                             "The OPC servers of %s are not listed: the registry of that computer "
+                             "is not reached from here (%s)"),
+                    computer, reason.GetString());
             }
             return 0;
         }

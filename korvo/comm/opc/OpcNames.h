@@ -26,6 +26,7 @@ public:
 // Appends a new COpcNames to each wanted list (null: not wanted) for every server of that kind
 // registered on the computer (empty name: this one); a server can stand in several lists. With
 // a progress object the count of keys and servers is shown as the walk goes, and a cancel
-// stops it with what was found so far. Answers the number of servers found.
-int FindOpcServers(const char* computer, CObArray* byOpcKey, CObArray* da10, CObArray* da20,
-                   CYield* progress);
+// stops it with what was found so far. Answers the number of servers found. When another
+// computer's registry is not reached, `unreached` (when given) gets the reason for the user.
+int FindOpcServers(const char* computer, CObArray* byOpcKey, CObArray* da10, CObArray* da20, CYield* progress,
+                   CString* unreached = nullptr);

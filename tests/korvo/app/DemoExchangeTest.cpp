@@ -1,7 +1,9 @@
 // The demo's stations through the station sheet's Export and Import in the program: exported
 // into a table of a SQLite file, imported back into the sheet and exported again, the two
 // tables hold the same rows (but for the switches the import makes consistent), and OK leaves
-// the project with the stations, blocks and variables it had.
+// the project with the stations, blocks and variables it had. On an installation without data
+// sources the file is chosen in the data-source choice and the table imported into a new
+// project.
 #include "korvo/engineering/StationSheet.h"
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/model/Dbs.h"
@@ -15,8 +17,14 @@
 #include "tests/support/ExchangeDataSource.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestSupport.h"
+
+#include "platform/ui/DataSourceDialog.h"
+#include "platform/ui/FileDialog.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <set>
@@ -119,5 +127,91 @@ TEST_F(DemoExchangeTest, TheDemoStationsComeBackFromTheirTableUnchanged)
             << name << " changed";
     EXPECT_EQ(Outline(m_document->Content().m_stations), before);
     // The demo's files stay as they are: the main window closes without asking to save.
+    m_document->SetModifiedFlag(FALSE);
+}
+
+// An installation without named data sources: the export chooses a new SQLite file in the data
+// source choice, and a new project imports the table from it; the new project's stations,
+// blocks and variables are the demo's.
+TEST_F(DemoExchangeTest, TheDemoStationsGoThroughAFileChosenForTheExchangeIntoANewProject)
+{
+    OpenDemo(0, 0);
+    // The driver stays loaded, so that leak reports of its allocations can be read.
+    for (const char* library :
+         {"libodbcinst.so.2", "libodbcinst.so", "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"})
+        ::dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    const std::string file = korvo::test::NewTestFolder() + "/plant stations.db";
+    int fileDialogs = 0;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        ++fileDialogs;
+        request.chosen = {file};
+        return TRUE;
+    });
+    const std::vector<std::string> before = Outline(m_document->Content().m_stations);
+    ASSERT_FALSE(before.empty());
+    CStationSheet* sheet = nullptr;
+    auto press = [&](int id) { sheet->m_pPanel->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    auto takeSheet = [&] {
+        sheet = dynamic_cast<CStationSheet*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(sheet, nullptr);
+    };
+    {
+        korvo::test::ModalSteps steps;
+        steps.Add([&] {
+            takeSheet();
+            m_boxes.clear();
+            press(IDC_CONFIG_EXPORT);
+        });
+        steps.Add([&] {
+            // Nothing stored, nothing open: the data source is chosen.
+            CExpImpDlg* dialog = korvo::test::ActiveExchangeDialog();
+            ASSERT_NE(dialog, nullptr);
+            CString source;
+            dialog->GetDlgItemText(IDC_EXPIMP_SOURCE, source);
+            EXPECT_TRUE(source.IsEmpty()) << source.GetString();
+            dialog->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_EXPIMP_CHOOSE, BN_CLICKED), 0);
+        });
+        steps.Add([&] {
+            auto* choice = dynamic_cast<CDataSourceDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            ASSERT_NE(choice, nullptr);
+            korvo::test::SaveScreenshot(choice->m_hWnd, "exchange-choose-file.png");
+            choice->SendMessage(WM_COMMAND, MAKEWPARAM(CDataSourceDialog::kFileButton, BN_CLICKED), 0);
+        });
+        steps.Add([&] {
+            CExpImpDlg* dialog = korvo::test::ActiveExchangeDialog();
+            ASSERT_NE(dialog, nullptr);
+            CString source;
+            dialog->GetDlgItemText(IDC_EXPIMP_SOURCE, source);
+            EXPECT_EQ(std::string(source.GetString()), file);
+            korvo::test::ChooseExchangeTable("STATIONS");
+        });
+        steps.Add([&] { press(IDCANCEL); });
+        m_frame->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+        ASSERT_TRUE(steps.Done());
+    }
+    EXPECT_EQ(fileDialogs, 1);
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"Ok"}));
+
+    // A new project, which has no stations of the demo.
+    m_app->OnFileNew();
+    m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
+    ASSERT_NE(m_document, nullptr);
+    ASSERT_NE(Outline(m_document->Content().m_stations), before);
+    {
+        korvo::test::ModalSteps steps;
+        steps.Add([&] {
+            takeSheet();
+            m_boxes.clear();
+            press(IDC_CONFIG_IMPORT);
+        });
+        // The file chosen for the export is the exchange's data source now.
+        steps.Add([&] { korvo::test::ChooseExchangeTable("STATIONS"); });
+        steps.Add([&] { sheet->m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+        m_frame->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+        ASSERT_TRUE(steps.Done());
+    }
+    SetFileDialogHook({});
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"Ok"}));
+    EXPECT_EQ(Outline(m_document->Content().m_stations), before);
     m_document->SetModifiedFlag(FALSE);
 }

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -219,6 +220,44 @@ TEST_F(MainFrameLoginTest, OkTakesTheLevelAndTheNewPasswordAndSavesTheSettingsFi
     EXPECT_FALSE(reader.CheckLevelPassword(18, "Wache-19"));
     // Nothing outside run mode goes to the day archive file.
     EXPECT_TRUE(services.logins.empty());
+}
+
+// The status bar's last pane says who is logged in: the level's name as the log-in dialog
+// names it, a group's own name, "Level n" for a group without one; it follows a log-in.
+TEST_F(MainFrameLoginTest, TheStatusBarShowsWhoIsLoggedIn)
+{
+    const int pane = frame->m_wndStatusBar.CommandToIndex(ID_INDICATOR_LEVEL);
+    ASSERT_EQ(pane, 3);
+    const auto shown = [&] {
+        frame->m_wndStatusBar.OnUpdateCmdUI(frame, FALSE);
+        return std::string(frame->m_wndStatusBar.GetPaneText(pane).GetString());
+    };
+    // A fresh start: nobody.
+    EXPECT_EQ(shown(), "Nobody logged in");
+    std::strcpy(frame->GetLevelRecord(5)->name, "Night shift");
+    frame->GetLevelRecord(6)->name[0] = 0;
+    const struct
+    {
+        WORD level;
+        const char* text;
+    } cases[] = {
+        {0, "Developer"}, {1, "Administrator"}, {5, "Night shift"}, {6, "Level 6"}, {18, "Observer"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        frame->m_accessLevel = c.level;
+        EXPECT_EQ(shown(), c.text);
+    }
+    // A log-in through the dialog: level 18 by its button.
+    frame->m_accessLevel = 0;
+    korvo::test::DialogSteps steps;
+    steps.Add([&] {
+        Press(IDC_PASSWORD_LEVEL18);
+        Press(IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, ID_LOG_IN, 0);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(shown(), "Observer");
 }
 
 // Cancel after a new password keeps the old slots and the level.

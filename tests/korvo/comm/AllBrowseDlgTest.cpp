@@ -1,6 +1,7 @@
 // The browse dialog over the test's own registry: what it shows when it opens with the server
 // list's arguments, which buttons a selection enables, taking a server, a kept tree shown again
-// without a look-up, Refresh, and the network tree of the computer pickers.
+// without a look-up, Refresh, another computer whose registry is not reached, and the network
+// tree of the computer pickers.
 #include "korvo/comm/AllBrowseDlg.h"
 
 #include "korvo/comm/NetTreeItem.h"
@@ -140,6 +141,50 @@ TEST_F(AllBrowseDlgTest, TheServerListPicksAServerAndKeepsTheTreeForTheNextBrows
         again.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     EXPECT_EQ(again.DoModal(), IDCANCEL);
+    EXPECT_TRUE(steps.Done());
+}
+
+// Another computer's registry is not reached from here: its categories stay empty, and the
+// dialog says why beside them, when a category is expanded and when it is selected; Refresh
+// looks again and says it again.
+TEST_F(AllBrowseDlgTest, AnotherComputersEmptyCategoriesSayWhy)
+{
+    CAllBrowseDlg dialog(nullptr, FALSE, TRUE, Node::kOpcServer, nullptr, Node::kOpcServer, Node::kNetwork);
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        CTreeCtrl& tree = dialog.m_tree;
+        const auto text = [&] {
+            CString shown;
+            dialog.GetDlgItemText(IDC_ALL_BROWSE_TEXT, shown);
+            return std::string(shown.GetString());
+        };
+        const auto saysWhy = [](const std::string& shown) {
+            return shown.find("PLANT7") != std::string::npos &&
+                   shown.find("registry of that computer is not reached") != std::string::npos;
+        };
+        tree.Expand(Find(tree, {"Computers"}), TVE_EXPAND);
+        tree.Expand(Find(tree, {"Computers", "PLANT7"}), TVE_EXPAND);
+        const HTREEITEM category = Find(tree, {"Computers", "PLANT7", "OPC 2.0"});
+        ASSERT_NE(category, nullptr);
+        EXPECT_FALSE(saysWhy(text())) << text();
+        tree.Expand(category, TVE_EXPAND);
+        EXPECT_EQ(Children(tree, category), "");
+        EXPECT_TRUE(saysWhy(text())) << text();
+        korvo::test::SaveScreenshot(dialog.m_hWnd, "all-browse-unreached.png");
+        // Another node says its own description; the category says why again.
+        tree.SelectItem(Find(tree, {"My Computer", "OPC 1.0a by 1.0a", "Key.Only.1"}));
+        EXPECT_FALSE(saysWhy(text())) << text();
+        tree.SelectItem(category);
+        EXPECT_TRUE(saysWhy(text())) << text();
+        dialog.SetDlgItemText(IDC_ALL_BROWSE_TEXT, "");
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ALL_BROWSE_REFRESH, BN_CLICKED), 0);
+        EXPECT_TRUE(saysWhy(text())) << text();
+        // This computer's categories reach their registry and say nothing of the kind.
+        tree.SelectItem(Find(tree, {"My Computer", "OPC 2.0"}));
+        EXPECT_FALSE(saysWhy(text())) << text();
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(steps.Done());
 }
 

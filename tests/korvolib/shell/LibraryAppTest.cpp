@@ -121,8 +121,9 @@ TEST_F(LibraryAppTest, AStartWithoutSettingsShowsANewLibrary)
     EXPECT_EQ(app->m_strProgramFolder, GetDefaultProgramFolder());
     EXPECT_EQ(GetConfiguredZone()->parameters.offset, 0);
     EXPECT_EQ(GetConfiguredZone()->parameters.daylight, 0);
-    // Without korvolib.cof: message 10105 and a new library with its one item window.
-    EXPECT_EQ(boxes, std::vector<std::string>{Text(IDP_LIB_SETTINGS_MISSING).Str()});
+    // Without korvolib.cof (a first start): no message, and a new library with its one item
+    // window.
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
     ASSERT_NE(Document(), nullptr);
     EXPECT_FALSE(Document()->IsModified());
     EXPECT_FALSE(Document()->m_bAutoDelete);

@@ -1,8 +1,9 @@
 // "korvorep.cof": the bytes written, the versions read and refused, the file without a header,
-// a file naming no report, a path field without its end, a path too long for its field, and a
-// write that replaces the file whole.
+// a file naming no report, a path field without its end, a path too long for its field, a file
+// not there yet against one that cannot be opened, and a write that replaces the file whole.
 #include "korvorep/shell/RepCofFile.h"
 
+#include "platform/base/File.h"
 #include "platform/base/Path.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -85,8 +86,33 @@ TEST(RepCofFileTest, VersionsReadAndRefused)
             EXPECT_EQ(settings.editorOptions[3], 5);
         }
     }
+}
+
+// No file yet is a first start, told apart from a file that is there but cannot be opened.
+TEST(RepCofFileTest, AFileNotThereYetIsToldApartFromOneThatCannotBeOpened)
+{
+    const std::string folder = NewTestFolder();
     RepCofSettings settings;
-    EXPECT_EQ(ReadRepCof(SystemPath(folder + "/none"), settings), RepCofResult::missing);
+    ASSERT_TRUE(WriteRepCof(SystemPath(folder), settings));
+    // Held by another program that lets nobody else open it.
+    CFile holder;
+    ASSERT_TRUE(holder.Open(SystemPath(folder + "/korvorep.cof"), CFile::modeRead | CFile::shareExclusive));
+    const struct
+    {
+        std::string folder;
+        RepCofResult result;
+    } cases[] = {
+        {folder + "/none", RepCofResult::absent},
+        {NewTestFolder(), RepCofResult::absent},
+        {folder, RepCofResult::missing},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        RepCofSettings read;
+        EXPECT_EQ(ReadRepCof(SystemPath(c.folder), read), c.result);
+        EXPECT_TRUE(read.lastReport.IsEmpty());
+    }
 }
 
 TEST(RepCofFileTest, APathTooLongForItsFieldIsWrittenEmptyWithALogLine)

@@ -89,8 +89,8 @@ TEST_F(ReportAppTest, AnInteractiveStartShowsItsWorkspace)
 {
     UseKorvoCof("level0");
     ASSERT_TRUE(Start());
-    // Without korvorep.cof: message 10105 and a new document.
-    EXPECT_EQ(boxes, std::vector<std::string>{Text(IDP_REP_SETTINGS_MISSING).Str()});
+    // Without korvorep.cof (a first start): no message, and a new document.
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
     CMainFrame* frame = Frame();
     ASSERT_NE(frame, nullptr);
     char className[64] = {};
@@ -177,6 +177,20 @@ TEST_F(ReportAppTest, TheLastReportOfKorvorepCofIsOpenedWithItsWindowLayout)
     CString top;
     windows[0]->GetWindowText(top);
     EXPECT_EQ(top, "Day");
+}
+
+// A settings file that is there but is refused loses what it held: that is said, and a new
+// document is opened.
+TEST_F(ReportAppTest, AKorvorepCofThatCannotBeReadIsSaid)
+{
+    UseKorvoCof("level0");
+    std::vector<unsigned char> newer(7 + 256 + 10, 0);
+    std::memcpy(newer.data(), "COF999", 6);
+    WriteBytes(HostPath(GetDefaultProgramFolder().View()) + "/korvorep.cof", newer);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(boxes, std::vector<std::string>{Text(IDP_REP_SETTINGS_MISSING).Str()});
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_TRUE(Document()->GetPathName().IsEmpty());
 }
 
 TEST_F(ReportAppTest, OneInteractiveInstanceWhileCommandLineRunsAlwaysRun)

@@ -152,7 +152,9 @@ TEST_F(ReportEditingTest, TheDemoReportIsEditedSavedAndReopened)
     Frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
     Run(3);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
+    // Nothing changed since the save: closing asks nothing.
     Close();
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
     ASSERT_TRUE(Start({report.c_str()}));
     Run(5);
     ASSERT_NE(Document(), nullptr);

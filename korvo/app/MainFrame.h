@@ -141,6 +141,8 @@ public:
     // The page's window opens or comes up (command 282) with the item selected; the errors
     // window of the configuration check shows what a line names.
     void ShowFoundObject(int page, int item);
+    // The script editor opens (or comes up) with the name at that byte of the text selected.
+    void ShowScriptPlace(int position);
     // The input overview goes, and with alsoSchedules the program's schedules; the schedule
     // dialog goes in either case, since it lists the project's variables.
     void CloseToolWindows(BOOL alsoSchedules);
@@ -280,6 +282,8 @@ public:
     // Whether the command's rule holds now (commands without a rule always may); a refused
     // command leaves a program-log line.
     BOOL IsCommandAllowed(UINT id) const;
+    // Why the rules refuse a command now, for the status bar ("New project: ...").
+    CString CommandRefusalText(UINT id) const;
     // Has the document write the data file of the variables.
     void UpdateDataFile(BOOL flag);
     // Empties the errors of the last configuration check and closes their window, which

@@ -63,3 +63,8 @@ void CMainFrameAlarmServices::ShowFoundObject(int pageIndex, int objectIndex)
 {
     m_frame.ShowFoundObject(pageIndex, objectIndex);
 }
+
+void CMainFrameAlarmServices::ShowScriptPlace(int position)
+{
+    m_frame.ShowScriptPlace(position);
+}

@@ -23,6 +23,8 @@ public:
     void ShowVariableInfo(CWnd* parent, CPMaker* variable) override;
     // The page's window opens or comes up with the item selected.
     void ShowFoundObject(int pageIndex, int objectIndex) override;
+    // The script editor opens or comes up with the name at the position selected.
+    void ShowScriptPlace(int position) override;
 
 private:
     CMainFrame& m_frame;

@@ -8,6 +8,7 @@
 #include "korvo/app/RunServices.h"
 #include "korvo/events/ErrorJoinDlg.h"
 #include "korvo/events/ErrorMessWnd.h"
+#include "korvo/model/MathPM.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -118,13 +119,53 @@ BOOL CMainFrame::IsCommandAllowed(UINT id) const
     return PermitChange(FALSE, action);
 }
 
+CString CMainFrame::CommandRefusalText(UINT id) const
+{
+    const FrameCommandContext context = CommandContext();
+    // The command's short name is the tool tip part of its prompt.
+    CString prompt;
+    prompt.LoadString(id);
+    const int newline = prompt.Find('\n');
+    CString name = newline >= 0 ? prompt.Mid(newline + 1) : CString();
+    if (name.IsEmpty())
+        name.LoadString(IDS_REFUSED_COMMAND);
+    const auto enabledWith = [id, &context](auto change) {
+        FrameCommandContext changed = context;
+        change(changed);
+        return EvaluateFrameCommand(id, changed).enabled;
+    };
+    UINT why = IDS_REFUSED_NOW;
+    if (context.starting)
+        why = IDS_REFUSED_STARTING;
+    else if (!context.FullRights() && enabledWith([](FrameCommandContext& c) { c.level = 0; }))
+        why = IDS_REFUSED_ACCESS_LEVEL;
+    else if (context.runMode && enabledWith([](FrameCommandContext& c) { c.runMode = FALSE; }))
+        why = IDS_REFUSED_RUN_MODE;
+    else if (!context.projectOpen && enabledWith([](FrameCommandContext& c) { c.projectOpen = TRUE; }))
+        why = IDS_REFUSED_NO_PROJECT;
+    else if (!context.projectChanged && enabledWith([](FrameCommandContext& c) { c.projectChanged = TRUE; }))
+        why = IDS_REFUSED_UNCHANGED;
+    CString format;
+    format.LoadString(why);
+    CString text;
+    text.Format(format.GetString(), name.GetString());
+    return text;
+}
+
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     // Menus, accelerators, tool bars, dialog buttons that send the main window's commands and
     // posted messages all arrive here before any handler: a command its rule refuses ends here.
     const UINT code = HIWORD(wParam);
-    if ((code == 0 || code == 1) && !IsCommandAllowed(LOWORD(wParam)))
+    const UINT id = LOWORD(wParam);
+    if ((code == 0 || code == 1) && !IsCommandAllowed(id))
+    {
+        // A key pressed for a refused command is told why where the user looks; a greyed menu
+        // item says it by its grey.
+        if (code == 1)
+            SetStatusPaneText(ID_SEPARATOR, CommandRefusalText(id));
         return TRUE;
+    }
     return CMDIFrameWnd::OnCommand(wParam, lParam);
 }
 
@@ -243,6 +284,17 @@ void CMainFrame::OnCheckConfiguration()
     if (m_configChanged[kScriptsChanged] && !CompileScripts())
     {
         AfxEndWaitCursor();
+        // Every message of the compilation in the check's list, each leading to its place in
+        // the script text; the editor shows the first, as before.
+        for (const CMathPM::Message& message : GetMathPM().GetLastMessages())
+        {
+            if (m_checkErrors.GetSize() >= CRunCycleMembers::kListedErrors)
+                break;
+            m_checkErrors.AddErrorAt(message.text, CErrArray::kScriptText,
+                                     static_cast<DWORD>(message.position));
+        }
+        if (m_checkErrors.GetSize() > 0)
+            CSeam<RunServices>::Get()->OpenCheckErrorWindow(*this);
         PostMessage(WM_COMMAND, kCmdShowScriptError, 0);
         return;
     }

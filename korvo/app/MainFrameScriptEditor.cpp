@@ -37,6 +37,17 @@ void MainFrameScriptLink::SetScriptText(const CString& text)
 {
     if (CKorvolibDoc* project = Project())
         project->Content().m_scriptText = text;
+    // The check's messages of the old text name places that are gone: the list goes with them,
+    // so that the next check may run.
+    const CErrArray& errors = m_frame.m_checkErrors;
+    for (int i = 0; i < errors.GetSize() && i < errors.m_values1.GetSize(); ++i)
+    {
+        if (errors.m_values1.GetAt(i) == CErrArray::kScriptText)
+        {
+            m_frame.ClearFindResults();
+            break;
+        }
+    }
 }
 
 BOOL MainFrameScriptLink::IsFromDatabase() const
@@ -232,6 +243,17 @@ void CMainFrame::OnScriptModules()
     }
     if (!OpenScriptEditor(nullptr))
         AfxMessageBox(IDS_EDITOR_NOT_CREATED, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMainFrame::ShowScriptPlace(int position)
+{
+    CEditorFrame* editor = GetScriptEditor();
+    if (editor)
+        editor->ActivateFrame();
+    else
+        editor = OpenScriptEditor(nullptr);
+    if (editor)
+        editor->SelectNameAt(position);
 }
 
 void CMainFrame::OnShowScriptError()

@@ -10,6 +10,9 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <algorithm>
+#include <cctype>
+
 IMPLEMENT_DYNCREATE(CEditorDoc, CRichEditDoc)
 IMPLEMENT_DYNAMIC(CSplashWndEditor, CDialog)
 IMPLEMENT_DYNCREATE(CEditorFrame, CFrameWnd)
@@ -197,6 +200,35 @@ void CEditorFrame::ShowCompileError(int position, const CString& message)
     control.SetSel(start, std::min<long>(start + 5, control.GetTextLength()));
     view->ShowPosition();
     ::MessageBox(m_hWnd, message, m_caption, MB_OK | MB_ICONINFORMATION);
+}
+
+void CEditorFrame::SelectNameAt(int position)
+{
+    CEditorView* view = GetEditorView();
+    if (!view || position < 0)
+        return;
+    CRichEditCtrl& control = view->GetRichEditCtrl();
+    if (control.GetModify())
+    {
+        CString text;
+        text.LoadString(IDS_EDITOR_TEXT_MODIFIED);
+        ::MessageBox(m_hWnd, text, m_caption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const CString whole = view->ReadWholeText();
+    const int length = whole.GetLength();
+    int end = std::min(position, length);
+    const auto namePart = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    while (end < length && namePart(whole[end]))
+        ++end;
+    if (end == position && end < length)
+        ++end;
+    const long start = PositionOfByte(whole, std::min(position, length));
+    control.SetSel(start, PositionOfByte(whole, end));
+    view->ShowPosition();
 }
 
 void CEditorFrame::SetPositionText(const CString& text)

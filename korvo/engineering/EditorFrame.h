@@ -56,6 +56,9 @@ public:
     // The caret at the error (five characters selected) and its message; -1: nothing. The
     // position counts bytes of the script text as the compiler read it.
     void ShowCompileError(int position, const CString& message);
+    // Selects the name (or the one character) that begins at that byte of the text and shows
+    // it; a text changed since it was loaded is left as it is, with message 10269.
+    void SelectNameAt(int position);
     // Takes the text into the project.
     void SaveToProject();
     CEditorView* GetEditorView() const;

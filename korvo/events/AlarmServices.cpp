@@ -44,4 +44,6 @@ void AlarmServices::ShowVariableInfo(CWnd*, CPMaker*) {}
 
 void AlarmServices::ShowFoundObject(int, int) {}
 
+void AlarmServices::ShowScriptPlace(int) {}
+
 template <> CSeam<AlarmServices>::Slot CSeam<AlarmServices>::s_slot{&g_defaults};

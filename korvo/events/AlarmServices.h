@@ -47,6 +47,9 @@ public:
     virtual void ShowVariableInfo(CWnd* parent, CPMaker* variable);
     // Seam of the main frame's commands: opens the page and selects the object.
     virtual void ShowFoundObject(int pageIndex, int objectIndex);
+    // Seam of the main frame's script editor: opens it with the name at that byte of the
+    // script text selected.
+    virtual void ShowScriptPlace(int position);
 };
 
 // The installed services, else the defaults (never null).

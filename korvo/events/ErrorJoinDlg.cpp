@@ -198,8 +198,11 @@ void CErrorJoinDlg::GoToError()
     const DWORD page = m_pErrors->m_values1.GetAt(entry);
     if (page == static_cast<DWORD>(-1))
         return;
-    CSeam<AlarmServices>::Get()->ShowFoundObject(static_cast<int>(page),
-                                                 static_cast<int>(m_pErrors->m_values2.GetAt(entry)));
+    if (page == CErrArray::kScriptText)
+        CSeam<AlarmServices>::Get()->ShowScriptPlace(static_cast<int>(m_pErrors->m_values2.GetAt(entry)));
+    else
+        CSeam<AlarmServices>::Get()->ShowFoundObject(static_cast<int>(page),
+                                                     static_cast<int>(m_pErrors->m_values2.GetAt(entry)));
     if (::IsWindow(m_hWnd))
         SetActiveWindow();
 }

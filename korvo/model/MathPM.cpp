@@ -33,6 +33,21 @@ void CMathPM::Init(void* owner)
     m_errors.SetMathSet(&m_set);
 }
 
+CString CMathPM::MessageText(int index)
+{
+    CString text;
+    m_errors.GetMsg(index, text);
+    // The compiler names an unknown name by its source text up to the next token, blanks
+    // after it included; the user is shown the name itself.
+    CString name;
+    m_errors.GetObjName(index, name);
+    CString trimmed = name;
+    trimmed.TrimRight();
+    if (!trimmed.IsEmpty() && trimmed != name)
+        text.Replace("'" + name + "'", "'" + trimmed + "'");
+    return text;
+}
+
 void CMathPM::Discard()
 {
     m_arguments.DeleteAll();
@@ -59,6 +74,7 @@ BOOL CMathPM::Compile(const CPSortObArray& variables, CString& text, LONG& compi
             m_arguments.AddArg(new CArgPM(variable));
     }
     m_set.m_pText = &text;
+    m_lastMessages.clear();
     if (m_compiler.Translate(&m_set))
     {
         compiled = 1;
@@ -68,10 +84,14 @@ BOOL CMathPM::Compile(const CPSortObArray& variables, CString& text, LONG& compi
         // variables' set stays this object's.
         return TRUE;
     }
+    for (int i = 0; i < m_errors.GetMsgCount(); ++i)
+        m_lastMessages.push_back({std::max(0, m_errors.GetMsgPos(i)), MessageText(i)});
+    std::stable_sort(m_lastMessages.begin(), m_lastMessages.end(),
+                     [](const Message& a, const Message& b) { return a.position < b.position; });
     if (m_errors.GetMsgCount() > 0)
     {
         errorPos = std::max(0, m_errors.GetMsgPos(0));
-        m_errors.GetMsg(0, errorText);
+        errorText = MessageText(0);
     }
     else
     {

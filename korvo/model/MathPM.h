@@ -14,6 +14,8 @@
 
 #include "platform/base/String.h"
 
+#include <vector>
+
 class COperSetBase;
 class CPSortObArray;
 
@@ -40,6 +42,14 @@ public:
     // and kNoMessageText when there is none, and the runner is left empty.
     BOOL Compile(const CPSortObArray& variables, CString& text, LONG& compiled, BOOL& needCompile,
                  int& errorPos, CString& errorText);
+    // Every message of the last failed compilation in the order of the text (position 0 when
+    // negative); empty after a success.
+    struct Message
+    {
+        int position;
+        CString text;
+    };
+    const std::vector<Message>& GetLastMessages() const { return m_lastMessages; }
 
     // Empties the argument set, forgets the text, clears the messages and the run state.
     void Reset();
@@ -54,12 +64,15 @@ public:
 
 private:
     void Discard();
+    // Message `index` of the error list with the name it quotes trimmed.
+    CString MessageText(int index);
 
     CMathSet m_set;
     CMathErr m_errors;
     CTranspiler m_compiler;
     CArgSetPM m_arguments;
     void* m_pOwner = nullptr;
+    std::vector<Message> m_lastMessages;
 };
 
 // The program's runner, made on first use.

@@ -13,6 +13,7 @@
 #include "korvo/util/PenBrushCache.h"
 #include "korvo/util/PickDialogs.h"
 #include "korvo/util/StoredObjects.h"
+#include "lang/ids/Objects.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
@@ -235,6 +236,11 @@ BOOL C2StButton::BlinksOnChange()
 int C2StButton::GetValueState()
 {
     return ValueStateOf(m_slots.vars[kMainSlot]);
+}
+
+CString C2StButton::GetSlotName(int slot)
+{
+    return EnableOrValueSlotName(slot, IDS_SLOT_VALUE);
 }
 
 int C2StButton::HasEnableVar()

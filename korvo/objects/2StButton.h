@@ -59,6 +59,7 @@ public:
     // The main variable's value state; an unbound main variable counts as bad (2).
     int GetValueState() override;
     int HasEnableVar() override;
+    CString GetSlotName(int slot) override;
     // Everything but the variables, which stay this object's own.
     void CopyFrom(const CKisRect* other) override;
     void Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom) override;

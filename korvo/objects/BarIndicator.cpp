@@ -5,6 +5,7 @@
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PenBrushCache.h"
 #include "korvo/util/StoredObjects.h"
+#include "lang/ids/Objects.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
@@ -85,6 +86,11 @@ BOOL CBarIndicator::BlinksOnChange()
 int CBarIndicator::GetValueState()
 {
     return ValueStateOf(m_slots.vars[kMainSlot]);
+}
+
+CString CBarIndicator::GetSlotName(int slot)
+{
+    return EnableOrValueSlotName(slot, IDS_SLOT_VALUE);
 }
 
 int CBarIndicator::HasEnableVar()

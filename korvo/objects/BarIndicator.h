@@ -34,6 +34,7 @@ public:
     // The main variable's value state; an unbound main variable counts as bad (2).
     int GetValueState() override;
     int HasEnableVar() override;
+    CString GetSlotName(int slot) override;
     // Horizontal bars 1, vertical bars 2.
     int GetCursorId(POINT point) override;
     BOOL NeedsRecalcMetrics() const override;

@@ -17,6 +17,7 @@
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PickDialogs.h"
 #include "korvo/util/StoredObjects.h"
+#include "lang/ids/Objects.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
@@ -398,6 +399,11 @@ int CDynText::GetValueState()
         return ValueStateOf(variable->GetParameterVariable(limit));
     }
     return CPMaker::kStateValid;
+}
+
+CString CDynText::GetSlotName(int slot)
+{
+    return EnableOrValueSlotName(slot, IDS_SLOT_VALUE);
 }
 
 int CDynText::HasEnableVar()

@@ -90,6 +90,7 @@ public:
     // limit, else 0.
     int GetValueState() override;
     int HasEnableVar() override;
+    CString GetSlotName(int slot) override;
     void CopyFrom(const CKisRect* other) override;
     // One line anchored by the alignments, opaque unless transparent; nothing without a font;
     // the invalid overlay while the value is not valid.

@@ -4,6 +4,7 @@
 #include "korvo/model/LongOrFloat.h"
 #include "korvo/objects/VariableStates.h"
 #include "korvo/util/StoredObjects.h"
+#include "lang/ids/Objects.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
@@ -70,6 +71,11 @@ BOOL CEnableVarObject::BlinksOnChange()
 int CEnableVarObject::GetValueState()
 {
     return ValueStateOf(m_vars[kMainSlot]);
+}
+
+CString CEnableVarObject::GetSlotName(int slot)
+{
+    return EnableOrValueSlotName(slot, IDS_SLOT_VALUE);
 }
 
 int CEnableVarObject::HasEnableVar()

@@ -31,6 +31,7 @@ public:
     // The main variable's value state; an unbound main variable counts as bad (2).
     int GetValueState() override;
     int HasEnableVar() override;
+    CString GetSlotName(int slot) override;
     BOOL NeedsRecalcMetrics() const override;
     // Enabled without an enable variable; otherwise only while it is good and not zero.
     BOOL IsEnabled() override;

@@ -12,6 +12,7 @@
 #include "korvo/util/MyArrays.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/StoredObjects.h"
+#include "lang/ids/Objects.h"
 
 #include "platform/base/Archive.h"
 
@@ -169,6 +170,12 @@ int CFullGraph::GetMainVarIndex(POINT)
 CArgLFBase* CFullGraph::GetMainVar(POINT point)
 {
     return GetVar(GetMainVarIndex(point));
+}
+
+CString CFullGraph::GetSlotName(int slot)
+{
+    // Slot 1 onwards: the curves, numbered as the property dialog numbers them.
+    return slot == 0 ? SlotNameText(IDS_SLOT_ENABLE) : SlotNameText(IDS_SLOT_CURVE, slot);
 }
 
 int CFullGraph::HasEnableVar()

@@ -104,6 +104,7 @@ public:
     int GetMainVarIndex(POINT point) override;
     CArgLFBase* GetMainVar(POINT point) override;
     int HasEnableVar() override;
+    CString GetSlotName(int slot) override;
     void CopyFrom(const CKisRect* other) override;
     RECT* GetRepaintRect() override;
     RECT* GetRepaintClipRect() override;

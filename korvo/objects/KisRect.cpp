@@ -225,6 +225,12 @@ void CKisRect::FillVarNames(CComboBox* combo)
     const int count = GetVarCount();
     for (int i = 0; i < count; ++i)
     {
+        const CString named = GetSlotName(i);
+        if (!named.IsEmpty())
+        {
+            combo->AddString(named);
+            continue;
+        }
         if (i == 0 && enable)
         {
             combo->AddString(enableText);
@@ -235,6 +241,29 @@ void CKisRect::FillVarNames(CComboBox* combo)
         combo->AddString(line);
     }
 #endif
+}
+
+CString CKisRect::GetSlotName(int)
+{
+    return {};
+}
+
+CString CKisRect::SlotNameText(UINT id, int number)
+{
+    CString text;
+    text.LoadString(id);
+    if (number < 0)
+        return text;
+    CString numbered;
+    numbered.Format(text.GetString(), number);
+    return numbered;
+}
+
+CString CKisRect::EnableOrValueSlotName(int slot, UINT valueId)
+{
+    if (slot == 0)
+        return SlotNameText(IDS_SLOT_ENABLE);
+    return slot == 1 ? SlotNameText(valueId) : CString();
 }
 
 void CKisRect::CopyFrom(const CKisRect*) {}

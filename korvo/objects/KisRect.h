@@ -98,9 +98,12 @@ public:
     virtual int GetValueState();
     // 1 when slot 0 is the enable variable.
     virtual int HasEnableVar();
-    // One line per slot: the enable variable's text for slot 0 of an object that has one,
-    // else the numbered variable text (numbered from 0 without the enable variable).
+    // One line per slot: the slot's name where the kind names it (GetSlotName), else the
+    // enable variable's text for slot 0 of an object that has one, else the numbered variable
+    // text (numbered from 0 without the enable variable).
     virtual void FillVarNames(CComboBox* combo);
+    // What the kind calls a variable slot ("Enable", "Value", ...); empty where it names none.
+    virtual CString GetSlotName(int slot);
     // Takes the fields of another object of the same class; the base has none to take.
     virtual void CopyFrom(const CKisRect* other);
 
@@ -214,6 +217,10 @@ public:
     // The display name of the object's class (the string of its type id). A copy: the text
     // stays the caller's whatever is asked next.
     CString GetTypeName() const;
+    // A slot name of the language library; with a number, the text is its format.
+    static CString SlotNameText(UINT id, int number = -1);
+    // "Enable" for slot 0, the value slot's name (valueId) for slot 1, none beyond.
+    static CString EnableOrValueSlotName(int slot, UINT valueId);
     // Covers a rectangle with the application's pattern brush in the mask mode, so that the
     // object painted below shows through as not valid; the pen, brush and mode come back.
     static void DrawInvalidOverlay(CDC* dc, const RECT* rect);

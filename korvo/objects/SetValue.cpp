@@ -11,6 +11,7 @@
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PickDialogs.h"
 #include "korvo/util/StoredObjects.h"
+#include "lang/ids/Objects.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
@@ -160,6 +161,13 @@ int CSetValue::GetValueState()
     if (target == CPMaker::kStateBad || source == CPMaker::kStateBad)
         return CPMaker::kStateBad;
     return CPMaker::kStateValid;
+}
+
+CString CSetValue::GetSlotName(int slot)
+{
+    if (slot == kSourceSlot)
+        return SlotNameText(IDS_SLOT_SOURCE);
+    return EnableOrValueSlotName(slot, IDS_SLOT_VALUE);
 }
 
 int CSetValue::HasEnableVar()

@@ -55,6 +55,7 @@ public:
     // The target's value state, combined with the source's when there is one (1 before 2).
     int GetValueState() override;
     int HasEnableVar() override;
+    CString GetSlotName(int slot) override;
     void CopyFrom(const CKisRect* other) override;
     void Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom) override;
     // A copy whose variables are not bound.

@@ -11,6 +11,7 @@
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PenBrushCache.h"
 #include "korvo/util/StoredObjects.h"
+#include "lang/ids/Objects.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
@@ -155,6 +156,11 @@ BOOL CSpin::BlinksOnChange()
 int CSpin::GetValueState()
 {
     return ValueStateOf(m_slots.vars[kTargetSlot]);
+}
+
+CString CSpin::GetSlotName(int slot)
+{
+    return EnableOrValueSlotName(slot, IDS_SLOT_VALUE);
 }
 
 int CSpin::HasEnableVar()

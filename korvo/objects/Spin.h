@@ -52,6 +52,7 @@ public:
     BOOL BlinksOnChange() override;
     int GetValueState() override;
     int HasEnableVar() override;
+    CString GetSlotName(int slot) override;
     void CopyFrom(const CKisRect* other) override;
     void Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom) override;
     // A copy whose variables are not bound.

@@ -10,6 +10,7 @@
 #include "korvo/objects/VariableStates.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
+#include "lang/ids/Objects.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
@@ -204,6 +205,11 @@ BOOL CStepButton::BlinksOnChange()
 int CStepButton::GetValueState()
 {
     return ValueStateOf(m_slots.vars[kTargetSlot]);
+}
+
+CString CStepButton::GetSlotName(int slot)
+{
+    return EnableOrValueSlotName(slot, IDS_SLOT_VALUE);
 }
 
 int CStepButton::HasEnableVar()

@@ -47,6 +47,7 @@ public:
     BOOL BlinksOnChange() override;
     int GetValueState() override;
     int HasEnableVar() override;
+    CString GetSlotName(int slot) override;
     void CopyFrom(const CKisRect* other) override;
     // A copy whose variables are not bound.
     CKisRect* Clone() const override;

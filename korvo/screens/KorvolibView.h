@@ -197,6 +197,9 @@ public:
     // the variable's write access, the object's enable, the marked item and the template
     // instance limits.
     BOOL IsPressAllowed(int item, int object);
+    // Why a press that IsPressAllowed refuses does nothing, for the status bar; empty where
+    // the object itself shows it (disabled, an invalid value, the instance limits).
+    CString RefusalText(int item, int object);
     // Ends the in-place entry; with apply its value is committed (after the confirmation the
     // variable asks for), else discarded.
     void EndInPlaceEdit(BOOL apply);

@@ -12,6 +12,8 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <climits>
@@ -291,7 +293,21 @@ void CKorvolibView::InsertLibraryItem(int library, int item)
     if (!group || item < 0 || item >= group->GetItemCount())
         return;
     // The top-left corner of what the window shows, in page units.
-    InsertItemAt(group->GetItem(item), ViewToPage(GetDeviceScrollPosition()));
+    const CPoint corner = ViewToPage(GetDeviceScrollPosition());
+    const int before = ItemCount();
+    InsertItemAt(group->GetItem(item), corner);
+    if (ItemCount() == before)
+        return;
+    // Several inserts stack in that corner: the user is told where the new one lies, and the
+    // keys that move the selection reach the view at once.
+    CString format;
+    format.LoadString(IDS_LIBRARY_ITEM_INSERTED);
+    CString text;
+    text.Format(format.GetString(), group->GetItem(item)->m_strName.GetString(), static_cast<int>(corner.x),
+                static_cast<int>(corner.y));
+    CSeam<PageViewFrameLink>::Get()->SetStatusPaneText(ID_SEPARATOR, text);
+    if (::IsWindow(m_hWnd))
+        SetFocus();
 }
 
 void CKorvolibView::InsertItemAt(COneItem* prototype, POINT pos)
@@ -308,6 +324,9 @@ void CKorvolibView::InsertItemAt(COneItem* prototype, POINT pos)
     CRect rect(*item->GetRect());
     rect.OffsetRect(pos.x - rect.left, pos.y - rect.top);
     item->SetRect(rect);
+    // A library's objects were never laid out at a size of the page (a trend graph showed only
+    // its background until it was moved).
+    item->RecalcMetrics();
     m_rcSel = *item->GetRect();
     COneItem* added = item.release();
     const int index = m_pItems->Add(added);

@@ -2,10 +2,14 @@
 // objects, the working copy of the pressed object's variable, the commit of its value with
 // the confirmation, the day file's record, the data file and the event lines, and the end of
 // an in-place entry.
+#include "korvo/model/Dbs.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"
+#include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/RunCycleState.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
 #include "korvo/objects/ArchiveRetrieval.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/TemplateSwitchLists.h"
@@ -45,12 +49,41 @@ CKorvolibView* g_inPlaceEditOwner = nullptr;
 // The number of template instances that may be open at a time.
 constexpr int kMaxTemplateInstances = 32;
 
+// The system variable type whose value switches operator input on (1) and off (0).
+constexpr BYTE kOperatorInputType = 218;
+
 int ZoomedExtent(LONG extent, BOOL zoom, float factor)
 {
     if (!zoom)
         return static_cast<int>(extent);
     return static_cast<int>(
         std::clamp(static_cast<double>(extent) * factor + 0.99, -2147483648.0, 2147483647.0));
+}
+
+CString Loaded(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+// The variable of a system-values station that switches operator input, the first one of the
+// name index; null when the project has none.
+const CPMaker* FindOperatorInputSwitch()
+{
+    CProjectDocumentState::VariableIndex* variables = GetProjectDocumentState().m_pVariables;
+    const CPSortObArray* byName = variables ? variables->GetPMakerIndexByName() : nullptr;
+    for (int i = 0; byName && i < byName->GetSize(); ++i)
+    {
+        const CPMaker* variable = byName->GetVariable(i);
+        const CDbs* block = variable ? variable->GetOwner() : nullptr;
+        const CStation* station = block ? block->GetOwner() : nullptr;
+        const SysDescription* description = station ? station->GetDescription() : nullptr;
+        if (description && description->GetKind() == SysDescription::kSystemValues &&
+            variable->PMakerType == kOperatorInputType)
+            return variable;
+    }
+    return nullptr;
 }
 
 bool Touches(const RECT& a, const RECT& b)
@@ -270,6 +303,52 @@ BOOL CKorvolibView::IsPressAllowed(int itemIndex, int objectIndex)
     return !item->IsMarked() || object->IsTemplateSwitch();
 }
 
+CString CKorvolibView::RefusalText(int itemIndex, int objectIndex)
+{
+    COneItem* item = ItemAt(itemIndex);
+    if (!item || objectIndex < 0 || objectIndex >= item->GetObjectCount())
+        return {};
+    CKisRect* object = item->GetObject(objectIndex);
+    const CMainFrameState& state = GetMainFrameState();
+    CString text;
+    // The instance limits, a disabled object and an invalid value show in the object itself.
+    if (object->IsTemplateSwitch())
+        return text;
+    if (object->IsDynamic())
+    {
+        if (!state.m_operatorActions)
+        {
+            // The user is told which variable switches it, or that none does yet.
+            if (const CPMaker* inputSwitch = FindOperatorInputSwitch())
+                text.Format(Loaded(IDS_OPERATOR_INPUT_OFF_NAMED).GetString(), inputSwitch->GetNameText());
+            else
+                text.LoadString(IDS_OPERATOR_INPUT_OFF);
+        }
+        else if (object->IsTrendGraph())
+        {
+            if (!state.CanOperateGraphObjects())
+                text.LoadString(IDS_LEVEL_MAY_NOT_OPERATE_GRAPHS);
+        }
+        else if (!state.CanSetValuesInPages())
+        {
+            if (state.IsRunning())
+                text.LoadString(IDS_LEVEL_MAY_NOT_SET_VALUES);
+        }
+        else if (m_pOperVar && !m_pOperVar->CanUserWrite())
+        {
+            const UINT why = !state.MayWriteWithGroupMask(m_pOperVar->PassLevel) ? IDS_LEVEL_MAY_NOT_CHANGE
+                             : m_pOperVar->Flags.NotAccesible                    ? IDS_VARIABLE_NOT_ACCESSIBLE
+                                                                                 : IDS_VARIABLE_READ_ONLY;
+            text.Format(Loaded(why).GetString(), m_pOperVar->GetNameText());
+        }
+    }
+    else if (object->GetTargetPage() && !state.CanNavigatePages())
+    {
+        text.LoadString(IDS_LEVEL_MAY_NOT_SWITCH_PAGES);
+    }
+    return text;
+}
+
 // ---- Mouse handlers
 
 void CKorvolibView::OnLButtonDown(UINT flags, CPoint point)
@@ -408,14 +487,10 @@ void CKorvolibView::PressOperable(UINT flags, CPoint point)
     const int objectIndex = m_selObjects.GetAt(0);
     if (!IsPressAllowed(itemIndex, objectIndex))
     {
-        // A control that does nothing says why, where the switch of operator input is off.
-        CKisRect* pressed = ItemAt(itemIndex)->GetObject(objectIndex);
-        if (pressed->IsDynamic() && !pressed->IsTemplateSwitch() && !GetMainFrameState().m_operatorActions)
-        {
-            CString text;
-            text.LoadString(IDS_OPERATOR_INPUT_OFF);
-            CSeam<PageViewFrameLink>::Get()->SetStatusPaneText(ID_SEPARATOR, text);
-        }
+        // A control that does nothing says why, where the user looks.
+        const CString why = RefusalText(itemIndex, objectIndex);
+        if (!why.IsEmpty())
+            CSeam<PageViewFrameLink>::Get()->SetStatusPaneText(ID_SEPARATOR, why);
         return;
     }
     COneItem* item = ItemAt(itemIndex);

@@ -11,6 +11,9 @@
 class CErrArray : public CObject, public ConfigurationErrorList
 {
 public:
+    // The first value of an entry that lies in the script text; the second is its byte.
+    static constexpr DWORD kScriptText = 0xFFFFFFFEu;
+
     // Appends an entry; the index of the new entry.
     int AddErrorAt(const CString& text, DWORD value1, DWORD value2);
     // An entry without a position (both values -1).

@@ -405,7 +405,7 @@ void CGraphWnd::Append(const Sample& sample, int missed)
     if (rescale)
     {
         for (int k = 0; k < AxisCount(); ++k)
-            m_axes[k]->CalcScale();
+            ScaleValueAxis(k);
         WholeClientDirty();
         return;
     }
@@ -464,7 +464,7 @@ BOOL CGraphWnd::WidenAxis(int axisIndex, float v)
     {
         if (v < axis->m_fDataMin)
         {
-            if (axis->m_fMin == axis->m_fMax || v < axis->m_fLowest)
+            if (axis->m_fMin == axis->m_fMax || v <= axis->m_fLowest)
                 changed = TRUE;
             if (v < axis->m_fMin)
                 axis->m_fMin = v;
@@ -472,7 +472,7 @@ BOOL CGraphWnd::WidenAxis(int axisIndex, float v)
         }
         if (v > axis->m_fDataMax)
         {
-            if (axis->m_fMin == axis->m_fMax || v > axis->m_fHighest)
+            if (axis->m_fMin == axis->m_fMax || v >= axis->m_fHighest)
                 changed = TRUE;
             if (v > axis->m_fMax)
                 axis->m_fMax = v;
@@ -536,6 +536,35 @@ void CGraphWnd::ContractAxes()
         }
         if (common && m_bLimitsKnown)
             IncludeLimits(k);
+        ScaleValueAxis(k);
+    }
+}
+
+void CGraphWnd::ScaleValueAxis(int axisIndex)
+{
+    CYAxis* axis = m_axes[axisIndex].get();
+    if (!axis)
+        return;
+    axis->CalcScale();
+    const float low = axis->m_fDataMin;
+    const float high = axis->m_fDataMax;
+    if (m_scales[axisIndex].first || !std::isfinite(low) || !std::isfinite(high) || low > high)
+        return;
+    // A twentieth of the data's range, or of the value itself when the data are one value.
+    float pad = (high - low) * 0.05f;
+    if (!(pad > 0.0f) || !std::isfinite(pad))
+        pad = std::max(std::fabs(low) * 0.05f, 1e-3f);
+    // Widening one end may bring the divisions onto the data at the other: twice at most.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const BOOL onBottom = low <= axis->m_fLowest;
+        const BOOL onTop = high >= axis->m_fHighest;
+        if (!onBottom && !onTop)
+            return;
+        if (onBottom)
+            axis->m_fMin = std::min(axis->m_fMin, low - pad);
+        if (onTop)
+            axis->m_fMax = std::max(axis->m_fMax, high + pad);
         axis->CalcScale();
     }
 }

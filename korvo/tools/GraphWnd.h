@@ -150,6 +150,10 @@ private:
     BOOL WidenAxis(int axis, float value);
     void ContractAxes();
     void IncludeLimits(int axis);
+    // Divides a value axis; where its data lie on the lowest or highest division (a constant
+    // value, data that reach a limit), the range is widened so that the curve lies inside the
+    // plot: the plot's bottom edge is not drawn into.
+    void ScaleValueAxis(int axis);
     void ReadFollowedLimits();
     void RecomputeLimitRange();
     void WholeClientDirty();

@@ -58,6 +58,36 @@ const char* const kPrototypeClasses[CKorvolibDoc::kPrototypeCount] = {
     "CSwitchPage",     "CReceiptText", "CFullGraph",    "CVerticalBarNew", "CHorizontalBarNew",
     "CSwitchTemplate", "CSetValue",    "CXYMoveBitmap", "CGraphXY"};
 
+// The size a new object of a kind takes where its class keeps the base's 20 x 20: a button's
+// caption or a graph's plot does not fit into that.
+struct KindSize
+{
+    const char* className;
+    LONG width;
+    LONG height;
+};
+constexpr KindSize kKindSizes[] = {
+    {"CDynText", 80, 20},     {"CDynKecy", 80, 20},    {"CReceiptText", 80, 20},    {"C2StButton", 80, 30},
+    {"CStepButton", 80, 30},  {"CSwitchPage", 80, 30}, {"CSwitchTemplate", 80, 30}, {"CSetValue", 80, 30},
+    {"CFullGraph", 320, 200}, {"CGraphXY", 240, 200},
+};
+
+void GiveKindSize(CKisRect& object, const char* className)
+{
+    const RECT base{0, 0, 20, 20};
+    if (!::EqualRect(object.GetRect(), &base))
+        return;
+    for (const KindSize& kind : kKindSizes)
+    {
+        if (std::strcmp(kind.className, className) == 0)
+        {
+            // The insertion lays the copy out at this size.
+            object.SetRect(RECT{0, 0, kind.width, kind.height});
+            return;
+        }
+    }
+}
+
 CFontBitmapTables* Tables()
 {
     CObjectApplicationLink* application = CSeam<CObjectApplicationLink>::Get();
@@ -241,7 +271,10 @@ void CKorvolibDoc::CreatePrototypes()
         const CRuntimeClass* objectClass = CRuntimeClass::FromName(kPrototypeClasses[i]);
         if (!objectClass || !objectClass->IsDerivedFrom(RUNTIME_CLASS(CKisRect)))
             continue;
-        m_pPrototypes->SetAt(i, objectClass->CreateObject());
+        auto* prototype = static_cast<CKisRect*>(objectClass->CreateObject());
+        if (prototype)
+            GiveKindSize(*prototype, kPrototypeClasses[i]);
+        m_pPrototypes->SetAt(i, prototype);
     }
 }
 

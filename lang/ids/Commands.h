@@ -54,3 +54,13 @@
 #define ID_IDENTIFIER_MANAGER 1244
 #define ID_PROJECT_INFORMATION 1248
 #define ID_FIND_OBJECTS 1222
+
+// The status bar's text when a key asks for a command its rule refuses now (%s the command's
+// short name, "This command" where it has none).
+#define IDS_REFUSED_COMMAND 30920
+#define IDS_REFUSED_NOW 30921
+#define IDS_REFUSED_STARTING 30922
+#define IDS_REFUSED_ACCESS_LEVEL 30923
+#define IDS_REFUSED_RUN_MODE 30924
+#define IDS_REFUSED_NO_PROJECT 30925
+#define IDS_REFUSED_UNCHANGED 30926

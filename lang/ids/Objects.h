@@ -11,6 +11,11 @@
 // variable ("%s %d" with its number).
 #define IDS_ENABLE_VARIABLE 10270
 #define IDS_VARIABLE_NUMBERED 10271
+// What an object kind calls its variable slots in the join dialog ("Curve %d" numbered from 1).
+#define IDS_SLOT_ENABLE 30910
+#define IDS_SLOT_VALUE 30911
+#define IDS_SLOT_SOURCE 30912
+#define IDS_SLOT_CURVE 30913
 
 // ---- property dialogs of objects
 

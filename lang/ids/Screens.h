@@ -20,6 +20,18 @@
 
 // The status bar's text when an operator control is pressed while operator input is switched off.
 #define IDS_OPERATOR_INPUT_OFF 30787
+// The same naming the project's variable that switches it (%s).
+#define IDS_OPERATOR_INPUT_OFF_NAMED 30900
+// A press refused by the access level's rights, or by the variable (%s its name).
+#define IDS_LEVEL_MAY_NOT_CHANGE 30901
+#define IDS_VARIABLE_READ_ONLY 30902
+#define IDS_LEVEL_MAY_NOT_SET_VALUES 30903
+#define IDS_LEVEL_MAY_NOT_OPERATE_GRAPHS 30904
+#define IDS_LEVEL_MAY_NOT_SWITCH_PAGES 30905
+#define IDS_VARIABLE_NOT_ACCESSIBLE 30906
+
+// The status bar's text after a library item was inserted (%s its name, %d %d its place).
+#define IDS_LIBRARY_ITEM_INSERTED 30907
 
 // ---- the page view's zoom dialog
 

@@ -11,14 +11,15 @@
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/events/ErrorJoinDlg.h"
 #include "korvo/model/Dbs.h"
-#include "korvo/model/PMakerConf.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/project/ProjectContent.h"
+#include "korvo/tools/ErrArray.h"
 #include "korvo/util/EnterString.h"
 
 #include "lang/Resource.h"
@@ -28,6 +29,7 @@
 #include "platform/base/Path.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/InputSimulation.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/RichEditCtrl.h"
 
 #include "tests/korvo/app/DemoProjectFixture.h"
@@ -82,7 +84,8 @@ protected:
     static std::vector<long> WholeWords(const std::u16string& text, const std::u16string& name)
     {
         auto partOfName = [](char16_t c) {
-            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                   c == u'_';
         };
         std::vector<long> found;
         for (std::size_t at = text.find(name); at != std::u16string::npos; at = text.find(name, at + 1))
@@ -120,7 +123,8 @@ TEST_F(DemoScriptRenameTest, AScriptBrokenByARenameIsMendedInTheEditorAndCompile
             CWnd* page = sheet->GetActivePage();
             ASSERT_NE(page, nullptr);
             // Outside this step, so that the name dialog's own loop runs the step that answers it.
-            ::PostThreadCall(::GetCurrentThreadId(), [page] { korvo::test::ClickOnPage(page, IDC_PM_RENAME); });
+            ::PostThreadCall(::GetCurrentThreadId(),
+                             [page] { korvo::test::ClickOnPage(page, IDC_PM_RENAME); });
         });
         steps.Add([] {
             auto* dialog = dynamic_cast<CEnterString*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
@@ -163,7 +167,8 @@ TEST_F(DemoScriptRenameTest, AScriptBrokenByARenameIsMendedInTheEditorAndCompile
     EXPECT_EQ(std::string(control.GetSelText()), "LEVEL");
     const long line = control.LineFromChar(start);
     const long lineStart = control.LineIndex(static_cast<int>(line));
-    const std::u16string lineText = text.substr(static_cast<std::size_t>(lineStart), text.find(u'\n', lineStart) - lineStart);
+    const std::u16string lineText =
+        text.substr(static_cast<std::size_t>(lineStart), text.find(u'\n', lineStart) - lineStart);
     EXPECT_NE(lineText.find(u"LEVEL"), std::u16string::npos);
     korvo::test::SaveScreenshot(editor->m_hWnd, "demo_script_editor_at_renamed_level.png");
 
@@ -212,7 +217,8 @@ TEST_F(DemoScriptRenameTest, AScriptBrokenByARenameIsMendedInTheEditorAndCompile
         auto* page = static_cast<COnePage*>(m_document->Content().m_pages.GetAt(index));
         std::vector<int> stale;
         for (int i = 0; i < page->GetItemCount(); ++i)
-            if (page->GetItem(i)->GetObjectCount() == 1 && NamesVariable(page->GetItem(i)->GetObject(0), "LEVEL"))
+            if (page->GetItem(i)->GetObjectCount() == 1 &&
+                NamesVariable(page->GetItem(i)->GetObject(0), "LEVEL"))
                 stale.push_back(i);
         if (stale.empty())
             continue;
@@ -247,4 +253,69 @@ TEST_F(DemoScriptRenameTest, AScriptBrokenByARenameIsMendedInTheEditorAndCompile
     EXPECT_NE(level->GetFloat(), first);
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     AfxPumpWaitingMessages();
+}
+
+// Every message of a script that does not compile stands in the check's list, naming the
+// unknown name without the blank after it; a double click on one selects that whole name in
+// the editor, and the mended text taken into the project empties the list.
+TEST_F(DemoScriptRenameTest, EveryScriptErrorIsListedAndLeadsToItsName)
+{
+    const std::string script = "LEVEL = LEVEL_PCT ;\r\nFLOW = INFLOW_M3H + 1;\r\n";
+    m_document->Content().m_scriptText = script.c_str();
+    m_frame->m_configChanged[CMainFrame::kScriptsChanged] = TRUE;
+    m_boxes.clear();
+    m_frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCheckConfiguration, 0);
+    AfxPumpWaitingMessages();
+    const CErrArray& errors = m_frame->m_checkErrors;
+    ASSERT_EQ(errors.GetSize(), 2) << Why();
+    const struct
+    {
+        const char* named;
+        std::size_t position;
+    } expected[] = {{"'LEVEL_PCT'", script.find("LEVEL_PCT")}, {"'INFLOW_M3H'", script.find("INFLOW_M3H")}};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string text = errors.m_texts.GetAt(i).GetString();
+        EXPECT_NE(text.find(expected[i].named), std::string::npos) << text;
+        EXPECT_EQ(errors.m_values1.GetAt(i), CErrArray::kScriptText);
+        EXPECT_EQ(errors.m_values2.GetAt(i), expected[i].position);
+    }
+    // The editor shows the compiler's first message, one of the two.
+    ASSERT_EQ(m_boxes.size(), 1u) << Why();
+    EXPECT_TRUE(m_boxes[0] == errors.m_texts.GetAt(0).GetString() ||
+                m_boxes[0] == errors.m_texts.GetAt(1).GetString())
+        << m_boxes[0];
+    CErrorJoinDlg* list = CErrorJoinDlg::GetErrorWindow();
+    ASSERT_NE(list, nullptr);
+    CEditorFrame* editor = m_frame->GetScriptEditor();
+    ASSERT_NE(editor, nullptr);
+
+    // The second entry's line, double-clicked.
+    auto* lines = static_cast<CListBox*>(list->GetDlgItem(CErrorJoinDlg::kListId));
+    ASSERT_NE(lines, nullptr);
+    int line = -1;
+    for (int i = 0; i < lines->GetCount(); ++i)
+        if (list->EntryOfLine(i) == 1)
+            line = i;
+    ASSERT_GE(line, 0);
+    lines->SetCurSel(line);
+    list->SendMessage(WM_COMMAND, MAKEWPARAM(CErrorJoinDlg::kListId, LBN_DBLCLK),
+                      reinterpret_cast<LPARAM>(lines->m_hWnd));
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(m_frame->GetScriptEditor(), editor);
+    EXPECT_EQ(std::string(editor->GetEditorView()->GetRichEditCtrl().GetSelText()), "INFLOW_M3H");
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "script_errors_listed.png");
+
+    // The name mended where it is selected and the text taken into the project: the list of
+    // the old text goes.
+    editor->GetEditorView()->GetRichEditCtrl().ReplaceSel("INFLOW", TRUE);
+    editor->SendMessage(WM_COMMAND, ID_SCRIPT_SAVE_PROJECT, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(m_frame->m_checkErrors.GetSize(), 0);
+    EXPECT_EQ(CErrorJoinDlg::GetErrorWindow(), nullptr);
+    editor->SendMessage(WM_CLOSE, 0, 0);
+    AfxPumpWaitingMessages();
+    // Saved, so that the program closes without asking.
+    ASSERT_TRUE(m_document->OnSaveDocument(SystemPath(m_folder + "/demo/Demo.KPR")));
 }

@@ -106,6 +106,49 @@ TEST_F(MainFrameCommandsTest, ACommandItsRuleRefusesDoesNothingHoweverItArrives)
     EXPECT_EQ(frame->m_barVisible[CMainFrame::kStatusBar], before);
 }
 
+// A key that asks for a command the rules refuse is told why in the status bar; a menu item
+// cannot be chosen while it is grey, so a menu's command says nothing.
+TEST_F(MainFrameCommandsTest, AKeyForARefusedCommandSaysWhyInTheStatusBar)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+        UINT id;
+        const char* said;
+    } cases[] = {
+        {"new project before the log-in",
+         [this] { frame->m_accessLevel = CMainFrameState::kLevelAfterStart; }, ID_FILE_NEW,
+         "New project: your access level may not use it. Log in"},
+        {"save with nothing changed", [] {}, ID_FILE_SAVE, "Save project: nothing has changed"},
+        {"new project in run mode", [this] { frame->m_runFlag = 1; }, ID_FILE_NEW,
+         "New project: not in run mode"},
+        {"run start while a start is in progress", [this] { frame->m_runStarting = 1; }, ID_RUN_START_STOP,
+         "not while run mode starts or stops"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        frame->m_accessLevel = 0;
+        project->SetModifiedFlag(FALSE);
+        project->m_settingsChanged = FALSE;
+        frame->m_wndStatusBar.SetPaneText(0, "");
+        c.arrange();
+        // The menu's way: nothing said.
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(c.id, 0), 0);
+        CString status;
+        frame->m_wndStatusBar.GetPaneText(0, status);
+        EXPECT_EQ(status, "");
+        // The accelerator's way.
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(c.id, 1), 0);
+        frame->m_wndStatusBar.GetPaneText(0, status);
+        EXPECT_NE(std::string(status.GetString()).find(c.said), std::string::npos) << status.GetString();
+        frame->m_runFlag = 0;
+        frame->m_runStarting = 0;
+    }
+    frame->m_accessLevel = 0;
+}
+
 TEST_F(MainFrameCommandsTest, TheUpdateHandlerFollowsTheRuleTable)
 {
     EXPECT_FALSE(Update(ID_FILE_SAVE).enabled); // unchanged

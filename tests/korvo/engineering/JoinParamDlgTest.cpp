@@ -8,6 +8,7 @@
 #include "korvo/model/PSortObArray.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/objects/DynText.h"
+#include "korvo/objects/FullGraph.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/screens/ItemDialogs.h"
 #include "korvo/screens/OnePage.h"
@@ -146,6 +147,53 @@ TEST_F(JoinParamDlgTest, OKPutsTheSelectionIntoTheSlotAndWithoutOneClearsOnlyThe
         EXPECT_STREQ(dialog.m_pObj->GetVarName(2), row.secondAfter);
         // The object itself is untouched: only the caller copies the working copy back.
         EXPECT_STREQ(button.GetVarName(0), "FLOW");
+    }
+}
+
+// The slot list reads what each kind calls its slots, and the variable joined now is selected
+// when the dialog opens.
+TEST_F(JoinParamDlgTest, TheSlotsAreNamedByTheKindAndTheJoinedVariableIsSelected)
+{
+    CSetValue button;
+    button.UseSource();
+    button.SetVarName(CSetValue::kTargetSlot, "TEMP");
+    CFullGraph graph;
+    graph.SetCurveCount(2);
+    graph.SetVarName(1, "FLOW");
+    CDynText text;
+    text.SetVarName(CDynText::kValueSlot, "LEVEL");
+    const struct
+    {
+        const char* name;
+        CKisRect* object;
+        std::vector<std::string> slots;
+        const char* selected;
+    } cases[] = {
+        {"set-value button", &button, {"Enable", "Value", "Source"}, "TEMP"},
+        {"trend graph", &graph, {"Enable", "Curve 1", "Curve 2"}, "FLOW"},
+        {"dynamic text", &text, {"Enable", "Value"}, "LEVEL"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CJoinParamDlg dialog(*c.object, nullptr, nullptr);
+        steps.Add([&] {
+            auto* slots = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_JOIN_SLOT));
+            std::vector<std::string> lines;
+            for (int i = 0; i < slots->GetCount(); ++i)
+            {
+                CString line;
+                slots->GetLBText(i, line);
+                lines.emplace_back(line.GetString());
+            }
+            EXPECT_EQ(lines, c.slots);
+            EXPECT_EQ(slots->GetCurSel(), 1);
+            CPMaker* selected = dialog.m_list.GetSelectedPMaker();
+            ASSERT_NE(selected, nullptr);
+            EXPECT_STREQ(selected->GetNameText(), c.selected);
+            Press(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
 }
 

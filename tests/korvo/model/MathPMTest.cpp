@@ -158,6 +158,29 @@ TEST_F(MathPMTest, AFailedCompilationReportsItsFirstMessageAndLeavesNothingToRun
     EXPECT_EQ(level->GetLong(), 1);
 }
 
+// The first message names an unknown name without the blanks or line end after it.
+TEST_F(MathPMTest, AnUnknownNameIsNamedWithoutTheBlanksAfterIt)
+{
+    Variable("Level", kValueLong, 1);
+    const struct
+    {
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {"Level = LEVEL_PCT ;", "'LEVEL_PCT'"},
+        {"Level = LEVEL_PCT\t\n+ 1;", "'LEVEL_PCT'"},
+        {"Level = LEVEL_PCT;", "'LEVEL_PCT'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(Compile(c.text));
+        EXPECT_EQ(m_errorPos, 8);
+        EXPECT_NE(std::string(m_errorText.GetString()).find(c.named), std::string::npos)
+            << m_errorText.GetString();
+    }
+}
+
 TEST_F(MathPMTest, AScriptThatDoesNotEndIsStoppedWithALogLine)
 {
     CLogErrorArray log;

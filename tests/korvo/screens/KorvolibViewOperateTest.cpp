@@ -4,9 +4,13 @@
 // may press what; auto-repeat; and the in-place entry with its keys and its Tab search.
 #include "tests/korvo/screens/PageViewFixture.h"
 
+#include "korvo/model/Dbs.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PSortObArray.h"
+#include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/RunCycleState.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/ArchiveRetrieval.h"
 #include "korvo/objects/SwitchPage.h"
@@ -477,6 +481,123 @@ TEST_F(KorvolibViewOperateTest, WhoMayPressWhat)
         }
         Release(view, 50, 50);
         EXPECT_EQ(view->m_nOperState, 0);
+        view->GetParentFrame()->DestroyWindow();
+        AfxPumpWaitingMessages();
+    }
+}
+
+namespace
+{
+// The project's variables as the name index lists them: a system-values station with the
+// switch of operator input and, beside it, a process station whose variable has the same type.
+class SwitchIndex : public CProjectDocumentState::VariableIndex
+{
+public:
+    SwitchIndex() : m_previous(GetProjectDocumentState().m_pVariables)
+    {
+        GetProjectDocumentState().m_pVariables = this;
+    }
+    ~SwitchIndex() override { GetProjectDocumentState().m_pVariables = m_previous; }
+    SwitchIndex(const SwitchIndex&) = delete;
+    SwitchIndex& operator=(const SwitchIndex&) = delete;
+
+    void Add(int serverKind, const char* name)
+    {
+        auto station = std::make_unique<CStation>();
+        station->SetDescription(new SysDescription(serverKind));
+        auto* block = new CDbs;
+        station->AddDbs(block);
+        auto* variable = new CPMaker;
+        variable->PMakerType = 218;
+        variable->SetText(kPMakerName, name);
+        block->AddVariable(variable);
+        byName.Add(variable);
+        byName.Sort();
+        m_stations.push_back(std::move(station));
+    }
+    CPMaker* FindPMakerByName(const char* name) override { return byName.FindByName(name); }
+    CPSortObArray* GetPMakerIndexByName() override { return &byName; }
+
+    CPSortObArray byName;
+
+private:
+    std::vector<std::unique_ptr<CStation>> m_stations;
+    CProjectDocumentState::VariableIndex* m_previous;
+};
+} // namespace
+
+// A press that does nothing says why in the status bar: the switch of operator input by the
+// name of the project's variable that switches it, the rights of the access level, and the
+// variable that may not be written.
+TEST_F(KorvolibViewOperateTest, ARefusedPressSaysWhyInTheStatusBar)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(SwitchIndex&)> arrange;
+        std::vector<std::string> said; // parts of the status text; none: nothing said
+    } cases[] = {
+        {"input off, the project has no switch",
+         [](SwitchIndex&) { GetMainFrameState().m_operatorActions = 0; },
+         {"Operator input is switched off", "\"System: operator actions allowed\"", "\"_System\""}},
+        {"input off, the switch named",
+         [](SwitchIndex& index) {
+             GetMainFrameState().m_operatorActions = 0;
+             index.Add(SysDescription::kDdeServer, "A_NOT_SYSTEM");
+             index.Add(SysDescription::kSystemValues, "INPUT_ENABLE");
+         },
+         {"Operator input is switched off", "The variable INPUT_ENABLE "}},
+        {"input off, a variable of that type outside the system server is no switch",
+         [](SwitchIndex& index) {
+             GetMainFrameState().m_operatorActions = 0;
+             index.Add(SysDescription::kDdeServer, "NOT_THE_SWITCH");
+         },
+         {"Operator input is switched off", "A variable of type"}},
+        {"the level may not write the variable",
+         [this](SwitchIndex&) {
+             CMainFrameState& state = GetMainFrameState();
+             state.m_accessLevel = 2;
+             state.GetLevelRecord(2)->rights[CMainFrameState::kRightSetValuesInPages] = 1;
+             variable->PassLevel = 0x0002; // level 3 only
+         },
+         {"Your access level may not change Pump."}},
+        {"the level may not set values on pages",
+         [](SwitchIndex&) {
+             CMainFrameState& state = GetMainFrameState();
+             state.m_accessLevel = 2;
+             state.GetLevelRecord(2)->rights[CMainFrameState::kRightSetValuesInPages] = 0;
+         },
+         {"Your access level may not set values on pages."}},
+        {"not accessible",
+         [this](SwitchIndex&) { variable->Flags.NotAccesible = 1; },
+         {"Pump is marked \"Not accessible\""}},
+        {"read-only", [this](SwitchIndex&) { variable->Flags.Readonly = 1; }, {"Pump is read-only"}},
+        {"allowed", [](SwitchIndex&) {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SwitchIndex index;
+        CMainFrameState& state = GetMainFrameState();
+        state.m_accessLevel = 0;
+        state.m_operatorActions = 1;
+        variable->PassLevel = 0;
+        variable->Flags.NotAccesible = 0;
+        variable->Flags.Readonly = 0;
+        frameLink.panes[ID_SEPARATOR] = "";
+        CKorvolibView* view = OpenPageWith(Preset(3));
+        ASSERT_NE(view, nullptr);
+        c.arrange(index);
+        Press(view, 50, 50);
+        EXPECT_EQ(view->m_nOperState == 1, c.said.empty());
+        Release(view, 50, 50);
+        const std::string status = frameLink.panes[ID_SEPARATOR];
+        if (c.said.empty())
+        {
+            EXPECT_EQ(status, "");
+        }
+        for (const std::string& part : c.said)
+            EXPECT_NE(status.find(part), std::string::npos) << status;
         view->GetParentFrame()->DestroyWindow();
         AfxPumpWaitingMessages();
     }

@@ -18,6 +18,7 @@
 
 #include "platform/base/Rect.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/StandardIds.h"
 #include "platform/ui/WinApp.h"
 
 #include "tests/korvo/objects/ObjectFixtures.h"
@@ -434,5 +435,46 @@ TEST_F(TrendGraphOperateTest, AnInstancesGraphFollowsItsPageAndIsFilledOneSpanBa
     view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
     view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
     AfxPumpWaitingMessages();
+}
+} // namespace page_view_test
+
+namespace page_view_test
+{
+// A trend graph inserted from a library, whose objects were never laid out at a size of the
+// page, is drawn whole at once; the new item is selected, the view has the keys and the status
+// bar says where the item went.
+TEST_F(TrendGraphOperateTest, AGraphInsertedFromALibraryIsDrawnAtOnceSelectedAndItsPlaceSaid)
+{
+    GetMainFrameState().m_runFlag = 0;
+    page = doc.AddPage("Plant", RECT{0, 0, 1000, 800});
+    COneLib library;
+    library.m_strName = "Trends";
+    auto* item = new COneItem;
+    item->m_strName = "Level trend";
+    item->m_rcDesign = DESIGNRECT{0, 0, 200, 300};
+    item->m_rect = RECT{0, 0, 300, 200};
+    auto* libraryGraph = new CFullGraph;
+    libraryGraph->SetRect(RECT{0, 0, 300, 200});
+    item->AddObject(libraryGraph);
+    library.AddItem(item);
+    frameLink.libraries.push_back(&library);
+    CKorvolibView* view = Open(doc.pages.GetSize() - 1, RECT{0, 0, 700, 480});
+    ASSERT_NE(view, nullptr);
+    view->ScrollToPosition(CPoint(40, 30));
+    Paint(view);
+    ::SetFocus(nullptr);
+
+    view->InsertLibraryItem(0, 0);
+    ASSERT_EQ(page->GetItemCount(), 1);
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeItemSelected);
+    EXPECT_EQ(CRect(*page->GetItem(0)->GetRect()), CRect(40, 30, 340, 230));
+    EXPECT_EQ(::GetFocus(), view->m_hWnd);
+    EXPECT_NE(frameLink.panes[ID_SEPARATOR].find("\"Level trend\" inserted at 40, 30"), std::string::npos)
+        << frameLink.panes[ID_SEPARATOR];
+    // The middle of the graph is its plot, not the background.
+    auto* inserted = static_cast<CFullGraph*>(page->GetItem(0)->GetObject(0));
+    EXPECT_FALSE(::IsRectEmpty(&inserted->m_plot));
+    EXPECT_EQ(PixelAt(view, 150, 100), inserted->m_plotColour);
+    korvo::test::SaveScreenshot(view->GetParentFrame()->m_hWnd, "library_graph_inserted.png");
 }
 } // namespace page_view_test

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -422,6 +423,51 @@ TEST_F(GraphWndTest, RedrawingOnlyTheDirtyAreasGivesTheSamePictureAsAFullRedraw)
 // (height mod 8) below the plot's top) and nothing else; drawn again it restores the picture.
 // On the default grey plot the inversion of 0x808080 is 0x7F7F7F, which is why the cursor shows
 // there only faintly: that is the inversion itself, not a fault of its emulation.
+// A curve whose values lie on the lowest or highest division of the value axis would run along
+// the plot's edge, where nothing is drawn: the axis keeps them inside, and the curve shows.
+TEST_F(GraphWndTest, ValuesOnTheEndOfTheRangeLieInsideThePlot)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<float> values;
+    } cases[] = {
+        {"a constant value", {10.0f, 10.0f, 10.0f, 10.0f}},
+        {"a constant zero", {0.0f, 0.0f, 0.0f}},
+        {"values that reach a round range", {10.0f, 20.0f, 10.0f, 20.0f}},
+        {"a value falling to the lowest division", {15.0f, 12.0f, 10.0f, 10.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_variables.clear();
+        auto pane = Open({300, 60, 3}, 0);
+        CPMaker& level = *m_variables[0];
+        LONG t = 0;
+        for (float v : c.values)
+        {
+            level.SetFloat(v);
+            SampleAt(*pane, t);
+            t += 3;
+        }
+        const CYAxis* axis = pane->GetValueAxis(0);
+        const auto [low, high] = std::minmax_element(c.values.begin(), c.values.end());
+        EXPECT_LT(axis->m_fLowest, *low);
+        EXPECT_GT(axis->m_fHighest, *high);
+        PaneCanvas canvas(400, 220);
+        canvas.DC().FillSolidRect(0, 0, 400, 220, RGB(1, 2, 3));
+        for (int k = 0; k < pane->GetRowCount(); ++k)
+            pane->Draw(&canvas.DC(), TRUE, k);
+        const COLORREF curve = pane->GetSettings().m_curveColours[0] & 0xFFFFFF;
+        const std::vector<BYTE> pixels = canvas.Pixels();
+        int curvePixels = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            if (RGB(pixels[i + 2], pixels[i + 1], pixels[i]) == curve)
+                ++curvePixels;
+        EXPECT_GT(curvePixels, 5);
+    }
+}
+
 TEST_F(GraphWndTest, TheCursorInvertsItsDashesAndASecondDrawingRemovesIt)
 {
     auto pane = Open({300, 60, 3}, 0, 1);

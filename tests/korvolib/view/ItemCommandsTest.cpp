@@ -337,6 +337,36 @@ TEST_F(ItemCommandsTest, PrototypesAreInsertedAtTheScrollPositionAndSelected)
     EXPECT_EQ(Count(), 1);
 }
 
+// A new object takes the size of its kind: buttons fit a caption, graphs a plot; a kind with a
+// size of its own keeps it.
+TEST_F(ItemCommandsTest, ANewObjectTakesItsKindsSize)
+{
+    Open({});
+    const struct
+    {
+        const char* className;
+        const char* rect;
+    } cases[] = {
+        {"CSetValue", "0,0,80,30"},   {"C2StButton", "0,0,80,30"},   {"CSwitchPage", "0,0,80,30"},
+        {"CDynText", "0,0,80,20"},    {"CFullGraph", "0,0,320,200"}, {"CHorizontalBarNew", "0,0,160,20"},
+        {"CTermoMetr", "0,0,16,160"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.className);
+        int prototype = -1;
+        for (int i = 0; i < CKorvolibDoc::kPrototypeCount; ++i)
+        {
+            CKisRect* candidate = document->GetPrototype(i);
+            if (candidate && std::strcmp(candidate->GetRuntimeClass()->m_lpszClassName, c.className) == 0)
+                prototype = i;
+        }
+        ASSERT_GE(prototype, 0);
+        view->InsertPrototypeAtScroll(prototype);
+        EXPECT_EQ(Describe(RectOf(Count() - 1)), c.rect);
+    }
+}
+
 TEST_F(ItemCommandsTest, CopyAndPastePlaceTheObjectsAtThePointerInsideTheVisibleArea)
 {
     Open({{10, 10, 60, 50}, {100, 10, 150, 50}});

@@ -9,6 +9,7 @@
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
+#include "korvo/model/RegistrySize.h"
 #include "korvo/model/TypeObject.h"
 #include "korvo/screens/OnePage.h"
 
@@ -19,30 +20,6 @@
 
 namespace
 {
-// A registry's hash table of about twice the names it will hold: the class library's maps never
-// grow their table, and one of the default size made lookups in a large project walk long chains.
-// The entries are taken out and put back; the objects stay.
-void SizeRegistry(CMapStringToOb& registry, std::size_t names)
-{
-    const auto wanted = static_cast<UINT>(names * 2 + 17) | 1U;
-    if (registry.GetHashTableSize() >= wanted / 2)
-        return;
-    std::vector<std::pair<CString, CObject*>> entries;
-    entries.reserve(static_cast<std::size_t>(registry.GetCount()));
-    POSITION position = registry.GetStartPosition();
-    while (position)
-    {
-        CString name;
-        CObject* entry = nullptr;
-        registry.GetNextAssoc(position, name, entry);
-        entries.emplace_back(name, entry);
-    }
-    registry.RemoveAll();
-    registry.InitHashTable(wanted);
-    for (const auto& [name, entry] : entries)
-        registry.SetAt(name, entry);
-}
-
 // Adds an entry for every name the registry lacks, gives every entry the id of the object of
 // its name, and removes the entries whose name belongs to no object. The first object of a
 // name gives its id.

@@ -9,6 +9,7 @@
 #include "korvo/model/ConfMathObject.h"
 #include "korvo/model/DbsAppConfProp.h"
 #include "korvo/model/DbsConfObject.h"
+#include "korvo/model/RegistrySize.h"
 #include "korvo/model/TypeObject.h"
 #include "korvo/repository/ConfStep.h"
 
@@ -52,30 +53,6 @@ const KindTable* TableOf(BYTE letter)
         if (kind.letter == letter)
             return &kind;
     return nullptr;
-}
-
-// A registry's hash table of about twice the names it will hold: the class library's maps never
-// grow their table, and a version's 100,000 tags in a table of the default size would make
-// every registration walk a chain of thousands. The entries are taken out and put back.
-void SizeRegistry(CMapStringToOb& registry, std::size_t names)
-{
-    const auto wanted = static_cast<UINT>(names * 2 + 17) | 1U;
-    if (registry.GetHashTableSize() >= wanted / 2)
-        return;
-    std::vector<std::pair<CString, CObject*>> entries;
-    entries.reserve(static_cast<std::size_t>(registry.GetCount()));
-    POSITION position = registry.GetStartPosition();
-    while (position)
-    {
-        CString name;
-        CObject* entry = nullptr;
-        registry.GetNextAssoc(position, name, entry);
-        entries.emplace_back(name, entry);
-    }
-    registry.RemoveAll();
-    registry.InitHashTable(wanted);
-    for (const auto& [name, entry] : entries)
-        registry.SetAt(name, entry);
 }
 } // namespace
 

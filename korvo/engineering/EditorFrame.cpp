@@ -181,6 +181,16 @@ void CEditorFrame::SetReadOnly(BOOL readOnly)
         view->GetRichEditCtrl().SetReadOnly(readOnly);
 }
 
+BOOL CEditorFrame::RefusedAsModified(CRichEditCtrl& control)
+{
+    if (!control.GetModify())
+        return FALSE;
+    CString text;
+    text.LoadString(IDS_EDITOR_TEXT_MODIFIED);
+    ::MessageBox(m_hWnd, text, m_caption, MB_OK | MB_ICONINFORMATION);
+    return TRUE;
+}
+
 void CEditorFrame::ShowCompileError(int position, const CString& message)
 {
     if (position == -1)
@@ -189,13 +199,8 @@ void CEditorFrame::ShowCompileError(int position, const CString& message)
     if (!view)
         return;
     CRichEditCtrl& control = view->GetRichEditCtrl();
-    if (control.GetModify())
-    {
-        CString text;
-        text.LoadString(IDS_EDITOR_TEXT_MODIFIED);
-        ::MessageBox(m_hWnd, text, m_caption, MB_OK | MB_ICONINFORMATION);
+    if (RefusedAsModified(control))
         return;
-    }
     const long start = PositionOfByte(view->ReadWholeText(), std::max(position, 0));
     control.SetSel(start, std::min<long>(start + 5, control.GetTextLength()));
     view->ShowPosition();
@@ -208,13 +213,8 @@ void CEditorFrame::SelectNameAt(int position)
     if (!view || position < 0)
         return;
     CRichEditCtrl& control = view->GetRichEditCtrl();
-    if (control.GetModify())
-    {
-        CString text;
-        text.LoadString(IDS_EDITOR_TEXT_MODIFIED);
-        ::MessageBox(m_hWnd, text, m_caption, MB_OK | MB_ICONINFORMATION);
+    if (RefusedAsModified(control))
         return;
-    }
     const CString whole = view->ReadWholeText();
     const int length = whole.GetLength();
     int end = std::min(position, length);

@@ -12,6 +12,7 @@
 #include "platform/ui/ToolBar.h"
 
 class CEditorView;
+class CRichEditCtrl;
 class ScriptEditorLink;
 
 class CEditorDoc : public CRichEditDoc
@@ -93,6 +94,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // A text changed since it was compiled is told so (message 10269) and left as it is: TRUE.
+    BOOL RefusedAsModified(CRichEditCtrl& control);
     CSplashWndEditor* m_pSplash = nullptr;
     CString m_caption;
     ScriptEditorLink* m_pLink = nullptr;

@@ -231,10 +231,12 @@ function allowed(a, b,    la, lb, ra, rb) {
 # The user-interface layer, its tests, the window support of the tests (the application entry of
 # test programs and the picture reader of pixel checks) and the Qt peers of benchmarks (what Qt itself
 # does, which a benchmark compares the system against: QtPeer.cpp, or <Name>QtPeer.cpp where a
-# folder has several).
+# folder has several), and the click sweep over the dialogs of the language libraries, which clicks
+# through the windows of the window system as a mouse does.
 function qt_allowed(file) {
     return file ~ /^platform\/ui\// || file ~ /^tests\/platform\/ui\// ||
            file == "tests/support/UiTestSetup.cpp" || file == "tests/support/PngPicture.cpp" ||
+           file == "tests/lang/DialogClickSweepTest.cpp" ||
            file ~ /^bench\/[^\/]+\/([A-Z][A-Za-z]*)?QtPeer\.cpp$/
 }
 {

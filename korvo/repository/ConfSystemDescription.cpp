@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -1097,6 +1098,7 @@ BOOL CConfDatabase::LoadKSF(CObArray& stations, CObArray& deletedTags, int forma
     if (!LoadTagRows(tagsByStation))
         return FALSE;
     static const std::vector<LoadedTagRow> kNoTags;
+    const INT_PTR firstStation = stations.GetSize();
     for (auto& description : descriptions)
     {
         std::vector<DWORD> stationIds;
@@ -1132,5 +1134,15 @@ BOOL CConfDatabase::LoadKSF(CObArray& stations, CObArray& deletedTags, int forma
                 return FALSE;
         }
     }
+    // The stations are read server by server, and a server keeps its identifier from save to
+    // save: the project's own order of stations is the order their rows were made in.
+    std::vector<CObject*> loaded;
+    for (INT_PTR i = firstStation; i < stations.GetSize(); ++i)
+        loaded.push_back(stations[i]);
+    std::stable_sort(loaded.begin(), loaded.end(), [](CObject* a, CObject* b) {
+        return static_cast<CStation*>(a)->m_databaseId < static_cast<CStation*>(b)->m_databaseId;
+    });
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        stations.SetAt(firstStation + static_cast<INT_PTR>(i), loaded[i]);
     return LoadAshTags(deletedTags, formatVersion);
 }

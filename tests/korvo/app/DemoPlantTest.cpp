@@ -496,7 +496,7 @@ TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOp
 
     // The project closed (opened again): the alarm window keeps its records and its timer runs.
     const int records = alarms.GetRecordCount();
-    ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+    ASSERT_TRUE(OpenAsAnotherStart(m_folder + "/demo/Demo.KPR"));
     m_frame->m_pAlarmWindow->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
     AfxPumpWaitingMessages();
     EXPECT_EQ(alarms.GetRecordCount(), records);
@@ -815,7 +815,7 @@ void DemoRestartTest::RestartInTheMiddleOfAnHour(bool fromDatabase, const AfterR
     ASSERT_EQ(m_frame->m_runFlag, 0);
 
     // The project opened again: the hour's outflow is the script's alone, in no file.
-    ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+    ASSERT_TRUE(OpenAsAnotherStart(m_folder + "/demo/Demo.KPR"));
     AfxPumpWaitingMessages();
     m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
     ASSERT_NE(m_document, nullptr);
@@ -1593,7 +1593,7 @@ TEST_F(DemoPlantTest, TheDemoOpensOnItsOverviewMaximisedAgainAfterAReopen)
         if (round == 1)
         {
             ASSERT_TRUE(
-                m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+                OpenAsAnotherStart(m_folder + "/demo/Demo.KPR"));
             AfxPumpWaitingMessages();
             m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
             ASSERT_NE(m_document, nullptr);

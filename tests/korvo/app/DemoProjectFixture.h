@@ -52,6 +52,20 @@ public:
 class DemoProjectTest : public testing::Test
 {
 protected:
+    // Opens a project as a file handed over by another start, by a user with the right to open
+    // projects (the request is asked File > Open's rule); the access level is put back after.
+    BOOL OpenAsAnotherStart(const std::string& path)
+    {
+        CMainFrame* frame = m_app->GetMainFrame();
+        const int level = frame ? frame->m_accessLevel : 0;
+        if (frame)
+            frame->m_accessLevel = 0;
+        const BOOL opened = m_app->HandleInstanceMessage(CString("open\t") + path.c_str());
+        if (CMainFrame* after = m_app->GetMainFrame())
+            after->m_accessLevel = level;
+        return opened;
+    }
+
     // Opens the demo; a width of 0 keeps the size the program gives its main window. Run mode's
     // services are the program's own unless `run` is given.
     void OpenDemo(int width, int height, RunServices* run = nullptr)
@@ -74,7 +88,7 @@ protected:
         });
         m_app = std::make_unique<CKorvolibApp>();
         ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+        ASSERT_TRUE(OpenAsAnotherStart(m_folder + "/demo/Demo.KPR"));
         AfxPumpWaitingMessages();
         m_frame = m_app->GetMainFrame();
         ASSERT_NE(m_frame, nullptr);

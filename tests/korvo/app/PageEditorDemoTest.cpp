@@ -129,7 +129,7 @@ protected:
         m_app.reset();
         m_app = std::make_unique<CKorvolibApp>();
         ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + path.c_str()));
+        ASSERT_TRUE(OpenAsAnotherStart(path));
         AfxPumpWaitingMessages();
         m_frame = m_app->GetMainFrame();
         ASSERT_NE(m_frame, nullptr);

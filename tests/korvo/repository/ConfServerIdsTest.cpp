@@ -136,7 +136,8 @@ TEST_P(ConfServerIdsTest, OnlyANewServerOrOneWhoseIdentifierIsTakenGetsTheNext)
     }
 }
 
-TEST_P(ConfServerIdsTest, StationsAreReadInTheOrderOfTheirServersIdentifiers)
+// Servers keep their identifiers whatever their order; the stations come back in their own order.
+TEST_P(ConfServerIdsTest, StationsKeepTheirOrderWhateverTheirServersIdentifiers)
 {
     {
         OwnedObjects stations, deleted;
@@ -156,7 +157,7 @@ TEST_P(ConfServerIdsTest, StationsAreReadInTheOrderOfTheirServersIdentifiers)
         read.push_back(std::string(station->StationName.Str()) + ":" +
                        std::to_string(station->GetDescription()->m_databaseId));
     }
-    EXPECT_EQ(read, (std::vector<std::string>{"ST2:4", "ST3:6", "ST1:9"}));
+    EXPECT_EQ(read, (std::vector<std::string>{"ST1:9", "ST2:4", "ST3:6"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ConfServerIdsTest,

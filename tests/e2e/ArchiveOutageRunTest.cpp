@@ -196,7 +196,7 @@ protected:
                  " -p " + m_pg["port"] + " -U " + m_pg["uid"] + " -d " + m_pg["database"];
         int status = 0;
         const std::string made =
-            Shell("PGPASSWORD='" + m_pg["pwd"] + "' sh '" KORVO_SOURCE_DIR "/scripts/archive-pg.sh' " +
+            Shell("PGPASSWORD='" + m_pg["pwd"] + "' sh '" + KORVO_SOURCE_DIR + "/scripts/archive-pg.sh' " +
                       std::string(kSchema) + " -h " + m_pg["server"] + " -p " + m_pg["port"] + " -U " +
                       m_pg["uid"] + " -d " + m_pg["database"],
                   &status);
@@ -220,7 +220,7 @@ protected:
         while (comPort == ddePort)
             comPort = FreePort();
         const std::string scratch =
-            Shell(std::string("sh '" KORVO_SOURCE_DIR "/scripts/scratch.sh' ") + m_installation.string() +
+            Shell("sh '" + std::string(KORVO_SOURCE_DIR) + "/scripts/scratch.sh' " + m_installation.string() +
                   " " + KORVO_BUILD_DIR + " 127.0.0.1 127.0.0.2 " + std::to_string(ddePort) + " " +
                   std::to_string(comPort) + " " + key);
         ASSERT_TRUE(fs::exists(Project())) << scratch;
@@ -253,7 +253,8 @@ protected:
     bool Pg(const char* command)
     {
         int status = 0;
-        Shell(std::string("sh '" KORVO_SOURCE_DIR "/scripts/pg.sh' ") + command + " " + m_cluster.string(),
+        Shell("sh '" + std::string(KORVO_SOURCE_DIR) + "/scripts/pg.sh' " + command + " " +
+                  m_cluster.string(),
               &status);
         return status == 0;
     }

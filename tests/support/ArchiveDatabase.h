@@ -224,7 +224,7 @@ protected:
     void InstallPostgreSqlArchive()
     {
         ASSERT_TRUE(IsPostgreSql());
-        std::vector<CString> arguments = {KORVO_SCRIPTS_DIR "/archive-pg.sh",
+        std::vector<CString> arguments = {CString(KORVO_SCRIPTS_DIR) + "/archive-pg.sh",
                                           m_schema.c_str(),
                                           "-h",
                                           m_pg["server"].c_str(),

@@ -117,9 +117,9 @@ protected:
 
         // The shipped tables, each with a unique key on what tells its rows apart and a serial
         // column that tells the order in which rows arrived.
-        ASSERT_TRUE(Shell("PGPASSWORD='" + m_pg["pwd"] +
-                          "' sh '" KORVO_SCRIPTS_DIR "/archive-pg.sh' outage -h " + m_pg["server"] + " -p " +
-                          m_pg["port"] + " -U " + m_pg["uid"] + " -d " + m_pg["database"]));
+        ASSERT_TRUE(Shell("PGPASSWORD='" + m_pg["pwd"] + "' sh '" + std::string(KORVO_SCRIPTS_DIR) +
+                          "/archive-pg.sh' outage -h " + m_pg["server"] + " -p " + m_pg["port"] + " -U " +
+                          m_pg["uid"] + " -d " + m_pg["database"]));
         // The test clusters commit asynchronously for speed; a crash then loses commits the
         // store was told had succeeded. This test crashes its cluster, so every commit waits
         // for its log record.
@@ -151,7 +151,7 @@ protected:
     }
     bool PgCommand(const char* command)
     {
-        return Shell("sh '" KORVO_SCRIPTS_DIR "/pg.sh' " + std::string(command) + " '" + m_cluster + "'");
+        return Shell("sh '" + std::string(KORVO_SCRIPTS_DIR) + "/pg.sh' " + command + " '" + m_cluster + "'");
     }
     void Sql(const std::string& sql)
     {

@@ -156,24 +156,25 @@ TEST_F(EventProgramTest, ARealStartHandsTheProgramExactlyItsArguments)
 {
     const std::string record = korvo::test::NewTestFolder() + "/argv";
     ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", record.c_str(), 1), 0);
-    const std::string program = SystemPath(KORVO_BIN_DIR "/korvo_argv_recorder").Str();
+    const std::string program = SystemPath(std::string(KORVO_BIN_DIR) + "/korvo_argv_recorder").Str();
     text->SetValueText("it's \"hot\"; --force");
     const std::string templ = "|T" + program + " --level |V<TEMP>0.0|T |V<NOTE>";
     CString failure;
     ASSERT_TRUE(StartEventProgram(Build(templ.c_str()), failure)) << failure.GetString();
-    EXPECT_EQ(WaitForRecord(record),
-              (Arguments{KORVO_BIN_DIR "/korvo_argv_recorder", "--level", "81.3", "it's \"hot\"; --force"}));
+    EXPECT_EQ(WaitForRecord(record), (Arguments{std::string(KORVO_BIN_DIR) + "/korvo_argv_recorder",
+                                                "--level", "81.3", "it's \"hot\"; --force"}));
 
     // A bare name is looked for in the search path, never in the current folder.
     std::filesystem::remove(record);
     const char* path = std::getenv("PATH");
     const std::string oldPath = path ? path : "";
-    ASSERT_EQ(::setenv("PATH", ("/nonexistent:" KORVO_BIN_DIR ":" + oldPath).c_str(), 1), 0);
+    ASSERT_EQ(::setenv("PATH", ("/nonexistent:" + std::string(KORVO_BIN_DIR) + ":" + oldPath).c_str(), 1), 0);
     const BOOL started = StartEventProgram(Build("|Tkorvo_argv_recorder bare"), failure);
     const BOOL missing = StartEventProgram(Build("|Tno_such_program_anywhere"), failure);
     ::setenv("PATH", oldPath.c_str(), 1);
     ASSERT_TRUE(started);
-    EXPECT_EQ(WaitForRecord(record), (Arguments{KORVO_BIN_DIR "/korvo_argv_recorder", "bare"}));
+    EXPECT_EQ(WaitForRecord(record),
+              (Arguments{std::string(KORVO_BIN_DIR) + "/korvo_argv_recorder", "bare"}));
     EXPECT_FALSE(missing);
     EXPECT_NE(failure.Find("search path"), -1);
     ::unsetenv("KORVO_ARGV_RECORD");

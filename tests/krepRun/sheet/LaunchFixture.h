@@ -71,7 +71,7 @@ protected:
         std::remove((folder + "/HKEY_LOCAL_MACHINE.reg").c_str());
         // The program's resource file, taken as a resource library of a test folder.
         const std::string modules = NewTestFolder();
-        WriteBytes(modules + "/KRepRun.res", ReadBytes(KORVO_BIN_DIR "/kreprun.res"));
+        WriteBytes(modules + "/KRepRun.res", ReadBytes(std::string(KORVO_BIN_DIR) + "/kreprun.res"));
         RegisterResourceLibrary("KRepRun.DLL");
         m_module = LoadLibrary(SystemPath(modules + "/KRepRun.DLL"));
         ASSERT_NE(m_module, nullptr);

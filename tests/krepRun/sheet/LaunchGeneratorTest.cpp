@@ -51,8 +51,8 @@ bool RunReportGenerator(const Tokens& arguments, const std::string& folder)
     for (const std::string& argument : arguments)
         argv.emplace_back(argument.c_str());
     PROCESS_INFORMATION info{};
-    if (!CreateProcessWithArgs(SystemPath(KORVO_BIN_DIR "/korvorep"), argv, SystemPath(folder), &environment,
-                               &info))
+    if (!CreateProcessWithArgs(SystemPath(std::string(KORVO_BIN_DIR) + "/korvorep"), argv, SystemPath(folder),
+                               &environment, &info))
         return false;
     const bool ended = WaitForSingleObject(info.hProcess, 120000) == WAIT_OBJECT_0;
     if (!ended)
@@ -84,7 +84,7 @@ TEST_F(LaunchTest, TheReportGeneratorPrintsTheReportTheLauncherChose)
     }
     const std::string programs = NewTestFolder() + "/program folder";
     std::filesystem::create_directories(programs);
-    std::filesystem::copy_file(KORVO_BIN_DIR "/korvo_argv_recorder", programs + "/korvorep");
+    std::filesystem::copy_file(std::string(KORVO_BIN_DIR) + "/korvo_argv_recorder", programs + "/korvorep");
     const std::string record = NewTestFolder() + "/argv";
     ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", record.c_str(), 1), 0);
     SetExecutableFolderForTest(SystemPath(programs));

@@ -129,7 +129,7 @@ TEST_F(LaunchTest, ViewStartsTheReportGeneratorBesideTheProgram)
 {
     const std::string programs = NewTestFolder() + "/program folder";
     std::filesystem::create_directories(programs);
-    std::filesystem::copy_file(KORVO_BIN_DIR "/korvo_argv_recorder", programs + "/korvorep");
+    std::filesystem::copy_file(std::string(KORVO_BIN_DIR) + "/korvo_argv_recorder", programs + "/korvorep");
     const std::string record = NewTestFolder() + "/argv";
     ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", record.c_str(), 1), 0);
     SetExecutableFolderForTest(SystemPath(programs));

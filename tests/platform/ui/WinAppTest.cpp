@@ -406,7 +406,7 @@ std::pair<std::vector<std::string>, DWORD> RunEntryProbe(bool failInit)
         CString(("XDG_RUNTIME_DIR=" + korvo::test::ProcessFolder() + "/runtime").c_str()),
         CString(("HOME=" + folder).c_str())};
     PROCESS_INFORMATION info{};
-    const CString program = SystemPath(KORVO_BIN_DIR "/korvo_ui_entry_probe");
+    const CString program = SystemPath(std::string(KORVO_BIN_DIR) + "/korvo_ui_entry_probe");
     if (!::CreateProcessWithArgs(program, arguments, nullptr, &environment, &info))
         return {{"cannot start"}, 0};
     ::WaitForSingleObject(info.hProcess, INFINITE);

@@ -109,7 +109,7 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
     // The launcher's program folder, where the stand-in takes the report generator's place.
     const std::string programs = NewTestFolder() + "/programs";
     std::filesystem::create_directories(programs);
-    std::filesystem::copy_file(KORVO_BIN_DIR "/korvo_argv_recorder", programs + "/korvorep");
+    std::filesystem::copy_file(std::string(KORVO_BIN_DIR) + "/korvo_argv_recorder", programs + "/korvorep");
     SetExecutableFolderForTest(SystemPath(programs));
     const std::string dayRecord = records + "/day.argv";
     const std::string databaseRecord = records + "/database.argv";

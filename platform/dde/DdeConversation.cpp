@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace korvo::dde
@@ -92,6 +93,31 @@ UINT TimeoutError(UINT type)
     }
 }
 
+// A text of the peer's, held while its transaction is handled: unless the application keeps
+// it (or an advise link does), it leaves the table with the transaction. Made and dropped
+// outside the layer's lock.
+class HeldString
+{
+public:
+    explicit HeldString(const std::string& text)
+    {
+        std::lock_guard lock(LayerLock());
+        m_hsz = MakeStringLocked(text);
+    }
+    ~HeldString()
+    {
+        std::lock_guard lock(LayerLock());
+        ReleaseStringLocked(m_hsz);
+    }
+    HeldString(const HeldString&) = delete;
+    HeldString& operator=(const HeldString&) = delete;
+
+    HSZ Get() const { return m_hsz; }
+
+private:
+    HSZ m_hsz = nullptr;
+};
+
 // The conversation of a connection on this instance, or null; lock held.
 Conversation* ConversationOf(Instance& instance, Connection& connection)
 {
@@ -122,6 +148,10 @@ void PeerEnded(DWORD id, HCONV conversationId)
         for (auto& [item, itemLinks] : it->second->links)
             links.insert(links.end(), itemLinks.begin(), itemLinks.end());
         topic = it->second->topic;
+        // The callbacks below still name them after the conversation let them go.
+        HoldStringLocked(topic);
+        for (const AdviseLink& link : links)
+            HoldStringLocked(link.item);
         EndConversationLocked(*instance, conversationId, false);
         tell = !(instance->flags & CBF_SKIP_DISCONNECTS);
     }
@@ -129,6 +159,10 @@ void PeerEnded(DWORD id, HCONV conversationId)
         Call(id, XTYP_ADVSTOP, link.format, conversationId, topic, link.item, nullptr, 0, 0);
     if (tell)
         Call(id, XTYP_DISCONNECT, 0, conversationId, nullptr, nullptr, nullptr, 0, 0);
+    std::lock_guard lock(LayerLock());
+    ReleaseStringLocked(topic);
+    for (const AdviseLink& link : links)
+        ReleaseStringLocked(link.item);
 }
 
 void DropMalformed(DWORD id, Connection& connection, HCONV conversation, const char* what)
@@ -208,8 +242,9 @@ void HandleConnectRequest(DWORD id, Event& event)
         Instance* instance = FindInstance(id);
         if (!instance)
             return;
-        service = StringHandleLocked(event.service);
-        topic = StringHandleLocked(event.topic);
+        // The conversation holds them from here; a refusal lets them go.
+        service = MakeStringLocked(event.service);
+        topic = MakeStringLocked(event.topic);
         if (instance->flags & CBF_FAIL_CONNECTIONS)
             refuse = true;
         if (instance->filterInits && std::find(instance->services.begin(), instance->services.end(),
@@ -240,6 +275,11 @@ void HandleConnectRequest(DWORD id, Event& event)
             flags = instance->flags;
             std::lock_guard connectionLock(event.connection->mutex);
             event.connection->conversation = conversationId;
+        }
+        else
+        {
+            ReleaseStringLocked(service);
+            ReleaseStringLocked(topic);
         }
     }
     Send(*event.connection, answer.Finish(), true);
@@ -287,11 +327,8 @@ void HandleServerFrame(DWORD id, Event& event, HCONV conversationId, HSZ topic, 
             (event.kind == Kind::AdvStart && !reader.Byte(linkFlags)) || !reader.Done() || itemText.empty())
             return DropMalformed(id, connection, conversationId, "transaction");
         const UINT format = FormatFromWire(wire);
-        HSZ item;
-        {
-            std::lock_guard lock(LayerLock());
-            item = StringHandleLocked(itemText);
-        }
+        const HeldString held(itemText);
+        const HSZ item = held.Get();
         if (event.kind == Kind::Request)
         {
             HDDEDATA data = nullptr;
@@ -327,6 +364,9 @@ void HandleServerFrame(DWORD id, Event& event, HCONV conversationId, HSZ topic, 
                 Conversation* conversation = FindConversation(conversationId);
                 if (!conversation)
                     return;
+                // A link holds its item for as long as it lasts.
+                if (!conversation->FindLink(item, format))
+                    HoldStringLocked(item);
                 AdviseLink* link = &conversation->AddLink(item, format);
                 link->ackRequested = (linkFlags & XTYPF_ACKREQ) != 0;
                 link->noData = (linkFlags & XTYPF_NODATA) != 0;
@@ -341,6 +381,8 @@ void HandleServerFrame(DWORD id, Event& event, HCONV conversationId, HSZ topic, 
             if (Conversation* conversation = FindConversation(conversationId))
             {
                 found = conversation->RemoveLink(item, format);
+                if (found)
+                    ReleaseStringLocked(item);
             }
         }
         if (found)
@@ -360,12 +402,10 @@ void HandleServerFrame(DWORD id, Event& event, HCONV conversationId, HSZ topic, 
         const bool refused = poke ? (!format || (flags & CBF_FAIL_POKES)) : (flags & CBF_FAIL_EXECUTES) != 0;
         if (refused)
             return Send(connection, ReplyFrame(xid, static_cast<WORD>(DDE_FNOTPROCESSED)), true);
-        HSZ item = nullptr;
+        std::optional<HeldString> held;
         if (poke)
-        {
-            std::lock_guard lock(LayerLock());
-            item = StringHandleLocked(itemText);
-        }
+            held.emplace(itemText);
+        const HSZ item = held ? held->Get() : nullptr;
         const HDDEDATA data = TemporaryData(id, bytes, size, item, format);
         const HDDEDATA result =
             Call(id, poke ? XTYP_POKE : XTYP_EXECUTE, format, conversationId, topic, item, data, 0, 0);
@@ -382,6 +422,7 @@ void HandleServerFrame(DWORD id, Event& event, HCONV conversationId, HSZ topic, 
         HSZ item;
         bool postAgain = false;
         {
+            // A link holds its item: an unknown text has none.
             std::lock_guard lock(LayerLock());
             item = StringHandleLocked(itemText);
             Conversation* conversation = FindConversation(conversationId);
@@ -460,11 +501,8 @@ void HandleClientFrame(DWORD id, Event& event, HCONV conversationId, HSZ topic)
             hasData > 1 || (hasData && !reader.Data(bytes, size)) || !reader.Done() || itemText.empty())
             return DropMalformed(id, connection, conversationId, "advise data");
         const UINT format = FormatFromWire(wire);
-        HSZ item;
-        {
-            std::lock_guard lock(LayerLock());
-            item = StringHandleLocked(itemText);
-        }
+        const HeldString held(itemText);
+        const HSZ item = held.Get();
         WORD status = 0;
         if (format)
         {
@@ -535,6 +573,8 @@ HCONV Handshake(DWORD id, int fd, bool network, const std::string& peer, HSZ ser
     conversation->client = true;
     conversation->service = service;
     conversation->topic = topic;
+    HoldStringLocked(service);
+    HoldStringLocked(topic);
     conversation->connection = connection;
     instance->conversations.emplace(conversation->id, conversation);
     std::lock_guard connectionLock(connection->mutex);
@@ -560,6 +600,14 @@ void EndConversationLocked(Instance& instance, HCONV id, bool tell)
     auto it = instance.conversations.find(id);
     if (it == instance.conversations.end())
         return;
+    const Conversation& conversation = *it->second;
+    ReleaseStringLocked(conversation.service);
+    ReleaseStringLocked(conversation.topic);
+    for (const auto& [item, links] : conversation.links)
+    {
+        for (std::size_t i = 0; i < links.size(); ++i)
+            ReleaseStringLocked(item);
+    }
     std::shared_ptr<Connection> connection = it->second->connection;
     instance.conversations.erase(it);
     if (!connection)

@@ -10,20 +10,44 @@ namespace korvo::dde
 {
 namespace
 {
-// The text of every handle made so far, by handle value - 1; a handle is never reused.
+// The texts that someone holds, by handle value. A text lives while it is held: by an instance
+// (created or kept handles), a registered service, a conversation (its service, topic and
+// advise links) or a transaction that is being handled. What a peer sends therefore goes with
+// the transaction or the conversation it came in, and peers cannot fill the table for good.
+// Handle values count up and are never reused, so a stale handle never names another text.
+struct StringEntry
+{
+    std::string text; // the first spelling
+    std::string folded;
+    std::size_t holds = 0;
+    // The spellings that lead to it in bySpelling; a few only, the others are folded.
+    std::vector<std::string> spellings;
+};
+
 struct StringTable
 {
-    std::vector<std::string> texts;
-    std::vector<std::string> folded;
+    std::unordered_map<std::uintptr_t, StringEntry> entries;
     std::unordered_map<std::string, HSZ> byFolded;
     // Spellings seen, so that the usual lookup needs no case folding.
     std::unordered_map<std::string, HSZ> bySpelling;
+    std::uintptr_t last = 0;
 };
+
+// The usual spellings of a name are one or two; a peer cycling through the case forms of a
+// name must not grow the table with them.
+constexpr std::size_t kSpellingsPerText = 4;
 
 StringTable& Strings()
 {
     static auto* table = new StringTable;
     return *table;
+}
+
+StringEntry* EntryOf(HSZ hsz)
+{
+    auto& entries = Strings().entries;
+    auto it = entries.find(reinterpret_cast<std::uintptr_t>(hsz));
+    return it == entries.end() ? nullptr : &it->second;
 }
 
 struct DataObject
@@ -79,34 +103,64 @@ HSZ StringHandleLocked(std::string_view text)
     const std::string spelling(text);
     if (auto it = table.bySpelling.find(spelling); it != table.bySpelling.end())
         return it->second;
-    std::string folded = Fold(text);
-    HSZ hsz;
-    if (auto it = table.byFolded.find(folded); it != table.byFolded.end())
+    auto it = table.byFolded.find(Fold(text));
+    return it == table.byFolded.end() ? nullptr : it->second;
+}
+
+HSZ MakeStringLocked(std::string_view text)
+{
+    StringTable& table = Strings();
+    HSZ hsz = StringHandleLocked(text);
+    if (!hsz)
     {
-        hsz = it->second;
+        std::string folded = Fold(text);
+        hsz = reinterpret_cast<HSZ>(++table.last);
+        table.byFolded.emplace(folded, hsz);
+        table.entries.emplace(table.last, StringEntry{std::string(text), std::move(folded), 0, {}});
     }
-    else
-    {
-        table.texts.push_back(spelling);
-        table.folded.push_back(folded);
-        hsz = reinterpret_cast<HSZ>(static_cast<std::uintptr_t>(table.texts.size()));
-        table.byFolded.emplace(std::move(folded), hsz);
-    }
-    table.bySpelling.emplace(spelling, hsz);
+    StringEntry& entry = *EntryOf(hsz);
+    ++entry.holds;
+    const std::string spelling(text);
+    if (entry.spellings.size() < kSpellingsPerText && table.bySpelling.emplace(spelling, hsz).second)
+        entry.spellings.push_back(spelling);
     return hsz;
+}
+
+bool HoldStringLocked(HSZ hsz)
+{
+    StringEntry* entry = EntryOf(hsz);
+    if (!entry)
+        return false;
+    ++entry->holds;
+    return true;
+}
+
+void ReleaseStringLocked(HSZ hsz)
+{
+    StringEntry* entry = EntryOf(hsz);
+    if (!entry || --entry->holds > 0)
+        return;
+    StringTable& table = Strings();
+    for (const std::string& spelling : entry->spellings)
+        table.bySpelling.erase(spelling);
+    table.byFolded.erase(entry->folded);
+    table.entries.erase(reinterpret_cast<std::uintptr_t>(hsz));
+}
+
+std::size_t StringCountLocked()
+{
+    return Strings().entries.size();
 }
 
 bool IsStringHandleLocked(HSZ hsz)
 {
-    const auto index = reinterpret_cast<std::uintptr_t>(hsz);
-    return index >= 1 && index <= Strings().texts.size();
+    return EntryOf(hsz) != nullptr;
 }
 
 std::string StringTextLocked(HSZ hsz)
 {
-    if (!IsStringHandleLocked(hsz))
-        return std::string();
-    return Strings().texts[reinterpret_cast<std::uintptr_t>(hsz) - 1];
+    const StringEntry* entry = EntryOf(hsz);
+    return entry ? entry->text : std::string();
 }
 
 void ReleaseInstanceHandlesLocked(DWORD instance)
@@ -119,8 +173,15 @@ void ReleaseInstanceHandlesLocked(DWORD instance)
         else
             ++it;
     }
-    if (Instance* owner = FindInstance(instance))
-        owner->strings.clear();
+    Instance* owner = FindInstance(instance);
+    if (!owner)
+        return;
+    for (const auto& [hsz, count] : owner->strings)
+    {
+        for (int i = 0; i < count; ++i)
+            ReleaseStringLocked(hsz);
+    }
+    owner->strings.clear();
 }
 
 HDDEDATA NewDataLocked(DWORD instance, std::vector<BYTE> bytes, HSZ item, UINT format, bool appOwned)
@@ -217,7 +278,7 @@ HSZ DdeCreateStringHandleA(DWORD instance, LPCSTR text, int codePage)
         owner->lastError = DMLERR_INVALIDPARAMETER;
         return nullptr;
     }
-    const HSZ hsz = StringHandleLocked(std::string_view(text, size));
+    const HSZ hsz = MakeStringLocked(std::string_view(text, size));
     ++owner->strings[hsz];
     return hsz;
 }
@@ -236,6 +297,7 @@ BOOL DdeFreeStringHandle(DWORD instance, HSZ hsz)
     }
     if (--it->second == 0)
         owner->strings.erase(it);
+    ReleaseStringLocked(hsz);
     return TRUE;
 }
 
@@ -245,7 +307,7 @@ BOOL DdeKeepStringHandle(DWORD instance, HSZ hsz)
     Instance* owner = FindInstance(instance);
     if (!owner)
         return FALSE;
-    if (!IsStringHandleLocked(hsz))
+    if (!HoldStringLocked(hsz))
     {
         owner->lastError = DMLERR_INVALIDPARAMETER;
         return FALSE;
@@ -280,9 +342,7 @@ int DdeCmpStringHandles(HSZ hsz1, HSZ hsz2)
     const bool known2 = IsStringHandleLocked(hsz2);
     if (!known1 || !known2)
         return known1 ? 1 : (known2 ? -1 : 0);
-    const StringTable& table = Strings();
-    const int order = table.folded[reinterpret_cast<std::uintptr_t>(hsz1) - 1].compare(
-        table.folded[reinterpret_cast<std::uintptr_t>(hsz2) - 1]);
+    const int order = EntryOf(hsz1)->folded.compare(EntryOf(hsz2)->folded);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 

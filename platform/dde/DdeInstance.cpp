@@ -307,6 +307,8 @@ BOOL DdeUninitialize(DWORD id)
             if (event.type == Event::Type::ConnectRequest && event.connection)
                 CloseWhenFlushed(event.connection);
         }
+        for (HSZ service : instance->services)
+            ReleaseStringLocked(service);
         StopListeningLocked(*instance);
         ReleaseInstanceHandlesLocked(id);
         Instances().erase(id);
@@ -364,6 +366,8 @@ HDDEDATA DdeNameService(DWORD id, HSZ service, HSZ, UINT command)
             instance->lastError = DMLERR_SYS_ERROR;
             return nullptr;
         }
+        // A registered service holds its name, so that peers asking for it find this handle.
+        HoldStringLocked(service);
         instance->services.push_back(service);
         ListenNetworkLocked();
         return yes;
@@ -373,7 +377,10 @@ HDDEDATA DdeNameService(DWORD id, HSZ service, HSZ, UINT command)
         if (!service)
         {
             for (HSZ known : instance->services)
+            {
                 UnlinkServiceLocked(*instance, known);
+                ReleaseStringLocked(known);
+            }
             instance->services.clear();
         }
         else
@@ -386,6 +393,7 @@ HDDEDATA DdeNameService(DWORD id, HSZ service, HSZ, UINT command)
             }
             UnlinkServiceLocked(*instance, service);
             instance->services.erase(it);
+            ReleaseStringLocked(service);
         }
         bool anyService = false;
         for (const auto& [key, other] : Instances())

@@ -193,10 +193,21 @@ Conversation* FindConversation(HCONV id, Instance** instance = nullptr);
 DWORD FindServingInstanceLocked(HSZ service);
 HCONV NewConversationId();
 
-// Strings (lock held for the Locked forms).
+// Strings (lock held). A text stays in the table while someone holds its handle: an
+// instance, a registered service, a conversation (its service, topic and each advise link's
+// item) or a transaction while it is handled; the last release removes it.
+// The handle of a text that is in the table now, or null; makes none.
 HSZ StringHandleLocked(std::string_view text);
+// The handle of the text, made when new, with one hold more.
+HSZ MakeStringLocked(std::string_view text);
+// One hold more on a handle in the table; false for an unknown handle.
+bool HoldStringLocked(HSZ hsz);
+// One hold less; an unknown handle is left alone.
+void ReleaseStringLocked(HSZ hsz);
 std::string StringTextLocked(HSZ hsz);
 bool IsStringHandleLocked(HSZ hsz);
+// How many texts the table holds.
+std::size_t StringCountLocked();
 // Drops what an instance holds of strings and data handles.
 void ReleaseInstanceHandlesLocked(DWORD instance);
 

@@ -143,7 +143,9 @@ UINT DdeGetLastError(DWORD instance);
 //
 // One handle per text, compared without regard to case, for the whole process: the same text
 // gives the same handle in every instance, so handles compare by value. A handle keeps the
-// spelling it was first made with and is never reused for another text.
+// spelling it was first made with and is never reused for another text. A text lives while it
+// is held (a handle created or kept and not yet freed, a registered service, a conversation's
+// service and topic, an advise link's item); made again after that, it gets a new handle.
 
 HSZ DdeCreateStringHandleA(DWORD instance, LPCSTR text, int codePage);
 inline HSZ DdeCreateStringHandle(DWORD instance, LPCSTR text, int codePage)
@@ -211,8 +213,9 @@ BOOL DdeAbandonTransaction(DWORD instance, HCONV conversation, DWORD transaction
 // standard error until a sink is installed. An empty function puts standard error back.
 void DdeSetLogSink(std::function<void(const char* line)> sink);
 // Names of registered formats, which travel by name between programs: the installed functions
-// give the name of a format number (empty when unknown) and the number of a name (0 when it
-// cannot be registered). Without them only the standard formats (below 0xC000) travel.
+// give the name of a format number (empty when unknown) and the number of a name this program
+// knows (0 otherwise: a peer's name is looked up, never registered, and a transaction in a
+// format of 0 is refused). Without them only the standard formats (below 0xC000) travel.
 void DdeSetFormatNames(std::function<std::string(UINT format)> nameOf,
                        std::function<UINT(const char* name)> numberOf);
 // Who the peer of a conversation is, for log lines: "process <pid> (<program>)" for a local

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <strings.h>
 #include <unordered_map>
 
 IMPLEMENT_DYNAMIC(CDdePartner, CObject)
@@ -42,7 +43,23 @@ void WriteLog(const CString& line)
         log->AddError(line);
 }
 
-// Registered formats travel by name; the layer asks the clipboard's table for both directions.
+// The program's own format of a peer's format name, or 0. The name is compared, never
+// registered: registering what peers send would fill the installation's format table for good,
+// and a format that is none of the program's is one it cannot use anyway.
+UINT KnownFormat(const char* name)
+{
+    DdeEnvironment& environment = *CSeam<DdeEnvironment>::Get();
+    for (const UINT format : {environment.GetParameterFormat(), environment.GetParameterFullFormat(),
+                              environment.GetBlockInitFormat(), environment.GetBlockWriteFormat()})
+    {
+        if (format && ::strcasecmp(::RegisteredClipboardFormatName(format).c_str(), name) == 0)
+            return format;
+    }
+    return 0;
+}
+
+// Registered formats travel by name: the program's own go out by the clipboard table's names,
+// and a name that comes in is one of them or refused.
 void InstallFormatNames()
 {
     DdeSetFormatNames(
@@ -51,7 +68,7 @@ void InstallFormatNames()
             return ::GetClipboardFormatName(format, name, sizeof(name)) > 0 ? std::string(name)
                                                                             : std::string();
         },
-        [](const char* name) -> UINT { return ::RegisterClipboardFormat(name); });
+        [](const char* name) -> UINT { return KnownFormat(name); });
     DdeSetLogSink([](const char* line) { AddLayerLine(line); });
 }
 

@@ -1,7 +1,9 @@
 // The conversation layer within one process: string handles, a server and a client instance on
 // the test's thread (the client's blocking calls let the server's callbacks run), requests,
 // pokes, executes, advise links with their flow control and their data during requests,
-// asynchronous transactions, the end of conversations, and peers that break the protocol.
+// asynchronous transactions, the end of conversations, peers that break the protocol, and the
+// string table that a peer's names leave again.
+#include "platform/dde/DdeLayer.h"
 #include "platform/dde/DdeWire.h"
 #include "tests/support/DdeSupport.h"
 
@@ -197,6 +199,57 @@ TEST_F(DdemlTest, SynchronousRequestsPokesAndRefusals)
                                    nullptr, 0, XTYP_EXECUTE, 5000, &status),
               nullptr);
     EXPECT_EQ(serverSeen.size(), before);
+}
+
+// A peer's names (items, topics) stay in the process's string table only while a transaction, a
+// conversation or an advise link needs them: thousands of distinct names leave the table at its
+// size once their conversations end, whatever the peer asked, poked, advised or was refused.
+TEST_F(DdemlTest, APeersNamesLeaveTheStringTableWithTheirConversations)
+{
+    const auto strings = [] {
+        std::lock_guard lock(korvo::dde::LayerLock());
+        return korvo::dde::StringCountLocked();
+    };
+    const std::size_t before = strings();
+    constexpr int kNames = 200;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        const HCONV conversation = Connect();
+        ASSERT_NE(conversation, nullptr);
+        for (int i = 0; i < kNames; ++i)
+        {
+            const std::string name = "Item " + std::to_string(round) + "." + std::to_string(i);
+            const HSZ item = client->Str(name.c_str());
+            EXPECT_EQ(DdeClientTransaction(nullptr, 0, conversation, item, CF_TEXT_FORMAT, XTYP_REQUEST, 5000,
+                                           nullptr),
+                      nullptr);
+            EXPECT_NE(DdeClientTransaction(reinterpret_cast<const BYTE*>("1"), 2, conversation, item,
+                                           CF_TEXT_FORMAT, XTYP_POKE, 5000, nullptr),
+                      nullptr);
+            if (i % 2 == 0)
+            {
+                EXPECT_NE(DdeClientTransaction(nullptr, 0, conversation, item, CF_TEXT_FORMAT, XTYP_ADVSTART,
+                                               5000, nullptr),
+                          nullptr);
+            }
+            EXPECT_TRUE(DdeFreeStringHandle(client->Id(), item));
+        }
+        // The advise links hold their items while the conversation lasts; nothing else does.
+        EXPECT_EQ(strings(), before + kNames / 2);
+        // Topics the server refuses go with the refusal.
+        for (int i = 0; i < 20; ++i)
+        {
+            const HSZ other = client->Str(("Topic " + std::to_string(i)).c_str());
+            EXPECT_EQ(DdeConnect(client->Id(), client->Str("TESTSVC"), other, nullptr), nullptr);
+            EXPECT_TRUE(DdeFreeStringHandle(client->Id(), other));
+        }
+        EXPECT_EQ(strings(), before + kNames / 2);
+        EXPECT_TRUE(DdeDisconnect(conversation));
+        ASSERT_TRUE(PumpUntil([&] { return Count(serverSeen, XTYP_DISCONNECT) == round + 1; }));
+        EXPECT_EQ(Count(serverSeen, XTYP_ADVSTOP), (round + 1) * kNames / 2);
+        EXPECT_EQ(strings(), before);
+    }
 }
 
 TEST_F(DdemlTest, ConnectFindsTheTopicAndSkipsTheCallersOwnService)

@@ -156,6 +156,27 @@ CString BuildValueChangeLine(int lineNumber, LONGLONG time, const char* name, co
     return CString(std::move(line));
 }
 
+CString BuildExternalWriteLine(int lineNumber, LONGLONG time, const char* name, const char* written,
+                               const char* before, const char* channel, const char* peer)
+{
+    const CString& word = Word(IDS_EVENT_LINE_VALUE_CHANGED);
+    std::string line = LineStart(lineNumber, time, 128);
+    line += " -      ";
+    AppendText(line, name);
+    line += ' ';
+    line += word.Str();
+    line += ' ';
+    AppendText(line, written);
+    line += " (was ";
+    AppendText(line, before);
+    line += "; ";
+    AppendText(line, channel);
+    line += " write by ";
+    AppendText(line, peer);
+    line += ")\n";
+    return CString(std::move(line));
+}
+
 void ResetEventLineTexts()
 {
     g_textGeneration.fetch_add(1, std::memory_order_relaxed);

@@ -26,5 +26,10 @@ CString BuildCommentLine(int lineNumber, LONGLONG time, const char* text);
 // A value change line: NNNN DATE TIME " -      " NAME " " <string 10245> " " VALUE.
 CString BuildValueChangeLine(int lineNumber, LONGLONG time, const char* name, const char* value);
 
+// A write of another program: NNNN DATE TIME " -      " NAME " " <string 10245> " " WRITTEN
+// " (was " BEFORE "; " CHANNEL " write by " PEER ")", NAME the variable's name.
+CString BuildExternalWriteLine(int lineNumber, LONGLONG time, const char* name, const char* written,
+                               const char* before, const char* channel, const char* peer);
+
 // Forgets the cached texts (the language library's words and the date and time text).
 void ResetEventLineTexts();

@@ -36,11 +36,14 @@ LONGLONG Now()
 
 CEventOutput::CEventOutput(const CRegistrySettings& folders, CMainFrameState& options)
     : m_folders(folders), m_options(options)
-{}
+{
+    CSeam<ExternalWriteLog>::Install(this);
+}
 
 CEventOutput::~CEventOutput()
 {
     CSeam<CEventOutput>::Remove(this);
+    CSeam<ExternalWriteLog>::Remove(this);
 }
 
 CString CEventOutput::GetEventLogPath() const
@@ -272,4 +275,11 @@ BOOL CEventOutput::AddValueChangeLines(const CPMaker& variable, const char* valu
     if (confirmed && comment && *comment)
         AddEventLine(BuildCommentLine(m_lineCounter, now, comment));
     return TRUE;
+}
+
+void CEventOutput::RecordExternalWrite(const CPMaker& variable, const char* channel, const char* peer,
+                                       const char* before, const char* written)
+{
+    AddEventLine(
+        BuildExternalWriteLine(m_lineCounter, Now(), variable.GetNameText(), written, before, channel, peer));
 }

@@ -13,6 +13,7 @@
 // first failure and the recovery, not every attempt.
 #pragma once
 
+#include "korvo/model/ExternalWriteLog.h"
 #include "korvo/util/Seam.h"
 
 #include "platform/base/String.h"
@@ -25,7 +26,7 @@ class CMainFrameState;
 class CPMaker;
 class CRegistrySettings;
 
-class CEventOutput
+class CEventOutput : public ExternalWriteLog
 {
 public:
     CEventOutput(const CRegistrySettings& folders, CMainFrameState& options);
@@ -75,6 +76,12 @@ public:
     // variable whose operator gave a comment, a comment line. TRUE when the value change line
     // was written.
     BOOL AddValueChangeLines(const CPMaker& variable, const char* valueText, const char* comment);
+    // A write of another program through the program's servers, at the current time: whatever
+    // the line switches say, since access levels do not guard these writes and the log is
+    // where they show; the output switches still decide where it goes. The output records
+    // these writes from its construction to its end (CSeam<ExternalWriteLog>).
+    void RecordExternalWrite(const CPMaker& variable, const char* channel, const char* peer, const char* before,
+                             const char* written) override;
 
     // "<archive folder>\events.log".
     CString GetEventLogPath() const;

@@ -20,6 +20,13 @@ IMPLEMENT_DYNAMIC(CDdePmServer, CDdePartner)
 
 namespace
 {
+// The peer of a conversation for log lines.
+std::string PeerName(HCONV conversation)
+{
+    std::string peer = conversation ? DdeDescribePeer(conversation) : std::string();
+    return peer.empty() ? std::string("another program") : peer;
+}
+
 // The variable's value with the kind of its value type; false for a variable without one.
 bool CurrentValue(CPMaker& variable, DdeValue& value)
 {
@@ -132,7 +139,7 @@ HDDEDATA CDdePmServer::RenderData(HSZ item, CPMaker* variable, UINT format)
                                format, 0);
 }
 
-bool CDdePmServer::PeerMayWrite(CPMaker& variable, HCONV conversation)
+bool CDdePmServer::PeerMayWrite(CPMaker& variable, const std::string& peer)
 {
     const char* why = nullptr;
     if (variable.Flags.DdeReadonly)
@@ -143,9 +150,6 @@ bool CDdePmServer::PeerMayWrite(CPMaker& variable, HCONV conversation)
         why = "the installation does not let other programs write it (ExternalWrites)";
     if (!why)
         return true;
-    std::string peer = conversation ? DdeDescribePeer(conversation) : std::string();
-    if (peer.empty())
-        peer = "another program";
     if (m_refusalsLogged.emplace(peer, variable.GetNameText()).second)
     {
         CString line;
@@ -166,7 +170,8 @@ UINT CDdePmServer::Poke(HSZ item, HDDEDATA data, UINT format, HCONV conversation
     CPMaker* variable = tag ? tag->m_pVariable : FindVariable(item);
     if (!variable)
         return 0;
-    if (!PeerMayWrite(*variable, conversation))
+    const std::string peer = PeerName(conversation);
+    if (!PeerMayWrite(*variable, peer))
         return 0;
     if (!tag)
     {
@@ -234,6 +239,7 @@ UINT CDdePmServer::Poke(HSZ item, HDDEDATA data, UINT format, HCONV conversation
         }
     }
     tag->m_flags |= CDdeServerTag::kPokePending;
+    tag->m_pokePeer = peer.c_str();
     return DDE_FACK;
 }
 

@@ -49,8 +49,9 @@ public:
     int GetPokeItemCount() const { return static_cast<int>(m_pokeItems.size()); }
 
 private:
-    // Whether the peer may write the variable; a refusal is logged once per peer and variable.
-    bool PeerMayWrite(CPMaker& variable, HCONV conversation);
+    // Whether the peer (as PeerName gives it) may write the variable; a refusal is logged once
+    // per peer and variable.
+    bool PeerMayWrite(CPMaker& variable, const std::string& peer);
 
     std::unordered_map<HSZ, CDdeServerTag*> m_adviseItems;
     std::unordered_map<std::string, CDdeServerTag*> m_pokeItems;

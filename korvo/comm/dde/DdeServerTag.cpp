@@ -3,6 +3,7 @@
 
 #include "korvo/comm/dde/DdePartner.h"
 #include "korvo/comm/dde/DdePmServer.h"
+#include "korvo/model/ExternalWriteLog.h"
 #include "korvo/model/LongOrFloat.h"
 #include "korvo/model/PMaker.h"
 
@@ -30,6 +31,8 @@ void CDdeServerTag::Update()
     if (m_flags & kPokePending)
     {
         m_flags &= static_cast<BYTE>(~kPokePending);
+        const CString before = variable.GetValueText();
+        CString written;
         variable.SetValueTime(m_pokeTime);
         if (IsGood(m_pokedQuality))
         {
@@ -37,12 +40,15 @@ void CDdeServerTag::Update()
             {
             case kValueLong:
                 variable.WriteLong(static_cast<LONG>(m_pendingValue));
+                written.Format("%d", static_cast<int>(static_cast<LONG>(m_pendingValue)));
                 break;
             case kValueFloat:
                 variable.WriteFloat(std::bit_cast<float>(m_pendingValue));
+                written.Format("%g", static_cast<double>(std::bit_cast<float>(m_pendingValue)));
                 break;
             case kValueText:
                 variable.WriteText(m_pendingText);
+                written = m_pendingText;
                 break;
             default:
                 break;
@@ -51,7 +57,10 @@ void CDdeServerTag::Update()
         else
         {
             variable.SetQuality(m_pokedQuality);
+            written = CPMaker::FormatQuality(m_pokedQuality);
         }
+        if (ExternalWriteLog* log = CSeam<ExternalWriteLog>::Get())
+            log->RecordExternalWrite(variable, "DDE", m_pokePeer, before, written);
     }
     if (m_adviseCount == 0)
         return;

@@ -1,6 +1,6 @@
 // CDdeServerTag: an item of the server of process variables: the variable it stands for, the
 // value and state it last advised, how many advise links it has (none for an item that only
-// took a poke), and a poked value waiting for the next run cycle.
+// took a poke), and a poked value waiting for the next run cycle with the peer that poked it.
 #pragma once
 
 #include "korvo/comm/dde/DdeTag.h"
@@ -23,8 +23,9 @@ public:
 
     CDdeServerTag(CDdePmServer* server, HSZ item, CPMaker* variable);
 
-    // Applies a waiting poke to the variable, then posts the item to its links when its value
-    // or state changed, or a link is new.
+    // Applies a waiting poke to the variable (and records it in the log of other programs'
+    // writes), then posts the item to its links when its value or state changed, or a link is
+    // new.
     void Update() override;
 
     CPMaker* m_pVariable = nullptr;
@@ -37,6 +38,7 @@ public:
     CString m_pendingText;
     LONG m_pokeTime = -1;
     WORD m_pokedQuality = 0;
+    CString m_pokePeer;
 
 private:
     CDdePmServer* m_pServer;

@@ -72,7 +72,8 @@ public:
 
 private:
     void PerformWrites();
-    // Writes a client's value into the item's variable: the converted value on success.
+    // Writes a client's value into the item's variable: the converted value on success; the
+    // write is recorded in the log of other programs' writes with its caller.
     HRESULT WriteItem(COpcServerItems& item, const VARIANT& value, VARIANT* converted,
                       const std::string& caller);
     // A refused write, said once per caller and variable.

@@ -6,6 +6,7 @@
 #include "korvo/comm/opc/OPCTransactionBase.h"
 #include "korvo/comm/opc/OpcServerItems.h"
 #include "korvo/comm/opc/OpcText.h"
+#include "korvo/model/ExternalWriteLog.h"
 #include "korvo/model/PMaker.h"
 
 #include "platform/com/VariantConversion.h"
@@ -78,21 +79,29 @@ HRESULT COpcSHandler::WriteItem(COpcServerItems& item, const VARIANT& value, VAR
     const HRESULT changed = VariantChangeType(converted, &value, 0, type);
     if (FAILED(changed))
         return changed;
+    const CString before = variable->GetValueText();
+    CString written;
     switch (type)
     {
     case VT_R4:
         variable->WriteFloat(converted->fltVal);
+        written.Format("%g", static_cast<double>(converted->fltVal));
         break;
     case VT_BSTR: {
         char* text = WideToAnsi(converted->bstrVal ? converted->bstrVal : u"");
         variable->WriteText(text ? text : "");
+        written = text ? text : "";
         delete[] text;
         break;
     }
     default:
         variable->WriteLong(converted->lVal);
+        written.Format("%d", static_cast<int>(converted->lVal));
         break;
     }
+    if (ExternalWriteLog* log = CSeam<ExternalWriteLog>::Get())
+        log->RecordExternalWrite(*variable, "OPC", caller.empty() ? "another program" : caller.c_str(),
+                                 before, written);
     return S_OK;
 }
 

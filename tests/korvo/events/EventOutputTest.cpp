@@ -1,7 +1,7 @@
 // The event output: the line counter, the print and file buffers with their golden bytes, the
 // file written above 5000 bytes and at every flush, events.log created and appended, nothing lost
-// while events.log or the printer fails, the raw job of the online printer, and the writers of
-// the event log's lines with their switches and rights.
+// while events.log or the printer fails, the raw job of the online printer, the writers of the
+// event log's lines with their switches and rights, and the writes of other programs.
 #include "korvo/events/EventOutput.h"
 
 #include "korvo/events/EventLines.h"
@@ -403,6 +403,33 @@ TEST_F(EventOutputTest, TheLineWritersFollowTheirSwitchesAndRights)
                                    "   6 5.3.2024 14:07:09 -      Raised for the glaze\r\n"
                                    "   7 5.3.2024 14:07:09 -      Kiln temperature set to 860\r\n"
                                    "   8 5.3.2024 14:07:09 -      Granted\r\n");
+}
+
+// Writes of other programs reach the log whatever the line switches say (the output switches
+// still decide), with the variable's name, the value written and the one before, the channel
+// and the peer; a line break in a peer's text or value makes no second line. The output
+// records them from its construction to its end.
+TEST_F(EventOutputTest, WritesOfOtherProgramsAreLoggedWhateverTheLineSwitchesSay)
+{
+    state.SetEventFileSwitch(TRUE);
+    CPMaker variable;
+    variable.SetText(kPMakerName, "PUMP_SP");
+    variable.SetText(kTextComment, "Pump set point");
+    ASSERT_EQ(CSeam<ExternalWriteLog>::Get(), &output);
+    CSeam<ExternalWriteLog>::Get()->RecordExternalWrite(variable, "DDE", "10.0.0.7:5000 (network)", "40",
+                                                        "42");
+    CSeam<ExternalWriteLog>::Get()->RecordExternalWrite(variable, "OPC", "process 4711 (x\r\ny)", "42",
+                                                        "4\n3");
+    output.FlushEventOutput();
+    EXPECT_EQ(
+        ReadText(LogFile()),
+        "   0 5.3.2024 14:07:09 -      PUMP_SP set to 42 (was 40; DDE write by 10.0.0.7:5000 (network))\r\n"
+        "   1 5.3.2024 14:07:09 -      PUMP_SP set to 4 3 (was 42; OPC write by process 4711 (x  y))\r\n");
+    {
+        CEventOutput other(folders, state);
+        EXPECT_EQ(CSeam<ExternalWriteLog>::Get(), &other);
+    }
+    EXPECT_EQ(CSeam<ExternalWriteLog>::Get(), nullptr);
 }
 
 TEST_F(EventOutputTest, TheRunningProgramsOutputIsPublished)

@@ -1,10 +1,12 @@
 // The server of process variables with clients of the test's own on the same thread: requests
 // in the three formats, advise links posted on a change of value or state and on a new link,
-// pokes applied in the next run cycle, and the pokes the server refuses.
+// pokes applied in the next run cycle and recorded with their peers, and the pokes the server
+// refuses.
 #include "korvo/comm/dde/DdePmServer.h"
 #include "korvo/comm/dde/DdePartner.h"
 #include "korvo/comm/dde/DdeServerTag.h"
 #include "tests/korvo/comm/CommTestProject.h"
+#include "tests/korvo/comm/RecordedWrites.h"
 #include "tests/support/DdeSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <tuple>
+#include <unistd.h>
 
 using namespace korvo::test;
 
@@ -376,4 +379,36 @@ TEST_F(DdePmServerTest, RefusedPokesAreLoggedOncePerPeerAndVariable)
     EXPECT_FALSE(again.PokeText("Temp", "99"));
     Cycle();
     EXPECT_EQ(temp->GetLong(), 25);
+}
+
+// Access levels do not guard pokes: every poke the run cycle applies is recorded with its peer,
+// the value before and the value written (an invalid one by its quality); a poke that a later
+// one of the cycle replaced was never written, and a refused one is not recorded either.
+TEST_F(DdePmServerTest, AppliedPokesAreRecordedWithTheirPeerAndBothValues)
+{
+    RecordedWrites writes;
+    CPMaker* fixed = project.Add("Fixed", kValueLong);
+    fixed->Flags.Readonly = 1;
+    Peer& peer = NewPeer();
+    ASSERT_TRUE(peer.PokeText("Temp", "29"));
+    ASSERT_TRUE(peer.PokeText("Temp", "30"));
+    ASSERT_TRUE(peer.Poke("State", shortRecord, {0xC0, 0x00, 1, 7, 0, 0, 0}));
+    ASSERT_TRUE(peer.Poke("Flow", shortRecord, {0x18, 0x00, 2, 0, 0, 0, 0}));
+    EXPECT_FALSE(peer.PokeText("Fixed", "1"));
+    // Nothing is written before the run cycle.
+    EXPECT_TRUE(writes.lines.empty());
+    Cycle();
+    const std::string by = "|DDE|process " + std::to_string(::getpid()) + " (";
+    const std::vector<std::string> lines = writes.Sorted();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Flow" + by, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].find(")|") + 2),
+              std::string("12.5|") + CPMaker::FormatQuality(0x18).GetString());
+    EXPECT_EQ(lines[1].rfind("State" + by, 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].find(")|") + 2), "auf|7");
+    EXPECT_EQ(lines[2].rfind("Temp" + by, 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].substr(lines[2].find(")|") + 2), "25|30");
+    // A cycle without pokes records nothing.
+    Cycle();
+    EXPECT_EQ(writes.lines.size(), 3u);
 }

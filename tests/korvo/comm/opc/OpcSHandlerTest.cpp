@@ -1,13 +1,14 @@
 // The handler of process variables through its own operations: items made outside run mode,
 // their binding, sampling and detaching, the time stamp an item keeps at run stop, the server
-// state, the list of item IDs, writes under the installation's rule for peers, and the trace
-// level from the registry.
+// state, the list of item IDs, writes under the installation's rule for peers and their record,
+// and the trace level from the registry.
 #include "korvo/comm/ExternalWrites.h"
 #include "korvo/comm/opc/OPCGroupItem.h"
 #include "korvo/comm/opc/OPCTransactionBase.h"
 #include "korvo/comm/opc/OpcServerItems.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/util/RegistrySettings.h"
+#include "tests/korvo/comm/RecordedWrites.h"
 #include "tests/korvo/comm/opc/OpcTestServer.h"
 #include "tests/support/LogCapture.h"
 
@@ -278,6 +279,51 @@ TEST_F(OpcSHandlerTest, PeerWritesFollowTheInstallationRule)
     const std::string text = log.Text();
     EXPECT_NE(text.find("refused a write of Clock by process 4711 (tester)"), std::string::npos) << text;
     EXPECT_NE(text.find("refused a write of Level by process 4711 (tester)"), std::string::npos) << text;
+}
+
+// Access levels do not guard OPC writes: each write the handler performs is recorded with its
+// caller, the value before and the value written; a refused one is not.
+TEST_F(OpcSHandlerTest, PerformedWritesAreRecordedWithTheirCallerAndBothValues)
+{
+    RecordedWrites writes;
+    m_project.Add("Clock", kValueLong, 220); // a system variable, refused by default
+    m_level->WriteLong(4);
+    COpcSHandler handler;
+    handler.BindItems();
+    const struct
+    {
+        const char* name;
+        const char* caller;
+        VARTYPE type;
+        LONG number;
+        const char16_t* text;
+    } cases[] = {{"Level", "process 4711 (tester)", VT_I4, 9, nullptr},
+                 {"Text", "", VT_BSTR, 0, u"zu\nfake line"},
+                 {"Clock", "10.0.0.7:5000 (network)", VT_I4, 1, nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* item = new COPCGroupItem(nullptr, &handler);
+        item->SetHandlerItem(handler.AddItemRef(c.name));
+        auto* transaction = new COPCTransactionBase(&handler, COPCTransactionBase::kWrite, true, nullptr);
+        transaction->SetCaller(c.caller);
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = c.type;
+        if (c.type == VT_BSTR)
+            value.bstrVal = SysAllocString(c.text);
+        else
+            value.lVal = c.number;
+        ASSERT_EQ(transaction->AddEntry(item, &value), S_OK);
+        VariantClear(&value);
+        handler.QueueTransaction(transaction);
+        handler.ProcessWrites();
+        transaction->Release();
+        item->Release();
+    }
+    handler.UnbindItems();
+    EXPECT_EQ(writes.lines, (std::vector<std::string>{"Level|OPC|process 4711 (tester)|4|9",
+                                                      "Text|OPC|another program||zu\nfake line"}));
 }
 
 TEST_F(OpcSHandlerTest, TheTraceLevelComesFromTheRegistry)

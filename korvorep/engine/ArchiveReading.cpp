@@ -3,7 +3,8 @@
 // variable's value at the start, then every value row from the start on in time order, merged
 // with the station table's synchronous records when that is used. The single-query reader reads
 // the start values and one range of all variables, row by row within the evaluation step. Both
-// run the report's head statements before and its foot statements after the reading.
+// run the report's head statements before and its foot statements after the reading, once the
+// document's statements are confirmed for the run.
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/KorvolibDoc.h"
@@ -139,6 +140,13 @@ BOOL CReportEngine::RunReportStatements(COneReport& report, BOOL head)
                 return failed(*entry);
         }
     }
+    // Statements that a document brings change the database with the report generator's login:
+    // whoever runs it confirms them once (the host asks, or the command line decides where
+    // nobody can be asked). Unconfirmed, the report is made without them.
+    if (m_db->statementsAllowed < 0)
+        m_db->statementsAllowed = document && m_host.ConfirmReportStatements(*document) ? 1 : 0;
+    if (!m_db->statementsAllowed)
+        return TRUE;
     for (std::size_t place = 0; place < count; ++place)
     {
         const CSQLHeadFoot* found = nullptr;

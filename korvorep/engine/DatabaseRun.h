@@ -28,4 +28,6 @@ struct CReportEngine::DatabaseRun
     DWORD previousRowTime = 0;
     BOOL anyRow = FALSE;
     CString dataSourceName;
+    // The host's answer for the document's statements in this run: -1 not asked yet.
+    int statementsAllowed = -1;
 };

@@ -1,7 +1,8 @@
 // What the evaluation engine asks of the window that owns it (the main frame): the document
 // and the command line of the run, the end of the run, the progress dialog with its message
-// pump, the output of the active report view and the hand-over to printing. Tests give the
-// engine a host of their own and run it without windows.
+// pump, the output of the active report view, the hand-over to printing and whether the
+// document's own SQL statements may run. Tests give the engine a host of their own and run it
+// without windows.
 #pragma once
 
 #include "korvo/util/ReportCommandLine.h"
@@ -42,6 +43,15 @@ public:
     {
         (void)dayFile;
         (void)lastTime;
+    }
+    // The document's head and foot statements are about to run for the first time in this run:
+    // TRUE lets them run (the shell asks the user once per document and statements, or follows
+    // the command line where nobody can be asked). FALSE: the report is made without them and
+    // the host has logged why. A host that cannot ask lets none run.
+    virtual BOOL ConfirmReportStatements(const CKorvolibDoc& document)
+    {
+        (void)document;
+        return FALSE;
     }
     // Printer resolution for the printer fonts, pixels per inch.
     virtual SIZE GetPrinterResolution() const { return SIZE{600, 600}; }

@@ -5,6 +5,7 @@
 
 #include "korvorep/shell/MainFrame.h"
 #include "korvorep/shell/ReportApp.h"
+#include "korvorep/shell/ReportStatements.h"
 #include "korvorep/view/KorvolibView.h"
 
 #include "korvo/util/ProgramLog.h"
@@ -123,6 +124,14 @@ void CFrameEvaluation::HandOverOutput(BOOL preview)
     if (preview)
         m_frame.ShowWindow(SW_SHOWMAXIMIZED);
     view->PostMessage(WM_COMMAND, preview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, 0);
+}
+
+BOOL CFrameEvaluation::ConfirmReportStatements(const CKorvolibDoc& document)
+{
+    CReportApp* app = CReportApp::GetApp();
+    if (!app)
+        return FALSE;
+    return ::ConfirmReportStatements(*app, document, app->m_commandLine.unattended, app->m_bRunStatements);
 }
 
 void CFrameEvaluation::NoteDataEndsEarly(const CString& dayFile, DWORD lastTime)

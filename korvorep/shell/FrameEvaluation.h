@@ -34,6 +34,9 @@ public:
     CReportOutput* GetActiveOutput(int& report) override;
     void HandOverOutput(BOOL preview) override;
     void NoteDataEndsEarly(const CString& dayFile, DWORD lastTime) override;
+    // Asks the user once per document and statements; the unattended printing follows the
+    // command line's switch (ReportStatements.h).
+    BOOL ConfirmReportStatements(const CKorvolibDoc& document) override;
 
     CReportEngine& GetEngine() { return m_engine; }
 

@@ -8,6 +8,7 @@
 #include "korvorep/items/ItemClasses.h"
 #include "korvorep/shell/KorvolibMDIChildWnd.h"
 #include "korvorep/shell/MainFrame.h"
+#include "korvorep/shell/ReportStatements.h"
 #include "korvorep/view/KorvolibView.h"
 
 #include "lang/KorvoRepResource.h"
@@ -166,6 +167,7 @@ BOOL CReportApp::InitInstance()
 
     ConfigureInstallationZone();
 
+    m_bRunStatements = TakeRunStatementsSwitch(m_arguments);
     const ReportCommandResult commandResult = ReadReportCommand(m_arguments, m_commandLine);
     const BOOL commandLineRun = m_commandLine.action != ReportAction::Interactive;
     if (!commandLineRun && !TakeInteractiveInstance())

@@ -76,6 +76,8 @@ public:
     // The command line as read: its action (print, preview, unattended) is the engine's to
     // follow.
     ReportCommand m_commandLine;
+    // The command line carried kRunStatementsSwitch: the document's statements run unconfirmed.
+    BOOL m_bRunStatements = FALSE;
     KorvoCofRights m_rights;
     // The user may move and size the window during a command-line run.
     BOOL m_bWindowControl = FALSE;

@@ -1,8 +1,8 @@
 // Reading the archive tables: both readers over tables in every column form on both databases,
 // the slices and values the items get, the start values, an unknown identifier skipped, a value
 // of kind 3 truncated, 120 seconds without a row with and without reading to the end, empty
-// selects, validity periods, the head and foot statements in their places and a report file that
-// others may change.
+// selects, validity periods, the head and foot statements in their places, a report file that
+// others may change, and statements that were not confirmed.
 #include "korvorep/core/PMakerConf.h"
 #include "korvorep/core/ReportState.h"
 #include "korvorep/core/SQLHeadFoot.h"
@@ -547,6 +547,22 @@ TEST_P(ReportStatements, HeadAndFootStatementsRunInTheirPlaces)
     ASSERT_TRUE(c.Evaluate());
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(Log(), "abf");
+    EXPECT_EQ(c.itemA->m_spans.size(), 5U);
+    EXPECT_EQ(c.host.statementQuestions, 1);
+}
+
+// The document's statements run only once the host confirms them, asked once in the run for the
+// head and the foot alike; unconfirmed, the report is made without them and without a message.
+TEST_P(ReportStatements, UnconfirmedStatementsDoNotRunAndTheReportIsMadeWithoutThem)
+{
+    Add("head", "UPDATE RUNLOG SET STEP = STEP || 'h'", 0, -1);
+    Add("foot", "UPDATE RUNLOG SET STEP = STEP || 'f'", -1, 0);
+    c.host.confirmStatements = FALSE;
+    MessageRecorder messages;
+    ASSERT_TRUE(c.Evaluate());
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(c.host.statementQuestions, 1);
     EXPECT_EQ(c.itemA->m_spans.size(), 5U);
 }
 

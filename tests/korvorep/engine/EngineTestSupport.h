@@ -151,6 +151,11 @@ public:
     {
         endsEarly.emplace_back(dayFile.Str(), lastTime);
     }
+    BOOL ConfirmReportStatements(const CKorvolibDoc&) override
+    {
+        ++statementQuestions;
+        return confirmStatements;
+    }
 
     CKorvolibDoc* document = nullptr;
     ReportCommand command;
@@ -167,6 +172,9 @@ public:
     CReportOutput output;
     std::vector<BOOL> handOvers;
     std::vector<std::pair<std::string, DWORD>> endsEarly;
+    // The answer for the document's statements, and how often the engine asked.
+    BOOL confirmStatements = TRUE;
+    int statementQuestions = 0;
 };
 
 // A document of one report: a page of 700 x 1000 with a header and a footer of 100.

@@ -664,8 +664,7 @@ void CCtrlGraph::SetAxisRanges(const CCtrlGraph& results)
             low = std::min(low, axis.m_fixedLow);
             high = std::max(high, axis.m_fixedHigh);
         }
-        axis.m_rangeLow = low;
-        axis.m_rangeHigh = high;
+        axis.SetRange(low, high);
     }
     m_pXAxis->m_minimum = 1.0f;
     const bool single = results.m_slotCount == 1 || !(results.m_start < results.m_plannedEnd);

@@ -300,6 +300,7 @@ void CCtrlGraph::CopyChartFrom(const CCtrlGraph& other)
     m_start = other.m_start;
     m_plannedEnd = other.m_plannedEnd;
     m_completed = other.m_completed;
+    m_intervalEnded = other.m_intervalEnded;
     m_cp = other.m_cp;
     m_cpk = other.m_cpk;
     m_capabilityKnown = other.m_capabilityKnown;
@@ -618,6 +619,7 @@ void CCtrlGraph::EndInterval(DWORD)
         m_deviationLower = std::max(m_deviationLower, 0.0f);
     }
     SetAxisRanges(*this);
+    m_intervalEnded = 1;
 }
 
 void CCtrlGraph::GetChartLines(int kind, float& centre, float& upper, float& lower) const

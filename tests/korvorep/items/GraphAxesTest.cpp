@@ -11,7 +11,9 @@
 #include "korvorep/items/ItemClasses.h"
 #include "tests/korvorep/items/ItemBytes.h"
 #include "tests/support/EnglishLanguage.h"
+#include "tests/support/PdfPages.h"
 #include "tests/support/ReportItemDriver.h"
+#include "tests/support/TestSupport.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -19,10 +21,13 @@
 #include "korvo/util/LocaleTime.h"
 
 #include "platform/base/MemFile.h"
+#include "platform/base/Path.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FontDialog.h"
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/ImageFile.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
@@ -292,6 +297,24 @@ TEST_F(GraphAxesTest, AGraphInTheLayoutShowsTheValueRangeItsUserSet)
     trend.EndInterval(100 * kDay + 700);
     std::unique_ptr<CKisRect> copy(trend.Clone());
     EXPECT_EQ(laidOut(*copy), "0..15");
+
+    // The layout editor's picture of a trend graph set to 0..10, with its labels.
+    CFullGraph shown;
+    shown.m_pYAxis->m_fixedLow = 0;
+    shown.m_pYAxis->m_fixedHigh = 10;
+    for (int font = 0; font < 2; ++font)
+        shown.SetFont(font, AddReportFont(shown.GetLogFont(font)));
+    EXPECT_EQ(laidOut(shown), "0..10");
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(600, 400, 1, 32, nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    shown.Draw(&dc, nullptr, 1);
+    const std::string png = NewTestFolder() + "/trend.png";
+    EXPECT_TRUE(SaveDCToPng(dc, SystemPath(png)));
+    KeepForLooking(png, "GraphAxesTest-trend-layout-0-10.png");
+    dc.SelectObject(old);
 }
 
 TEST_F(GraphAxesTest, EveryValueLabelIsItsDivisionsValueAndZeroReadsZero)

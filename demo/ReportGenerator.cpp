@@ -10,7 +10,7 @@
 // folder the report generator runs in. Report 1, "Level excursions", a scan report: each time
 // the level rises above 7 m, its moment, the level then and the outflow at it and 5 s later,
 // printed into "DemoScan.pdf". Report 2, "Level control chart": the level in subgroups of 5
-// values a minute apart every 10 minutes, a chart of their means and one of their ranges with
+// values 10 s apart every 5 minutes, a chart of their means and one of their ranges with
 // their centre lines and control limits, the subgroup size and the capability indices against
 // the limits 1 m and 9 m, printed into "DemoChart.pdf". Report 3, "Hourly values from the
 // database": report 0's page read from the archive database the main program fills, with its
@@ -318,6 +318,22 @@ void FillScanReport(COneReport& report)
     date->m_hAlign = 0;
 }
 
+// The control chart's sampling: a subgroup of 5 values 10 s apart (the level is archived every
+// 10 s) every 5 minutes, the shortest span a chart takes, so that a run of a few minutes
+// completes a subgroup; a record up to 30 s after a subgroup's moment still starts it, so that a
+// run that starts just after the moment is not lost to it.
+void SetChartSampling(CCtrlGraph& chart)
+{
+    chart.m_strVarName = "LEVEL";
+    chart.m_span = 300;
+    chart.m_step = 10;
+    chart.m_subgroupSize = 5;
+    chart.m_tolerance = 30;
+    chart.m_specLimits = 1;
+    chart.m_upperSpec = 9;
+    chart.m_lowerSpec = 1;
+}
+
 // Report 2: the means chart evaluates the level; the ranges chart, of the same settings, shows
 // its results; below them the subgroup size, Cp and Cpk.
 void FillChartReport(COneReport& report)
@@ -338,13 +354,7 @@ void FillChartReport(COneReport& report)
         const LONG top = 80 + 330 * kind;
         Label(report, {60, top, 500, top + 18}, captions[kind], 0);
         auto* chart = Place<CCtrlGraph>(report, {60, top + 22, 734, top + 312}, 0);
-        chart->m_strVarName = "LEVEL";
-        chart->m_span = 600;
-        chart->m_step = 60;
-        chart->m_subgroupSize = 5;
-        chart->m_specLimits = 1;
-        chart->m_upperSpec = 9;
-        chart->m_lowerSpec = 1;
+        SetChartSampling(*chart);
         chart->m_outputKind = kind;
         chart->m_curveColour = RGB(0, 64, 200);
         chart->m_lineWidth = 2;
@@ -356,13 +366,7 @@ void FillChartReport(COneReport& report)
         const LONG top = 760 + 24 * i;
         Label(report, {60, top, 260, top + 18}, labels[i], 0);
         auto* value = Place<CCtrlGraph>(report, {260, top, 400, top + 18}, 0);
-        value->m_strVarName = "LEVEL";
-        value->m_span = 600;
-        value->m_step = 60;
-        value->m_subgroupSize = 5;
-        value->m_specLimits = 1;
-        value->m_upperSpec = 9;
-        value->m_lowerSpec = 1;
+        SetChartSampling(*value);
         value->m_outputKind = kinds[i];
         value->m_textFont = Font(14);
         value->m_hAlign = 0;

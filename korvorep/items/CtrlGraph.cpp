@@ -300,6 +300,7 @@ void CCtrlGraph::CopyChartFrom(const CCtrlGraph& other)
     m_start = other.m_start;
     m_plannedEnd = other.m_plannedEnd;
     m_completed = other.m_completed;
+    m_intervalEnded = other.m_intervalEnded;
     m_cp = other.m_cp;
     m_cpk = other.m_cpk;
     m_capabilityKnown = other.m_capabilityKnown;
@@ -618,6 +619,7 @@ void CCtrlGraph::EndInterval(DWORD)
         m_deviationLower = std::max(m_deviationLower, 0.0f);
     }
     SetAxisRanges(*this);
+    m_intervalEnded = 1;
 }
 
 void CCtrlGraph::GetChartLines(int kind, float& centre, float& upper, float& lower) const
@@ -664,8 +666,7 @@ void CCtrlGraph::SetAxisRanges(const CCtrlGraph& results)
             low = std::min(low, axis.m_fixedLow);
             high = std::max(high, axis.m_fixedHigh);
         }
-        axis.m_rangeLow = low;
-        axis.m_rangeHigh = high;
+        axis.SetRange(low, high);
     }
     m_pXAxis->m_minimum = 1.0f;
     const bool single = results.m_slotCount == 1 || !(results.m_start < results.m_plannedEnd);

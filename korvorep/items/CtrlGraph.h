@@ -65,7 +65,11 @@ public:
     void GetValueText(CString& text, int row) override;
     int GetTextFont() const override { return m_textFontIndex; }
     void EndInterval(DWORD time) override;
-    void ClearResults() override { m_firstRecordPending = 1; }
+    void ClearResults() override
+    {
+        m_firstRecordPending = 1;
+        m_intervalEnded = 0;
+    }
     // The settings dialog on a clone; OK copies it back. TRUE on OK.
     BOOL EditProperties(CWnd* parent, int mode) override;
     BOOL HasSameSettings(const CKisRect* item) const override;
@@ -174,6 +178,9 @@ public:
     LONG m_collecting = 0;
     LONG m_lastPosition = 0;
     LONG m_completed = 0;
+    // The interval was evaluated to its end: a chart without a complete subgroup then says so
+    // instead of showing axes that belong to no data.
+    LONG m_intervalEnded = 0;
 
 private:
     void SetUpRun();
@@ -184,4 +191,6 @@ private:
     // Lays the axes and plot out in the rectangle from the value axis's label band, the subgroup
     // axis's character size and the margins.
     void Layout(CDC* dc, SIZE subgroupChars, const LONG mx[4], const LONG my[4], BOOL useIndex);
+    // The text that stands in the plot of an evaluated chart without a complete subgroup.
+    void DrawNoSubgroup(CDC* dc, const RECT& place) const;
 };

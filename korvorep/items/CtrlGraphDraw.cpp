@@ -6,6 +6,8 @@
 #include "korvorep/core/EvalState.h"
 #include "korvorep/items/ItemText.h"
 
+#include "lang/KorvoRepResource.h"
+
 #include "korvo/util/DrawPrimitives.h"
 
 #include "platform/ui/DC.h"
@@ -134,7 +136,28 @@ void CCtrlGraph::Draw(CDC* dc, CView*, int divisor)
         CBrush background(m_bkColour);
         dc->FillRect(&area, &background);
     }
-    if (m_yAxisFits && m_xAxisFits)
+    const CCtrlGraph& results = Results();
+    if (results.m_intervalEnded && !results.m_hasData)
+    {
+        // Limits of 0 and a value axis of the default range would look like a chart of data.
+        RECT place = area;
+        if (m_yAxisFits && m_xAxisFits)
+        {
+            place = DivideRect(m_plot, divisor);
+            if (!m_transparent)
+            {
+                CBrush plotBackground(m_plotBkColour);
+                dc->FillRect(&place, &plotBackground);
+            }
+            if (m_plotFrame)
+            {
+                dc->SelectObject(&framePen);
+                DrawRectFrame(dc, &place);
+            }
+        }
+        DrawNoSubgroup(dc, place);
+    }
+    else if (m_yAxisFits && m_xAxisFits)
     {
         const CYAxis& valueAxis = *m_pYAxis;
         const CXAxisCtrl& subgroupAxis = *m_pXAxis;
@@ -173,7 +196,6 @@ void CCtrlGraph::Draw(CDC* dc, CView*, int divisor)
             dc->LineTo(plot.right, plot.top);
             dc->LineTo(plot.left, plot.top);
         }
-        const CCtrlGraph& results = Results();
         const float valueSpan = valueAxis.m_scaleLow - valueAxis.m_scaleHigh;
         // Without a complete subgroup there are no lines to draw: limits of 0 would mean nothing.
         if (results.m_slotCount != 0 && results.m_hasData && valueSpan != 0)
@@ -208,4 +230,15 @@ void CCtrlGraph::Draw(CDC* dc, CView*, int divisor)
         DrawRectFrame(dc, &area);
     }
     dc->SelectObject(oldPen);
+}
+
+void CCtrlGraph::DrawNoSubgroup(CDC* dc, const RECT& place) const
+{
+    CString text;
+    text.LoadString(IDS_REP_CHART_NO_SUBGROUP);
+    // The chart's text font, else its value axis's: a chart item holds both.
+    const int font =
+        m_textFontIndex != -1 ? static_cast<int>(m_textFontIndex) : static_cast<int>(m_pYAxis->m_fontIndex);
+    DrawItemText(dc, place, text, font, DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | DT_CENTER | DT_VCENTER,
+                 m_textColour, m_plotBkColour, TRUE);
 }

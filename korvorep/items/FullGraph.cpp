@@ -489,23 +489,15 @@ void CFullGraph::EndInterval(DWORD)
     if (m_nSamples > 0 && m_hasSamples)
     {
         if (valueAxis.m_fixedLow == valueAxis.m_fixedHigh)
-        {
-            valueAxis.m_rangeLow = m_observedMin;
-            valueAxis.m_rangeHigh = m_observedMax;
-        }
+            valueAxis.SetRange(m_observedMin, m_observedMax);
         else
-        {
-            valueAxis.m_rangeLow = std::min(valueAxis.m_fixedLow, m_observedMin);
-            valueAxis.m_rangeHigh = std::max(valueAxis.m_fixedHigh, m_observedMax);
-        }
+            valueAxis.SetRange(std::min(valueAxis.m_fixedLow, m_observedMin),
+                               std::max(valueAxis.m_fixedHigh, m_observedMax));
     }
     else
     {
         if (valueAxis.m_fixedLow != valueAxis.m_fixedHigh)
-        {
-            valueAxis.m_rangeLow = valueAxis.m_fixedLow;
-            valueAxis.m_rangeHigh = valueAxis.m_fixedHigh;
-        }
+            valueAxis.SetRange(valueAxis.m_fixedLow, valueAxis.m_fixedHigh);
         m_firstSample = GetEvalStart();
         m_plannedEnd = GetEvalPlannedEnd();
     }

@@ -59,14 +59,34 @@ void CYAxis::Serialize(CArchive& ar)
     m_fontIndex = font;
     m_fixedHigh = std::bit_cast<float>(high);
     m_fixedLow = std::bit_cast<float>(low);
+    m_rangeEvaluated = 0;
     if (m_fontIndex == -1)
         m_logFont = ReadStoredLogFont(ar, GetReportFileVersion() >= kWideLogFontVersion);
 }
 
+void CYAxis::SetRange(float low, float high)
+{
+    m_rangeLow = low;
+    m_rangeHigh = high;
+    m_rangeEvaluated = 1;
+}
+
+// A graph in the layout has not been evaluated: the range the user set is the one it will print
+// at least, where the default range would show an axis that has nothing to do with the variable.
+float CYAxis::ShownLow() const
+{
+    return !m_rangeEvaluated && m_fixedLow != m_fixedHigh ? m_fixedLow : m_rangeLow;
+}
+
+float CYAxis::ShownHigh() const
+{
+    return !m_rangeEvaluated && m_fixedLow != m_fixedHigh ? m_fixedHigh : m_rangeHigh;
+}
+
 void CYAxis::CalcScale()
 {
-    const double lo = m_rangeLow;
-    double hi = m_rangeHigh;
+    const double lo = ShownLow();
+    double hi = ShownHigh();
     if (hi != lo && hi - lo < kSmallestSpan)
         hi = lo + kSmallestSpan;
     m_nLength = m_rect.bottom - m_rect.top;

@@ -25,6 +25,12 @@ public:
 
     // Divides the axis from its rectangle, label spacing and range.
     void CalcScale();
+    // The range an evaluation found for the axis to show.
+    void SetRange(float low, float high);
+    // The range the axis divides: an evaluation's once it set one, else the range the user set,
+    // else the default.
+    float ShownLow() const;
+    float ShownHigh() const;
     // Ticks, labels, exponent label and line; coordinates divided by the zoom divisor.
     void Draw(CDC* dc, int tickLength, int labelOffset, int divisor);
     // (average character width, height) of the label font on dc: with useIndex the axis's font
@@ -47,6 +53,8 @@ public:
     float m_step = 0.0f;
     float m_rangeLow = 111.0f;
     float m_rangeHigh = 760.0f;
+    // An evaluation set the range (not stored: a loaded axis waits for its next evaluation).
+    LONG m_rangeEvaluated = 0;
     // Equal limits: the range is automatic.
     float m_fixedLow = 0.0f;
     float m_fixedHigh = 0.0f;

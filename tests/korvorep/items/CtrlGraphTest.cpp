@@ -8,6 +8,7 @@
 #include "korvorep/core/EvalState.h"
 #include "korvorep/items/ItemClasses.h"
 #include "tests/korvorep/items/ItemBytes.h"
+#include "tests/support/EnglishLanguage.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/ReportItemDriver.h"
@@ -901,8 +902,8 @@ TEST_F(CtrlGraphTest, ACopyDrawsTheChart)
         }
     EXPECT_GT(inside, 3 * (plot.right - plot.left) / 2);
     EXPECT_EQ(outside, 0);
-    // A chart evaluated without a complete subgroup shows its frame, axes and grid only: no
-    // centre line or limits at 0.
+    // A chart evaluated without a complete subgroup draws no centre line or limits at 0 (it says
+    // so in its plot instead, see below).
     {
         ReportItemDriver none(kBase, kBase + kDay);
         CCtrlGraph empty;
@@ -932,5 +933,66 @@ TEST_F(CtrlGraphTest, ACopyDrawsTheChart)
     const std::string half = NewTestFolder() + "/chart-zoom2.png";
     ASSERT_TRUE(SaveDCToPng(dc, SystemPath(half)));
     KeepForLooking(half, "CtrlGraphTest-means-zoom2.png");
+    dc.SelectObject(old);
+}
+
+// A chart whose evaluated interval holds no complete subgroup (ten minutes of subgroups of 4
+// samples 5 minutes apart) says so in its plot frame instead of showing axes, grid and lines, and
+// so does its copy; before the interval ends the layout shows its axes as ever.
+TEST_F(CtrlGraphTest, AnEvaluatedChartWithoutACompleteSubgroupSaysSoInItsPlot)
+{
+    LoadReportEnglishLanguageLibrary();
+    CKorvolibDoc document;
+    ReportItemDriver driver(kBase, kBase + 600);
+    CCtrlGraph chart;
+    chart.m_strVarName = "X";
+    for (int font = 0; font < 3; ++font)
+        chart.SetFont(font, AddReportFont(chart.GetLogFont(font)));
+    const RECT rect{0, 0, 600, 300};
+    chart.SetRect(&rect);
+    RunMinutes(chart, driver, 10, {[](DWORD m) { return static_cast<float>(m); }, {}, {}});
+
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(600, 300, 1, 32, nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    // Black pixels left of the plot (the value axis) and inside its frame (the text).
+    const auto drawn = [&](CKisRect& item, const char* name) {
+        item.RecalcMetrics();
+        const auto& laidOut = dynamic_cast<CCtrlGraph&>(item);
+        EXPECT_TRUE(laidOut.m_yAxisFits && laidOut.m_xAxisFits);
+        const RECT plot = laidOut.m_plot;
+        const CRect all(0, 0, 600, 300);
+        dc.FillSolidRect(&all, RGB(128, 128, 128));
+        item.Draw(&dc, nullptr, 1);
+        const std::string png = NewTestFolder() + "/chart.png";
+        EXPECT_TRUE(SaveDCToPng(dc, SystemPath(png)));
+        KeepForLooking(png, name);
+        std::pair<int, int> black{0, 0};
+        for (LONG y = plot.top + 2; y < plot.bottom - 2; ++y)
+        {
+            for (LONG x = 2; x < plot.left - 2; ++x)
+                black.first += dc.GetPixel(x, y) == RGB(0, 0, 0) ? 1 : 0;
+            for (LONG x = plot.left + 2; x < plot.right - 2; ++x)
+                black.second += dc.GetPixel(x, y) == RGB(0, 0, 0) ? 1 : 0;
+        }
+        return black;
+    };
+    const auto layout = drawn(chart, "CtrlGraphTest-no-subgroup-layout.png");
+    EXPECT_GT(layout.first, 50) << "the value axis";
+    EXPECT_EQ(layout.second, 0) << "an empty plot";
+
+    chart.EndInterval(kBase + 600);
+    ASSERT_FALSE(chart.m_hasData);
+    std::unique_ptr<CKisRect> copy(chart.Clone());
+    copy->SetRect(&rect);
+    for (CKisRect* item : {static_cast<CKisRect*>(&chart), copy.get()})
+    {
+        SCOPED_TRACE(item == &chart ? "the chart" : "its copy");
+        const auto evaluated = drawn(*item, "CtrlGraphTest-no-subgroup.png");
+        EXPECT_EQ(evaluated.first, 0) << "no value axis";
+        EXPECT_GT(evaluated.second, 50) << "the text";
+    }
     dc.SelectObject(old);
 }

@@ -6,19 +6,28 @@
 #include "korvorep/items/YAxisDlg.h"
 
 #include "korvorep/core/EvalState.h"
+#include "korvorep/items/CtrlGraph.h"
+#include "korvorep/items/FullGraph.h"
 #include "korvorep/items/ItemClasses.h"
 #include "tests/korvorep/items/ItemBytes.h"
 #include "tests/support/EnglishLanguage.h"
+#include "tests/support/PdfPages.h"
+#include "tests/support/ReportItemDriver.h"
+#include "tests/support/TestSupport.h"
 
 #include "lang/KorvoRepResource.h"
 
 #include "korvo/util/LocaleFormats.h"
 #include "korvo/util/LocaleTime.h"
 
+#include "platform/base/MemFile.h"
+#include "platform/base/Path.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FontDialog.h"
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/ImageFile.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
@@ -28,6 +37,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -207,6 +217,104 @@ TEST_F(GraphAxesTest, TheValueAxisDividesItsRangeIntoRoundSteps)
     broken.CalcScale();
     EXPECT_EQ(broken.m_exponent, 0);
     EXPECT_EQ(broken.GetDivisionPos(2, 1), 0);
+}
+
+// A trend graph or control chart laid out before any evaluation shows the value range its user
+// set (0..10, not the default range's 0..800): as set on the item, as the value axis dialog
+// applies it, and as a saved document reads it back. An evaluation's range (widened to its
+// values) is what it shows afterwards; without a set range the default stays.
+TEST_F(GraphAxesTest, AGraphInTheLayoutShowsTheValueRangeItsUserSet)
+{
+    CKorvolibDoc document;
+    const auto stored = [](CKisRect& item) {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << &item;
+        }
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        CObject* read = nullptr;
+        ar >> read;
+        return std::unique_ptr<CKisRect>(static_cast<CKisRect*>(read));
+    };
+    const auto laidOut = [](CKisRect& item) {
+        const RECT rect{0, 0, 600, 400};
+        item.SetRect(&rect);
+        item.RecalcMetrics();
+        const CYAxis* axis = nullptr;
+        if (auto* trend = dynamic_cast<CFullGraph*>(&item))
+            axis = trend->m_pYAxis.get();
+        else
+            axis = dynamic_cast<CCtrlGraph&>(item).m_pYAxis.get();
+        char text[64];
+        std::snprintf(text, sizeof text, "%g..%g", static_cast<double>(axis->m_scaleLow),
+                      static_cast<double>(axis->m_scaleHigh));
+        return std::string(text);
+    };
+    const auto setRange = [](CYAxis& axis, const char* how) {
+        if (std::string(how) == "dialog")
+        {
+            WithDialog(IDC_REP_RANGE_LOW, [](CWnd& dialog) {
+                Edit(dialog, IDC_REP_RANGE_HIGH, "10");
+                Edit(dialog, IDC_REP_RANGE_LOW, "0");
+                dialog.SendMessage(WM_COMMAND, IDOK, 0);
+            });
+            CYAxisDlg dialog(axis, nullptr);
+            if (dialog.DoModal() == IDOK)
+                dialog.ApplyTo(axis);
+        }
+        else
+        {
+            axis.m_fixedLow = 0;
+            axis.m_fixedHigh = 10;
+        }
+    };
+    for (const char* how : {"set", "dialog"})
+    {
+        SCOPED_TRACE(how);
+        CFullGraph trend;
+        EXPECT_EQ(laidOut(trend), "0..800") << "no range set: the default";
+        setRange(*trend.m_pYAxis, how);
+        EXPECT_EQ(laidOut(trend), "0..10");
+        EXPECT_EQ(laidOut(*stored(trend)), "0..10") << "read back";
+        CCtrlGraph chart;
+        setRange(*chart.m_pYAxis, how);
+        EXPECT_EQ(laidOut(chart), "0..10");
+        EXPECT_EQ(laidOut(*stored(chart)), "0..10") << "read back";
+    }
+    // Evaluated: values from 3 to 12 widen the set range.
+    ReportItemDriver driver(100 * kDay, 100 * kDay + 600);
+    CFullGraph trend;
+    trend.m_curveNames = {"A"};
+    trend.m_pYAxis->m_fixedLow = 0;
+    trend.m_pYAxis->m_fixedHigh = 10;
+    driver.Variable("A", 3);
+    driver.Bind(trend);
+    driver.Span(trend, 100 * kDay, 100 * kDay + 100, kKindValues, kKindValues);
+    driver.Variable("A", 12);
+    driver.Span(trend, 100 * kDay + 100, 100 * kDay + 700, kKindValues, kKindValues);
+    trend.EndInterval(100 * kDay + 700);
+    std::unique_ptr<CKisRect> copy(trend.Clone());
+    EXPECT_EQ(laidOut(*copy), "0..15");
+
+    // The layout editor's picture of a trend graph set to 0..10, with its labels.
+    CFullGraph shown;
+    shown.m_pYAxis->m_fixedLow = 0;
+    shown.m_pYAxis->m_fixedHigh = 10;
+    for (int font = 0; font < 2; ++font)
+        shown.SetFont(font, AddReportFont(shown.GetLogFont(font)));
+    EXPECT_EQ(laidOut(shown), "0..10");
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(600, 400, 1, 32, nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    shown.Draw(&dc, nullptr, 1);
+    const std::string png = NewTestFolder() + "/trend.png";
+    EXPECT_TRUE(SaveDCToPng(dc, SystemPath(png)));
+    KeepForLooking(png, "GraphAxesTest-trend-layout-0-10.png");
+    dc.SelectObject(old);
 }
 
 TEST_F(GraphAxesTest, EveryValueLabelIsItsDivisionsValueAndZeroReadsZero)

@@ -497,54 +497,103 @@ TEST_F(DemoReportTest, TheLevelExcursionsReportPrintsTheScanAskedFor)
     }
 }
 
-// The demo's third report, "Level control chart", over the plant's wave: subgroups of 5 values
-// a minute apart every 10 minutes, 15 of them complete in the 16 slots from 06:00 to 08:30; the
-// means chart with its centre line and limits, the ranges chart showing the means chart's
-// evaluation, and the size and capability indices against 1 m and 9 m (worked by hand from the
-// wave: grand mean 5.204, mean range 0.4006, pooled s 0.1741; Cp = 8 / (6 s) = 7.66, Cpk =
-// (9 - 5.204) / (3 s) = 7.27).
+// A run of the plant of four minutes, a record every 10 s, from `start` seconds after the
+// shift's 06:00: the level 4.8, 4.9, 5.0, 5.1, 5.2 over and over from the run's start.
+std::string WriteFourMinuteRun(const std::string& folder, uint32_t start)
+{
+    DayFileBytes file(107, kShift, kShift + 8 * 3600, {"Operator"});
+    file.DayMarker(0).FileOpened(start, 107);
+    file.ShiftStart(start, "Demo.KPR", {{"LEVEL", "Tank T1 level"}, {"FLOW", "Outflow through V1"}});
+    file.Plain(DayFileBytes::kRunStart, start);
+    for (uint32_t k = 0; k <= 24; ++k)
+    {
+        const double level = 4.8 + 0.1 * (k % 5);
+        file.ChangeBlock(start + 10 * k, {{0, level}, {1, 12.0 * std::sqrt(level)}});
+    }
+    file.Plain(DayFileBytes::kRunStop, start + 241);
+    const std::string path = folder + "/20261214.1";
+    file.Write(path);
+    return path;
+}
+
+// The demo's third report, "Level control chart", over a four-minute run as `make run` makes
+// one: subgroups of 5 values 10 s apart every 5 minutes. A run from 06:03:20 completes the
+// subgroup of 06:05 (4.8 to 5.2: mean 5, range 0.4, s = sqrt(0.1 / 4) = 0.1581), so both
+// charts draw their centre lines and limits and the indices against 1 m and 9 m print (Cp =
+// 8 / (6 s) = 8.43, Cpk = min(9 - 5, 5 - 1) / (3 s) = 8.43). A run from 06:00:40, 40 s past
+// the moment of 06:00 (beyond its 30 s), ends before the next one: no complete subgroup, which
+// each chart says in its plot, and no index.
 TEST_F(DemoReportTest, TheControlChartReportPrintsItsChartsAndIndices)
 {
-    const std::string folder = NewTestFolder();
-    for (const char* name : {"Demo.KRP", "Demo.KSF"})
-        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
-    const std::string dayFile = WriteDayFile(folder);
-    std::filesystem::current_path(folder);
-    const std::string report = folder + "/Demo.KRP";
-    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT_AUTO", "3", "1", "360", "150", "2"}));
-    EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
-    for (const std::string& box : boxes)
-        ADD_FAILURE() << box;
-    const std::string pdf = folder + "/DemoChart.pdf";
-    ASSERT_TRUE(std::filesystem::exists(pdf));
-    EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
-    KeepForLooking(pdf, "DemoReport-chart.pdf");
-    const std::string png = folder + "/chart.png";
-    ASSERT_TRUE(RenderPdfPage(pdf, 1, 96, png));
-    KeepForLooking(png, "DemoReport-chart.png");
-    const std::string out = folder + "/chart.txt";
-    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + out + "'").c_str()), 0);
-    std::ifstream in(out);
-    const std::string text =
-        WithoutLigatures(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    for (const char* line : {"Tank plant T1: level control chart", "Subgroup means \\[m\\]",
-                             "Subgroup ranges \\[m\\]", "Subgroup size: +5", "Cp: +7\\.66", "Cpk: +7\\.27"})
-        EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
+    const struct
+    {
+        const char* what;
+        uint32_t start;
+        bool subgroup;
+    } runs[] = {{"across the moment of 06:05", 200, true}, {"between the moments", 40, false}};
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(run.what);
+        const std::string folder = NewTestFolder();
+        for (const char* name : {"Demo.KRP", "Demo.KSF"})
+            std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+        const std::string dayFile = WriteFourMinuteRun(folder, run.start);
+        std::filesystem::current_path(folder);
+        const std::string report = folder + "/Demo.KRP";
+        // The whole hour the run touched, from 06:00, as `make run` asks for it.
+        ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT_AUTO", "3", "1", "360", "60", "2"}));
+        EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
+        for (const std::string& box : boxes)
+            ADD_FAILURE() << box;
+        const std::string pdf = folder + "/DemoChart.pdf";
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
+        const std::string name = std::string("DemoReport-chart-") + (run.subgroup ? "subgroup" : "none");
+        KeepForLooking(pdf, name + ".pdf");
+        const std::string png = folder + "/chart.png";
+        ASSERT_TRUE(RenderPdfPage(pdf, 1, 96, png));
+        KeepForLooking(png, name + ".png");
+        const std::string out = folder + "/chart.txt";
+        ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + out + "'").c_str()), 0);
+        std::ifstream in(out);
+        const std::string text = WithoutLigatures(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        const auto count = [&](const std::string& pattern) {
+            const std::regex re(pattern);
+            return std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator());
+        };
+        for (const char* line : {"Tank plant T1: level control chart", "Subgroup means \\[m\\]",
+                                 "Subgroup ranges \\[m\\]", "Subgroup size: +5"})
+            EXPECT_EQ(count(line), 1) << line << "\n" << text;
+        EXPECT_EQ(count("Cp: +8\\.43"), run.subgroup ? 1 : 0) << text;
+        EXPECT_EQ(count("Cpk: +8\\.43"), run.subgroup ? 1 : 0) << text;
+        EXPECT_EQ(count("Cpk?: +\\d"), run.subgroup ? 2 : 0) << text;
+        EXPECT_EQ(count("No complete subgroup in the interval"), run.subgroup ? 0 : 2) << text;
 
-    // Both charts draw their curves in the curve colour: in the means chart's plot and in the
-    // ranges chart's, which has no evaluation of its own.
-    const PngPicture page(png);
-    ASSERT_FALSE(page.IsEmpty());
-    const auto curveInk = [&](int top, int bottom) {
-        int ink = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = 60; x < 734; ++x)
-            {
-                const std::uint32_t p = page.Pixel(x, y);
-                ink += ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 120 && (p & 0xFF) > 150 ? 1 : 0;
-            }
-        return ink;
-    };
-    EXPECT_GT(curveInk(102, 392), 800) << "the means chart";
-    EXPECT_GT(curveInk(432, 722), 800) << "the ranges chart";
+        // With the subgroup both charts draw their lines in the curve colour: in the means chart's
+        // plot and in the ranges chart's, which has no evaluation of its own; without it, nothing.
+        const PngPicture page(png);
+        ASSERT_FALSE(page.IsEmpty());
+        const auto curveInk = [&](int top, int bottom) {
+            int ink = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 60; x < 734; ++x)
+                {
+                    const std::uint32_t p = page.Pixel(x, y);
+                    ink += ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 120 && (p & 0xFF) > 150 ? 1 : 0;
+                }
+            return ink;
+        };
+        if (run.subgroup)
+        {
+            EXPECT_GT(curveInk(102, 392), 800) << "the means chart";
+            EXPECT_GT(curveInk(432, 722), 800) << "the ranges chart";
+        }
+        else
+        {
+            EXPECT_EQ(curveInk(102, 392), 0) << "the means chart";
+            EXPECT_EQ(curveInk(432, 722), 0) << "the ranges chart";
+        }
+        Close();
+    }
 }

@@ -9,6 +9,7 @@
 #include "korvorep/core/ReportState.h"
 #include "korvorep/core/StoredLogFont.h"
 #include "korvorep/items/Cara.h"
+#include "korvorep/items/NewItemDefaults.h"
 #include "korvorep/view/UndoDelete.h"
 #include "korvorep/view/UndoInsert.h"
 
@@ -16,6 +17,7 @@
 
 #include "platform/base/Archive.h"
 #include "platform/base/Array.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/Paint.h"
 
 #include <algorithm>
@@ -23,6 +25,9 @@
 
 namespace
 {
+// Room left and right of a field's text, in page units.
+constexpr LONG kTextMargin = 8;
+
 // Which of the places 0 .. size - 1 are taken, as a tree of counts: how many taken places lie
 // before one, and which place the n-th taken one is, each in log time. Deleting or putting back
 // a thousand items then costs no pass over the others per item.
@@ -93,21 +98,45 @@ void CKorvolibView::InsertItemAt(int prototype, LONG x, LONG y)
     CKisRect* item = model->Clone();
     if (!item)
         return;
-    const RECT* size = model->GetRect();
-    const RECT placed{x, y, x + (size->right - size->left), y + (size->bottom - size->top)};
-    item->SetRect(&placed);
-    if (item->NeedsRecalcMetrics())
-        item->RecalcMetrics();
+    // A new item shows what it prints at once, inside the page where the corner leaves room;
+    // a field that cannot print without a group gets one no other item has.
+    SIZE size = GetNewItemSize(*model, document->m_screenResolution);
+    if (IsGroupNeeded(*item) && item->m_wGroup == 0)
+        item->m_wGroup = GetUnusedGroup(*m_pItems);
     m_pItems->push_back(item);
     const int index = static_cast<int>(m_pItems->size()) - 1;
     document->RebuildFontsAndBitmaps(FALSE, TRUE, FALSE, FALSE);
+    // A field shows the name of its kind in the layout: it is made as wide as that name in the
+    // font it is drawn with (at the view's zoom), where the usual width would cut it.
+    const LONG zoom = std::max<LONG>(m_nZoom, 1);
+    if (m_hWnd && item->IsDynamic() && item->GetFontCount() == 1 && item->GetFont(0) >= 0)
+    {
+        if (CFont* font = document->GetFont(item->GetFont(0)))
+        {
+            CClientDC dc(this);
+            CFont* old = dc.SelectObject(font);
+            const SIZE text = dc.GetTextExtent(item->GetTypeName());
+            dc.SelectObject(old);
+            size.cx = std::max<LONG>(size.cx, (text.cx + kTextMargin) * zoom);
+        }
+    }
+    if (m_pReport)
+    {
+        const RECT& page = m_pReport->m_rectPage;
+        x = std::max(page.left, std::min(x, page.right - size.cx));
+        y = std::max(page.top, std::min(y, page.bottom - size.cy));
+    }
+    const RECT placed{x, y, x + size.cx, y + size.cy};
+    item->SetRect(&placed);
+    if (item->NeedsRecalcMetrics())
+        item->RecalcMetrics();
     document->AssignBands();
     if (m_hWnd)
     {
         CClientDC dc(this);
         OnPrepareDC(&dc);
         dc.SetROP2(R2_COPYPEN);
-        item->Draw(&dc, this, static_cast<int>(std::max<LONG>(m_nZoom, 1)));
+        item->Draw(&dc, this, static_cast<int>(zoom));
     }
     m_selection.assign(1, index);
     m_rectSelection = *item->GetRect();

@@ -133,8 +133,9 @@ void CKorvolibView::OnFilePrint()
     // into the program folder, and the log says where.
     CString output;
     PrinterSetup printer;
-    if (PrinterOf(printInfo.m_pPD->m_pd.hDevNames, printer) && printer.printer == kPdfPrinterName &&
-        printer.output.IsEmpty())
+    const bool pdf =
+        PrinterOf(printInfo.m_pPD->m_pd.hDevNames, printer) && printer.printer == kPdfPrinterName;
+    if (pdf && printer.output.IsEmpty())
     {
         output = DefaultPdfOutput(title);
         docInfo.lpszOutput = output;
@@ -190,6 +191,15 @@ void CKorvolibView::OnFilePrint()
         dcPrint.AbortDoc();
     else
         dcPrint.EndDoc();
+    // A file the user did not name is looked for: the status bar says where it went.
+    if (pdf && !failed)
+    {
+        CString text;
+        text.LoadString(IDS_REP_PRINTED_INTO_PDF);
+        text.Replace("%1", DisplayPath((output.IsEmpty() ? printer.output : output).View()));
+        if (LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get())
+            link->SetPaneText(ID_SEPARATOR, text);
+    }
     if (mainWindow && mainWindow->m_hWnd)
         mainWindow->EnableWindow(TRUE);
     OnEndPrinting(&dcPrint, &printInfo);

@@ -6,6 +6,9 @@
 #define ID_REP_SELECT_ALL 1145
 #define ID_REP_DESELECT_ALL 1146
 
+// The status bar after the layout or a report went to the PDF printer: where the file is.
+#define IDS_REP_PRINTED_INTO_PDF 10240
+
 #define IDD_REP_PAGE_RANGE 621
 #define IDC_REP_FROM_PAGE 220
 #define IDC_REP_TO_PAGE 221

@@ -65,6 +65,63 @@ std::vector<std::string> Split(const std::string& row)
     return cells;
 }
 
+// A query's rows from a SQLite file, each as its columns' texts (NULL as "<null>") joined by "|".
+std::vector<std::string> FileRows(const std::string& file, const std::string& sql)
+{
+    std::vector<std::string> rows;
+    CDatabase db;
+    db.OpenEx(("Driver=SQLite3;Database=" + file + ";").c_str(), CDatabase::noOdbcDialog);
+    {
+        CStatement statement(db);
+        EXPECT_TRUE(SQL_SUCCEEDED(statement.ExecDirect(sql.c_str()))) << sql;
+        SQLSMALLINT columns = 0;
+        statement.NumResultCols(columns);
+        while (SQL_SUCCEEDED(statement.Fetch()))
+        {
+            std::string row;
+            for (SQLUSMALLINT c = 1; c <= columns; ++c)
+            {
+                CString text;
+                bool isNull = false;
+                statement.GetText(c, text, &isNull);
+                row += (c > 1 ? "|" : "") + (isNull ? std::string("<null>") : text.Str());
+            }
+            rows.push_back(row);
+        }
+    }
+    db.Close();
+    return rows;
+}
+
+// The columns in which two exports of the same rows differ.
+std::set<std::string> ChangedColumns(const std::vector<std::string>& names,
+                                     const std::vector<std::string>& first,
+                                     const std::vector<std::string>& second)
+{
+    std::set<std::string> changed;
+    EXPECT_EQ(second.size(), first.size());
+    for (std::size_t r = 0; r < std::min(first.size(), second.size()); ++r)
+    {
+        const std::vector<std::string> a = Split(first[r]);
+        const std::vector<std::string> b = Split(second[r]);
+        EXPECT_EQ(a.size(), names.size());
+        EXPECT_EQ(b.size(), names.size());
+        for (std::size_t c = 0; c < std::min({names.size(), a.size(), b.size()}); ++c)
+            if (a[c] != b[c])
+                changed.insert(names[c]);
+    }
+    return changed;
+}
+
+// The switches an import makes consistent with the rest of a variable, as the sheet does with
+// every variable it keeps (extended validity without a validity variable or range is off; a
+// constant is read-only for everyone).
+bool MadeConsistentByTheImport(const std::string& column)
+{
+    return column == "UseDerDdeExtValid" || column == "UseDdeExtValid" || column == "DdeReadonly" ||
+           column == "NotAccesible";
+}
+
 class DemoExchangeTest : public korvo::test::DemoProjectTest
 {};
 } // namespace
@@ -102,29 +159,14 @@ TEST_F(DemoExchangeTest, TheDemoStationsComeBackFromTheirTableUnchanged)
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"Ok", "Ok", "Ok"}));
     const std::vector<std::string> first = source.Rows("SELECT * FROM DEMO");
     EXPECT_GT(first.size(), before.size() / 2);
-    // The two tables hold the same rows but for the switches the import makes consistent with
-    // the rest of a variable, as the sheet does with every variable it keeps (extended validity
-    // without a validity variable or range is off; a constant is read-only for everyone).
+    // The two tables hold the same rows but for the switches the import makes consistent.
     const std::vector<std::string> second = source.Rows("SELECT * FROM DEMO2");
     ASSERT_EQ(second.size(), first.size());
     std::vector<std::string> names;
     for (const std::string& column : source.Rows("PRAGMA table_info(DEMO)"))
         names.push_back(Split(column)[1]);
-    std::set<std::string> changed;
-    for (std::size_t r = 0; r < first.size(); ++r)
-    {
-        const std::vector<std::string> a = Split(first[r]);
-        const std::vector<std::string> b = Split(second[r]);
-        ASSERT_EQ(a.size(), names.size());
-        ASSERT_EQ(b.size(), names.size());
-        for (std::size_t c = 0; c < names.size(); ++c)
-            if (a[c] != b[c])
-                changed.insert(names[c]);
-    }
-    for (const std::string& name : changed)
-        EXPECT_TRUE(name == "UseDerDdeExtValid" || name == "UseDdeExtValid" || name == "DdeReadonly" ||
-                    name == "NotAccesible")
-            << name << " changed";
+    for (const std::string& name : ChangedColumns(names, first, second))
+        EXPECT_TRUE(MadeConsistentByTheImport(name)) << name << " changed";
     EXPECT_EQ(Outline(m_document->Content().m_stations), before);
     // The demo's files stay as they are: the main window closes without asking to save.
     m_document->SetModifiedFlag(FALSE);
@@ -132,7 +174,8 @@ TEST_F(DemoExchangeTest, TheDemoStationsComeBackFromTheirTableUnchanged)
 
 // An installation without named data sources: the export chooses a new SQLite file in the data
 // source choice, and a new project imports the table from it; the new project's stations,
-// blocks and variables are the demo's.
+// blocks and variables are the demo's, and its own export holds the demo's rows setting for
+// setting.
 TEST_F(DemoExchangeTest, TheDemoStationsGoThroughAFileChosenForTheExchangeIntoANewProject)
 {
     OpenDemo(0, 0);
@@ -213,5 +256,27 @@ TEST_F(DemoExchangeTest, TheDemoStationsGoThroughAFileChosenForTheExchangeIntoAN
     SetFileDialogHook({});
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"Ok"}));
     EXPECT_EQ(Outline(m_document->Content().m_stations), before);
+    // The new project's table exported beside the demo's holds the same rows, setting for
+    // setting.
+    {
+        korvo::test::ModalSteps steps;
+        steps.Add([&] {
+            takeSheet();
+            m_boxes.clear();
+            press(IDC_CONFIG_EXPORT);
+        });
+        steps.Add([&] { korvo::test::ChooseExchangeTable("STATIONS2"); });
+        steps.Add([&] { press(IDCANCEL); });
+        m_frame->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+        ASSERT_TRUE(steps.Done());
+    }
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"Ok"}));
+    std::vector<std::string> names;
+    for (const std::string& column : FileRows(file, "PRAGMA table_info(STATIONS)"))
+        names.push_back(Split(column)[1]);
+    const std::vector<std::string> exported = FileRows(file, "SELECT * FROM STATIONS");
+    EXPECT_GT(exported.size(), before.size() / 2);
+    for (const std::string& name : ChangedColumns(names, exported, FileRows(file, "SELECT * FROM STATIONS2")))
+        EXPECT_TRUE(MadeConsistentByTheImport(name)) << name << " changed";
     m_document->SetModifiedFlag(FALSE);
 }

@@ -148,6 +148,7 @@ TEST_F(PrintTest, ADesignPrintPrintsTheChosenSheetsScaledToThePrinter)
                       Rgb(kSheetColours[c.sheets[page]]))
                 << "page " << page + 1;
         }
+        EXPECT_EQ(link.panes[ID_SEPARATOR], "Printed into the PDF file " + pdf);
         // The second tool bar goes while printing; the print copy and the printer fonts go after.
         EXPECT_EQ(link.secondBar, (std::vector<BOOL>{FALSE, TRUE}));
         EXPECT_EQ(view->m_pPrintCopy, nullptr);
@@ -355,8 +356,9 @@ TEST_F(PrintTest, APdfPrinterWithoutAnOutputWritesIntoTheProgramFolder)
     }
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(ReadPdfInfo(written[0]).pages, 3);
-    // The log names the file as the user's own path.
+    // The log names the file as the user's own path, and so does the status bar.
     EXPECT_NE(log.Text().find("PDF file " + written[0] + "\n"), std::string::npos) << log.Text();
+    EXPECT_EQ(link.panes[ID_SEPARATOR], "Printed into the PDF file " + written[0]);
 }
 
 TEST_F(PrintTest, ThePreviewShowsThePagesAndPrintsThroughTheView)

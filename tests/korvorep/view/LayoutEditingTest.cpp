@@ -812,6 +812,115 @@ TEST_F(LayoutEditingTest, ANewItemGoesToTheVisibleTopLeftCornerAndUndoRemovesIt)
     EXPECT_EQ(view->m_nMode, 1);
 }
 
+// What the report check says of the document, one line per fault.
+std::vector<std::string> CheckLines(CKorvolibDoc& document)
+{
+    document.m_layoutWarnings.clear();
+    document.CheckBands(TRUE);
+    document.BuildGroups();
+    document.CheckGroups(TRUE);
+    std::vector<std::string> lines;
+    for (const CString& line : document.m_layoutWarnings)
+        lines.push_back(line.GetString());
+    document.m_layoutWarnings.clear();
+    return lines;
+}
+
+// Every kind of the item chooser, inserted alone into an empty report below its header band,
+// arrives big enough to show what it prints, selected, inside the page and with the group the
+// report check asks of it.
+TEST_F(LayoutEditingTest, EveryNewItemArrivesWithItsSizeSelectedAndPassesTheCheck)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    view->SetScrollPosition(POINT{0, 100});
+    const POINT scroll = view->GetScrollPosition();
+    // A text line of the default font, and a graph that has room for its axes and curves.
+    constexpr LONG kLineHeight = 20;
+    constexpr LONG kFieldWidth = 75;
+    for (int prototype = 1; prototype < static_cast<int>(document->m_prototypes.size()); ++prototype)
+    {
+        const CKisRect* model = document->m_prototypes[static_cast<std::size_t>(prototype)];
+        ASSERT_NE(model, nullptr);
+        SCOPED_TRACE(model->GetRuntimeClass()->m_lpszClassName);
+        view->DeselectAll();
+        for (CKisRect* item : items)
+            delete item;
+        items.clear();
+        view->InsertNewItem(prototype);
+        ASSERT_EQ(items.size(), 1u);
+        CKisRect* item = items[0];
+        const RECT r = *item->GetRect();
+        EXPECT_EQ(r.left, scroll.x);
+        EXPECT_EQ(r.top, scroll.y);
+        const bool graph =
+            std::string(model->GetRuntimeClass()->m_lpszClassName).find("Graph") != std::string::npos;
+        EXPECT_GE(r.right - r.left, graph ? 450 : kFieldWidth) << Describe(r);
+        EXPECT_GE(r.bottom - r.top, graph ? 250 : kLineHeight) << Describe(r);
+        EXPECT_EQ(view->m_selection, std::vector<int>{0});
+        EXPECT_EQ(view->m_nMode, 2);
+        EXPECT_EQ(Describe(view->m_rectSelection), Describe(r));
+        view->Invalidate();
+        Picture(view->m_hWnd,
+                std::string("LayoutEditing-new-") + model->GetRuntimeClass()->m_lpszClassName + ".png");
+        if (item->IsDynamic())
+            item->m_strVarName = "Plant.Level";
+        // What is left to the user (a page number belongs in a band, a scan field in a report
+        // evaluated by scans) is not the new item's doing.
+        for (const std::string& line : CheckLines(*document))
+        {
+            for (const char* fault : {"needs a group", "outside the page", "reaches", "Groups touch"})
+                EXPECT_EQ(line.find(fault), std::string::npos) << line;
+        }
+    }
+    // Two fields of one kind are two rows of no table: each has a group of its own.
+    view->InsertNewItem(6);
+    Play(Drag(20, 10, 20, 210));
+    view->InsertNewItem(6);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_NE(items[1]->m_wGroup, 0);
+    EXPECT_NE(items[2]->m_wGroup, 0);
+    EXPECT_NE(items[1]->m_wGroup, items[2]->m_wGroup);
+}
+
+// A report made from empty as a user makes it: a value field, a minimum/maximum field and a
+// trend graph inserted one after the other, each dragged aside before the next; pictured after
+// each insertion. The report check then passes once the variables are named.
+TEST_F(LayoutEditingTest, AReportMadeFromEmptyPicturedAfterEachInsertion)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    COneReport& report = *document->GetReport(0);
+    for (CKisRect* item : report.m_items)
+        delete item;
+    report.m_items.clear();
+    report.m_nHeaderHeight = 0;
+    report.m_nFooterHeight = 0;
+    view->SyncWithReport();
+    view->Invalidate();
+    const int value = 6;
+    const int minMax = 8;
+    const int trend = 18;
+    ASSERT_STREQ(document->m_prototypes[value]->GetRuntimeClass()->m_lpszClassName, "CValue");
+    ASSERT_STREQ(document->m_prototypes[minMax]->GetRuntimeClass()->m_lpszClassName, "CMinMaxValue");
+    ASSERT_STREQ(document->m_prototypes[trend]->GetRuntimeClass()->m_lpszClassName, "CFullGraph");
+    view->InsertNewItem(value);
+    Picture(view->m_hWnd, "LayoutEditing-new-value.png");
+    Play(Drag(30, 10, 130, 110));
+    view->InsertNewItem(minMax);
+    Picture(view->m_hWnd, "LayoutEditing-new-minmax.png");
+    Play(Drag(30, 10, 330, 110));
+    view->InsertNewItem(trend);
+    Picture(view->m_hWnd, "LayoutEditing-new-trend.png");
+    ASSERT_EQ(report.m_items.size(), 3u);
+    EXPECT_EQ(view->m_selection, std::vector<int>{2});
+    EXPECT_GT(report.m_items[2]->GetRect()->right, 400);
+    Play(Drag(30, 200, 30, 400));
+    Picture(view->m_hWnd, "LayoutEditing-new-report.png");
+    for (CKisRect* item : report.m_items)
+        item->m_strVarName = "Plant.Level";
+    EXPECT_EQ(CheckLines(*document), std::vector<std::string>{});
+}
+
 TEST_F(LayoutEditingTest, AViewTakingAnotherReportForgetsItsSteps)
 {
     ASSERT_NE(OpenView(), nullptr);

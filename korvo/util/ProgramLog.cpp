@@ -117,8 +117,9 @@ void CProgramLog::SetLogFile(const char* programFolder, DWORD maxLogFile, DWORD 
     m_programFolder = programFolder ? programFolder : "";
     m_maxLogFile = maxLogFile;
     m_normLogFile = std::min(normLogFile, maxLogFile);
-    // A fatal end writes its cause into the same file.
-    SetFatalEndLogFile(m_programFolder.IsEmpty() ? nullptr : GetLogFilePath().GetString());
+    // A fatal end writes its cause into the same file; it opens the file itself, so it takes
+    // the host's form of the path that CFile converts for the other writers.
+    SetFatalEndLogFile(m_programFolder.IsEmpty() ? nullptr : HostPath(GetLogFilePath().GetString()).c_str());
 }
 
 CString CProgramLog::GetLogFilePath() const

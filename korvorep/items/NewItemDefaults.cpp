@@ -112,3 +112,36 @@ WORD GetUnusedGroup(const std::vector<CKisRect*>& items)
     }
     return 0;
 }
+
+namespace
+{
+bool IsCatching(const CKisRect& item)
+{
+    const int type = item.GetTypeId();
+    return type == CCatchTime::kTypeId || type == CMinMaxValue::kTypeId || type == CScanValue::kTypeId;
+}
+
+bool HasCatching(const std::vector<CKisRect*>& items, WORD group)
+{
+    return std::any_of(items.begin(), items.end(), [group](const CKisRect* item) {
+        return item && item->m_wGroup == group && IsCatching(*item);
+    });
+}
+} // namespace
+
+WORD GetNewItemGroup(const CKisRect& item, const std::vector<CKisRect*>& items)
+{
+    const bool value = item.IsDrivenValue();
+    const bool catching = IsCatching(item);
+    for (auto it = items.rbegin(); (value || catching) && it != items.rend(); ++it)
+    {
+        const CKisRect* other = *it;
+        if (!other || other->m_wGroup == 0)
+            continue;
+        if (value && IsCatching(*other))
+            return other->m_wGroup;
+        if (catching && other->IsDrivenValue() && !HasCatching(items, other->m_wGroup))
+            return other->m_wGroup;
+    }
+    return GetUnusedGroup(items);
+}

@@ -99,10 +99,11 @@ void CKorvolibView::InsertItemAt(int prototype, LONG x, LONG y)
     if (!item)
         return;
     // A new item shows what it prints at once, inside the page where the corner leaves room;
-    // a field that cannot print without a group gets one no other item has.
+    // a field that cannot print without a group gets one: a value field the group of the field
+    // that catches its rows, any other one of its own.
     SIZE size = GetNewItemSize(*model, document->m_screenResolution);
-    if (IsGroupNeeded(*item) && item->m_wGroup == 0)
-        item->m_wGroup = GetUnusedGroup(*m_pItems);
+    if ((IsGroupNeeded(*item) || item->IsDrivenValue()) && item->m_wGroup == 0)
+        item->m_wGroup = GetNewItemGroup(*item, *m_pItems);
     m_pItems->push_back(item);
     const int index = static_cast<int>(m_pItems->size()) - 1;
     document->RebuildFontsAndBitmaps(FALSE, TRUE, FALSE, FALSE);

@@ -3,6 +3,9 @@
 // its cause into the log file, and the end then takes its usual course.
 #include "korvo/util/FatalEnd.h"
 
+#include "korvo/util/ProgramLog.h"
+#include "platform/base/Path.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -186,4 +189,23 @@ TEST(FatalEndTest, TheLineHasTheLogsDateAndTimeForm)
     }
     EXPECT_EQ(FatalSignalText(SIGBUS), "The program was ended by signal 7 (SIGBUS, a bus error).");
     EXPECT_EQ(FatalSignalText(64), "The program was ended by signal 64.");
+}
+
+TEST(FatalEndTest, AFatalEndWritesIntoTheProgramLogsOwnFile)
+{
+    // The program names its folder in the system's form, as every other writer of the log does.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    Fixture f;
+    const CString folder = SystemPath(f.dir);
+    ASSERT_NE(folder.Str(), f.dir);
+    EXPECT_EXIT(
+        {
+            InstallFatalEndHandlers();
+            CProgramLog log;
+            log.SetLogFile(folder.GetString(), 1000, 500);
+            ::raise(SIGSEGV);
+            std::_Exit(99);
+        },
+        EndedBySignal{SIGSEGV}, "");
+    EXPECT_NE(ReadFile(f.log).find("signal 11 (SIGSEGV"), std::string::npos);
 }

@@ -919,6 +919,39 @@ TEST_F(LayoutEditingTest, AReportMadeFromEmptyPicturedAfterEachInsertion)
     for (CKisRect* item : report.m_items)
         item->m_strVarName = "Plant.Level";
     EXPECT_EQ(CheckLines(*document), std::vector<std::string>{});
+    // The value field prints the rows the minimum/maximum field catches: they share a group.
+    EXPECT_NE(report.m_items[0]->m_wGroup, 0);
+    EXPECT_EQ(report.m_items[0]->m_wGroup, report.m_items[1]->m_wGroup);
+}
+
+// A value field prints only what a catching field of its group takes: new ones find each other
+// whichever comes first, and a catching field already driving a value field is left to it.
+TEST_F(LayoutEditingTest, ANewValueFieldAndANewCatchingFieldShareAGroup)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    const int value = 6;
+    const int minMax = 8;
+    ASSERT_STREQ(document->m_prototypes[value]->GetRuntimeClass()->m_lpszClassName, "CValue");
+    ASSERT_STREQ(document->m_prototypes[minMax]->GetRuntimeClass()->m_lpszClassName, "CMinMaxValue");
+    const auto insert = [&](int prototype) {
+        view->InsertNewItem(prototype);
+        Play(Drag(30, 10, 30, 10 + 30 * static_cast<int>(items.size())));
+        return items.back()->m_wGroup;
+    };
+    for (CKisRect* item : items)
+        delete item;
+    items.clear();
+    const WORD first = insert(minMax);
+    EXPECT_EQ(insert(value), first);
+    EXPECT_EQ(insert(value), first);
+    const WORD second = insert(minMax);
+    EXPECT_NE(second, first) << "every value field is driven already";
+    for (CKisRect* item : items)
+        delete item;
+    items.clear();
+    const WORD valueFirst = insert(value);
+    EXPECT_EQ(insert(minMax), valueFirst);
 }
 
 TEST_F(LayoutEditingTest, AViewTakingAnotherReportForgetsItsSteps)

@@ -193,18 +193,24 @@ bool FrameSplitter::Next(Kind& kind, std::vector<BYTE>& body)
 {
     if (m_malformed || Pending() < 4)
         return false;
-    const BYTE* at = m_buffer.data() + m_start;
+    BYTE* at = m_buffer.data() + m_start;
     const std::size_t length = static_cast<std::size_t>(at[0]) | static_cast<std::size_t>(at[1]) << 8 |
                                static_cast<std::size_t>(at[2]) << 16 | static_cast<std::size_t>(at[3]) << 24;
-    if (length == 0 || length > kMaxFrame)
+    const std::size_t seal = m_open.Active() ? korvo::network::FrameSeal::kSealBytes : 0;
+    if (length <= seal || length > m_limit + seal)
     {
         m_malformed = true;
         return false;
     }
     if (Pending() < 4 + length)
         return false;
+    if (seal && !m_open.Open(at, length))
+    {
+        m_malformed = m_forged = true;
+        return false;
+    }
     kind = static_cast<Kind>(at[4]);
-    body.assign(at + 5, at + 4 + length);
+    body.assign(at + 5, at + 4 + length - seal);
     m_start += 4 + length;
     return true;
 }

@@ -6,6 +6,7 @@
 // breaks a rule, or has bytes left over, is malformed and ends the conversation.
 #pragma once
 
+#include "platform/base/NetworkKey.h"
 #include "platform/base/Types.h"
 
 #include <cstdint>
@@ -100,7 +101,8 @@ private:
 };
 
 // Splits a byte stream into frames: Feed adds what arrived, Next gives the next whole frame's
-// kind and body. A length beyond kMaxFrame, or of zero, marks the stream malformed.
+// kind and body. A length beyond the limit (kMaxFrame unless set), or of zero, marks the
+// stream malformed; so does a sealed frame that does not open.
 class FrameSplitter
 {
 public:
@@ -108,12 +110,26 @@ public:
     // True with a frame; false when none is whole yet (or the stream is malformed).
     bool Next(Kind& kind, std::vector<BYTE>& body);
     bool Malformed() const { return m_malformed; }
+    // A sealed frame failed to open (altered, replayed, reordered or under another key).
+    bool Forged() const { return m_forged; }
     // Bytes received but not yet taken as frames.
     std::size_t Pending() const { return m_buffer.size() - m_start; }
+    // The largest frame (type byte and body) taken from now on: a peer that has not proven
+    // the key is held to the handshake's frames.
+    void SetLimit(std::size_t largest) { m_limit = largest; }
+    // From now on every frame comes sealed (FrameSeal) under this key, numbered from `count`.
+    void Open(const BYTE key[korvo::network::kKeyBytes], std::uint64_t count = 0)
+    {
+        m_open.Start(key, count);
+    }
+    const korvo::network::FrameSeal& Opening() const { return m_open; }
 
 private:
     std::vector<BYTE> m_buffer;
     std::size_t m_start = 0;
+    std::size_t m_limit = kMaxFrame;
+    korvo::network::FrameSeal m_open;
     bool m_malformed = false;
+    bool m_forged = false;
 };
 } // namespace korvo::dde

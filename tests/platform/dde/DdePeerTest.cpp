@@ -7,6 +7,7 @@
 #include "platform/base/Sync.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DdeSupport.h"
+#include "tests/support/TamperRelay.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -305,5 +306,88 @@ TEST_F(DdePeerTest, AnInstallationReachesAComputerNameWhereItsSettingsSay)
     ASSERT_NE(DdeClientTransaction(reinterpret_cast<const BYTE*>("quit"), 5, conversation, nullptr, 0,
                                    XTYP_EXECUTE, 10000, nullptr),
               nullptr);
+    EXPECT_TRUE(peer.Ended(20000));
+}
+
+TEST_F(DdePeerTest, AFrameAlteredOnTheWireEndsTheConversationAndIsNotTaken)
+{
+    // A proven conversation goes through a relay that stands for the wire; the relay alters one
+    // poke of the client. The serving program must notice, end the conversation and leave the
+    // value as the last poke that came unaltered.
+    const std::string ours = std::getenv("KORVO_REGISTRY");
+    const std::string theirs = NewTestFolder();
+    chmod(theirs.c_str(), 0700);
+    const DWORD port = FreePort();
+    {
+        setenv("KORVO_REGISTRY", theirs.c_str(), 1);
+        SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDde", 1);
+        SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDdePort", port);
+        SetText("SOFTWARE\\HALM\\Korvo\\DdeShares\\PeerShare", "Service", "PeerSvc");
+        SetText("SOFTWARE\\HALM\\Korvo\\DdeShares\\PeerShare", "Topic", "PeerTopic");
+        setenv("KORVO_REGISTRY", ours.c_str(), 1);
+    }
+    Peer peer("PeerSvc", "PeerTopic", theirs);
+    const std::string theirKey = theirs + "/dde-network.key";
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(theirKey); }));
+    std::filesystem::copy_file(theirKey, DdeNetworkKeyPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    chmod(DdeNetworkKeyPath().c_str(), 0600);
+    TamperRelay relay(static_cast<int>(port));
+    ASSERT_NE(relay.Port(), 0);
+    SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDde", 1);
+    SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDdePort", FreePort());
+    SetText("SOFTWARE\\HALM\\Korvo\\Computers\\KORVOPEER", "Address", "127.0.0.1");
+    SetDword("SOFTWARE\\HALM\\Korvo\\Computers\\KORVOPEER", "DdePort", static_cast<DWORD>(relay.Port()));
+    const auto poke = [&](HCONV conversation, const char* value, DWORD timeout) {
+        return DdeClientTransaction(reinterpret_cast<const BYTE*>(value),
+                                    static_cast<DWORD>(std::strlen(value) + 1), conversation,
+                                    client->Str("Flow"), kCfText, XTYP_POKE, timeout, nullptr) != nullptr;
+    };
+
+    const struct
+    {
+        const char* name;
+        TamperRelay::Mode mode;
+    } cases[] = {
+        {"one byte flipped", TamperRelay::Mode::FlipLastByte},
+        {"an earlier poke sent again in its place", TamperRelay::Mode::ReplayEarlier},
+    };
+    for (const auto& tampering : cases)
+    {
+        SCOPED_TRACE(tampering.name);
+        HCONV conversation = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            conversation = DdeConnect(client->Id(), client->Str("\\\\KORVOPEER\\NDDE$"),
+                                      client->Str("PeerShare"), nullptr);
+            return conversation != nullptr;
+        })) << log;
+        ASSERT_TRUE(poke(conversation, "5", 10000));
+        ASSERT_TRUE(poke(conversation, "6", 10000));
+        EXPECT_EQ(Request(conversation, "Flow", kCfText), "6");
+        const int before = disconnects;
+        const int altered = relay.Altered();
+        relay.Arm(tampering.mode);
+        EXPECT_FALSE(poke(conversation, "8", 3000));
+        EXPECT_EQ(relay.Altered(), altered + 1);
+        EXPECT_TRUE(PumpUntil([&] { return disconnects > before; })) << "the conversation went on";
+
+        // A new conversation finds the value of the last unaltered poke.
+        HCONV again = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            again = DdeConnect(client->Id(), client->Str("\\\\KORVOPEER\\NDDE$"), client->Str("PeerShare"),
+                               nullptr);
+            return again != nullptr;
+        })) << log;
+        EXPECT_EQ(Request(again, "Flow", kCfText), "6");
+        DdeDisconnect(again);
+        DdeDisconnect(conversation);
+    }
+    HCONV last = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        return (last = DdeConnect(client->Id(), client->Str("\\\\KORVOPEER\\NDDE$"), client->Str("PeerShare"),
+                                  nullptr)) != nullptr;
+    }));
+    DdeClientTransaction(reinterpret_cast<const BYTE*>("quit"), 5, last, nullptr, 0, XTYP_EXECUTE, 10000,
+                         nullptr);
     EXPECT_TRUE(peer.Ended(20000));
 }

@@ -66,8 +66,10 @@ struct Connection
 
     // Under `mutex`.
     std::mutex mutex;
-    // A proven network connection seals what it sends (the splitter opens what comes).
+    // A proven network connection seals what it sends (the splitter opens what comes): the
+    // frames gather in `unsealed` until they go, then go as one sealed record.
     korvo::network::FrameSeal seal;
+    std::vector<BYTE> unsealed;
     std::vector<BYTE> out;
     std::size_t outStart = 0;
     bool closeWhenFlushed = false;

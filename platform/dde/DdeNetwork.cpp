@@ -4,9 +4,10 @@
 // The proof: the server sends a fresh 32-byte nonce Ns; the client answers with its own nonce
 // Nc and the authenticator (HMAC-SHA-512-256, libsodium's crypto_auth) of "KDDE client", Ns
 // and Nc under the key; the server checks it and answers with the authenticator of
-// "KDDE server", Nc and Ns. Only then does the client send Connect. From Connect on every
-// frame both ways travels sealed (korvo::network::FrameSeal) under the keys that BLAKE2b
-// (crypto_generichash) keyed with the installation key makes of "KDDE session", Ns and Nc.
+// "KDDE server", Nc and Ns. Only then does the client send Connect. From Connect on the
+// frames both ways travel in sealed records (korvo::network::FrameSeal, kRecordBytes) under
+// the keys that BLAKE2b (crypto_generichash) keyed with the installation key makes of
+// "KDDE session", Ns and Nc.
 #include "platform/dde/DdeLayer.h"
 
 #include "platform/base/NetworkKey.h"

@@ -200,9 +200,21 @@ bool PeerIsThisUser(int fd, pid_t* pid)
     return credentials.uid == ::getuid();
 }
 
+// Seals the frames that gathered into one record behind what is to go (lock held).
+void SealGatheredLocked(Connection& connection)
+{
+    if (connection.unsealed.empty())
+        return;
+    const std::size_t at = connection.out.size();
+    connection.out.resize(at + 4 + connection.unsealed.size() + korvo::network::FrameSeal::kSealBytes);
+    connection.seal.Seal(connection.unsealed.data(), connection.unsealed.size(), connection.out.data() + at);
+    connection.unsealed.clear();
+}
+
 void Flush(Connection& connection)
 {
     std::lock_guard lock(connection.mutex);
+    SealGatheredLocked(connection);
     while (connection.fd >= 0 && connection.outStart < connection.out.size())
     {
         const ssize_t put = ::send(connection.fd, connection.out.data() + connection.outStart,
@@ -218,6 +230,7 @@ void Flush(Connection& connection)
         {
             // The peer is gone; what is left cannot be sent.
             connection.out.clear();
+            connection.unsealed.clear();
             connection.outStart = 0;
             connection.ended = true;
         }
@@ -305,6 +318,7 @@ void TransportThread::Drop(const std::shared_ptr<Connection>& connection)
     connection->endReported = true;
     connection->closeWhenFlushed = true;
     connection->out.clear();
+    connection->unsealed.clear();
     connection->outStart = 0;
 }
 
@@ -812,7 +826,8 @@ void TransportThread::Run()
             // Connections that are done: closed once what they had to say is sent.
             std::erase_if(transport.connections, [](const std::shared_ptr<Connection>& connection) {
                 std::lock_guard connectionLock(connection->mutex);
-                const bool flushed = connection->outStart >= connection->out.size();
+                const bool flushed =
+                    connection->outStart >= connection->out.size() && connection->unsealed.empty();
                 if (connection->fd >= 0 && connection->closeWhenFlushed && (flushed || connection->ended))
                 {
                     ::close(connection->fd);
@@ -848,7 +863,7 @@ void TransportThread::Run()
                 if (!connection->ended && !leftToWaiter)
                     events |= POLLIN;
                 connection->transportWatches = (events & POLLIN) != 0;
-                if (connection->outStart < connection->out.size())
+                if (connection->outStart < connection->out.size() || !connection->unsealed.empty())
                     events |= POLLOUT;
             }
             polled.push_back(pollfd{events ? fd : -1, events, 0});
@@ -964,22 +979,34 @@ void StopTransport()
 void Send(Connection& connection, const std::vector<BYTE>& plain, bool now)
 {
     bool wake = false;
-    // Sealed under the lock, so that frames leave in the order of their numbers.
+    // The frames of a sealed connection gather until they go, and go sealed together.
     thread_local std::vector<BYTE> sealed;
     {
         std::lock_guard lock(connection.mutex);
         if (connection.fd < 0 || connection.ended)
             return;
         const std::vector<BYTE>* chosen = &plain;
+        bool idle = connection.outStart >= connection.out.size();
         if (connection.seal.Active())
         {
-            sealed.resize(plain.size() + korvo::network::FrameSeal::kSealBytes);
-            connection.seal.Seal(plain.data() + 4, plain.size() - 4, sealed.data());
-            chosen = &sealed;
+            idle = idle && connection.unsealed.empty();
+            connection.unsealed.insert(connection.unsealed.end(), plain.begin(), plain.end());
+            if (!now && connection.unsealed.size() < kRecordBytes)
+            {
+                wake = idle;
+                chosen = nullptr;
+            }
+            else
+            {
+                sealed.resize(connection.unsealed.size() + 4 + korvo::network::FrameSeal::kSealBytes);
+                connection.seal.Seal(connection.unsealed.data(), connection.unsealed.size(), sealed.data());
+                connection.unsealed.clear();
+                chosen = &sealed;
+            }
         }
-        const std::vector<BYTE>& frame = *chosen;
+        const std::vector<BYTE> none;
+        const std::vector<BYTE>& frame = chosen ? *chosen : none;
         std::size_t sent = 0;
-        const bool idle = connection.outStart >= connection.out.size();
         if (now && idle)
         {
             while (sent < frame.size())
@@ -1000,6 +1027,8 @@ void Send(Connection& connection, const std::vector<BYTE>& plain, bool now)
                                   frame.end());
             wake = idle;
         }
+        if (sealed.capacity() > 4 * kRecordBytes)
+            std::vector<BYTE>().swap(sealed);
     }
     if (!wake)
         return;

@@ -141,6 +141,25 @@ Bytes Opened(int fd, FrameSeal& seal)
     return Bytes(frame.begin() + 4, frame.end() - FrameSeal::kSealBytes);
 }
 
+// Network DDE seals records of whole frames: one frame a record here.
+Bytes SealedRecord(FrameSeal& seal, const Bytes& content)
+{
+    return Sealed(seal, Frame(content));
+}
+
+// The first frame's content of the next record, or nothing.
+Bytes OpenedRecord(int fd, FrameSeal& seal)
+{
+    const Bytes record = Opened(fd, seal);
+    if (record.size() < 5)
+        return {};
+    std::uint32_t length = 0;
+    std::memcpy(&length, record.data(), 4);
+    if (length > record.size() - 4)
+        return {};
+    return Bytes(record.begin() + 4, record.begin() + 4 + length);
+}
+
 void AddName(Bytes& bytes, const std::string& name)
 {
     bytes.push_back(static_cast<std::uint8_t>(name.size()));
@@ -183,16 +202,16 @@ std::string ServeDde(int port, const BYTE key[32])
     Bytes connect = {1, 1};
     AddName(connect, "\\\\KORVO\\NDDE$");
     AddName(connect, "KorvoParameter");
-    if (!SendAll(fd, Sealed(sending, connect)))
+    if (!SendAll(fd, SealedRecord(sending, connect)))
         return "Connect did not go";
-    const Bytes accepted = Opened(fd, opening);
+    const Bytes accepted = OpenedRecord(fd, opening);
     if (accepted.size() != 2 || accepted[0] != 20 || accepted[1] != 1)
         return "Connect was not accepted";
     Bytes request = {2, 0x2A, 0, 0, 0, 0, 1, 0, 0, 0};
     AddName(request, "LEVEL");
-    if (!SendAll(fd, Sealed(sending, request)))
+    if (!SendAll(fd, SealedRecord(sending, request)))
         return "the request did not go";
-    const Bytes reply = Opened(fd, opening);
+    const Bytes reply = OpenedRecord(fd, opening);
     if (reply.size() < 6 || reply[0] != 21 || reply[1] != 0x2A)
         return "no reply to the request";
     return std::string();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstring>
 #include <filesystem>
 #include <netinet/in.h>
@@ -390,4 +391,106 @@ TEST_F(DdePeerTest, AFrameAlteredOnTheWireEndsTheConversationAndIsNotTaken)
     DdeClientTransaction(reinterpret_cast<const BYTE*>("quit"), 5, last, nullptr, 0, XTYP_EXECUTE, 10000,
                          nullptr);
     EXPECT_TRUE(peer.Ended(20000));
+}
+
+TEST_F(DdePeerTest, APeerWithoutTheKeyIsHeldToTheHandshake)
+{
+    // Before the proof a computer gets the challenge and no more: a frame larger than the answer
+    // to it closes the connection at once, and only a few connections of one address wait.
+    const std::string ours = std::getenv("KORVO_REGISTRY");
+    const std::string theirs = NewTestFolder();
+    chmod(theirs.c_str(), 0700);
+    const DWORD port = FreePort();
+    {
+        setenv("KORVO_REGISTRY", theirs.c_str(), 1);
+        SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDde", 1);
+        SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDdePort", port);
+        SetText("SOFTWARE\\HALM\\Korvo\\DdeShares\\PeerShare", "Service", "PeerSvc");
+        SetText("SOFTWARE\\HALM\\Korvo\\DdeShares\\PeerShare", "Topic", "PeerTopic");
+        setenv("KORVO_REGISTRY", ours.c_str(), 1);
+    }
+    Peer peer("PeerSvc", "PeerTopic", theirs);
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(theirs + "/dde-network.key"); }));
+    // From `from`, a loopback address: the connections of each part of the test have one of
+    // their own.
+    const auto connect = [&](const char* from = "127.0.0.1") {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &source.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0)
+        {
+            close(fd);
+            return -1;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    // The challenge (length 34, kind 40, version 1, the nonce), or fewer bytes when closed.
+    const auto challenge = [](int fd) {
+        BYTE bytes[38];
+        std::size_t have = 0;
+        if (fd < 0)
+            return false;
+        while (have < sizeof(bytes))
+        {
+            const ssize_t got = recv(fd, bytes + have, sizeof(bytes) - have, 0);
+            if (got <= 0)
+                break;
+            have += static_cast<std::size_t>(got);
+        }
+        return have == sizeof(bytes) && bytes[0] == 34 && bytes[4] == 40;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        const int fd = connect();
+        const bool answered = challenge(fd);
+        close(fd);
+        return answered;
+    }));
+    {
+        // A 16 MiB frame announced: the connection goes before much of it is read.
+        const int fd = connect();
+        ASSERT_TRUE(challenge(fd));
+        std::vector<BYTE> chunk(65536, 0x41);
+        const std::uint32_t announced = 16u << 20;
+        std::memcpy(chunk.data(), &announced, 4);
+        chunk[4] = 41;
+        std::size_t sent = 0;
+        while (sent < (4u << 20))
+        {
+            const ssize_t put = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (put <= 0)
+                break;
+            sent += static_cast<std::size_t>(put);
+            std::memset(chunk.data(), 0x41, 5);
+        }
+        EXPECT_LT(sent, 4u << 20) << "the whole announced frame was taken";
+        close(fd);
+    }
+    {
+        // Four idle connections of one address wait; the fifth is closed at once.
+        std::vector<int> waiting;
+        for (int i = 0; i < 4; ++i)
+        {
+            waiting.push_back(connect("127.0.0.4"));
+            EXPECT_TRUE(challenge(waiting.back())) << i;
+        }
+        const int fifth = connect("127.0.0.4");
+        EXPECT_FALSE(challenge(fifth));
+        if (fifth >= 0)
+            close(fifth);
+        for (int fd : waiting)
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
 }

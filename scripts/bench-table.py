@@ -187,6 +187,13 @@ ROWS = [
     row("DDE request round trip across processes, unpinned", "bench_korvo_dde.unpinned",
         "BM_RequestRoundTrip/real_time", "real", [("BM_SocketPingPong/real_time", "socket ping-pong")],
         [("peer", 3.0)], gap=UNPINNED_CALL_GAP),
+    # The same over network DDE on loopback, every frame sealed, beside TCP on loopback.
+    row("DDE advise updates over the network", "bench_korvo_dde",
+        "BM_AdviseUpdatesOverTheNetwork/min_time:5.000/real_time", "updates/s", [],
+        [("limit", 0.2 * M)]),
+    row("DDE request round trip over the network", "bench_korvo_dde",
+        "BM_RequestRoundTripOverTheNetwork/real_time", "real", [("BM_TcpPingPong/real_time", "TCP ping-pong")],
+        [("peer", 3.0)]),
     # Communication dialogs.
     row("OPC server scan of 10,000 ProgIDs", "bench_korvo_comm_dialogs", "BM_FindOpcServers", "cpu",
         [("BM_WalkProgIds", "bare key walk")], [("peer", 1.3), ("limit", 300 * MS)],
@@ -686,6 +693,8 @@ ROWS = [
         "real", [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [("peer", 3.0)], gap=UNPINNED_CALL_GAP),
     row("Empty call to another apartment", "bench_platform_com", "BM_InProcessEmptyCall", "real",
         [("BM_SocketPingPongOfAnEmptyCall", "socket ping-pong")], [], "no goal set"),
+    row("Empty call over the network", "bench_platform_com", "BM_NetworkEmptyCall", "real",
+        [("BM_TcpPingPongOfAnEmptyCall", "TCP ping-pong")], [("peer", 3.0)]),
     row("Call of 10,000 VARIANTs across processes", "bench_platform_com", "BM_CrossProcessCallOf10000Variants",
         "items_per_second", [], [("limit", 5 * M)]),
     row("Call of 10,000 VARIANTs to another apartment", "bench_platform_com", "BM_InProcessCallOf10000Variants",

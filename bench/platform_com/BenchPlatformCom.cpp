@@ -3,7 +3,9 @@
 // another apartment of this process and to one in another process; beside them a bare socket
 // ping-pong of the same bytes with a forked echo process, measured in the same run.
 // Goals: an empty call between processes within 3 times the bare ping-pong (pinned to one
-// processor and not); at least 5 million VARIANTs marshalled per second.
+// processor and not); at least 5 million VARIANTs marshalled per second. The same empty call
+// through network COM on loopback (every frame sealed) beside a ping-pong of the same bytes
+// over TCP on loopback.
 //
 // The program serves the object itself when it is started as the class's LocalServer32
 // (it finds KORVO_BENCH_COM_SERVER in its environment then).
@@ -11,6 +13,7 @@
 
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
+#include "platform/base/Registry.h"
 #include "platform/com/Activation.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ClassObjects.h"
@@ -23,12 +26,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -36,6 +43,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -148,6 +157,7 @@ int Serve()
 // ---- The bare ping-pong ----
 
 int g_echo = -1;
+int g_tcpEcho = -1;
 
 bool SendAll(int fd, const void* data, std::size_t size)
 {
@@ -192,14 +202,14 @@ bool ReceiveAll(int fd, void* data, std::size_t size)
     }
 }
 
-void PingPong(benchmark::State& state, std::size_t request, std::size_t answer)
+void PingPong(benchmark::State& state, std::size_t request, std::size_t answer, int echo = g_echo)
 {
     std::vector<char> out(request + 8), in(answer);
     const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(request), static_cast<std::uint32_t>(answer)};
     std::memcpy(out.data(), sizes, sizeof sizes);
     for (auto _ : state)
     {
-        if (!SendAll(g_echo, out.data(), out.size()) || !ReceiveAll(g_echo, in.data(), in.size()))
+        if (!SendAll(echo, out.data(), out.size()) || !ReceiveAll(echo, in.data(), in.size()))
             state.SkipWithError("echo");
     }
 }
@@ -241,6 +251,7 @@ private:
 
 IPersistFile* g_inProcess = nullptr;
 IPersistFile* g_crossProcess = nullptr;
+IPersistFile* g_network = nullptr;
 
 void EmptyCall(benchmark::State& state, IPersistFile* object)
 {
@@ -298,6 +309,19 @@ void BM_SocketPingPongOfAnEmptyCall(benchmark::State& state)
 {
     PingPong(state, kEmptyRequest, kEmptyAnswer);
 }
+
+void BM_NetworkEmptyCall(benchmark::State& state)
+{
+    if (!g_network)
+        return state.SkipWithError("no network connection");
+    EmptyCall(state, g_network);
+}
+
+void BM_TcpPingPongOfAnEmptyCall(benchmark::State& state)
+{
+    // With the seal (16 bytes) that each frame carries over the network.
+    PingPong(state, kEmptyRequest + 16, kEmptyAnswer + 16, g_tcpEcho);
+}
 void BM_InProcessCallOf10000Variants(benchmark::State& state)
 {
     ValuesCall(state, g_inProcess);
@@ -315,6 +339,8 @@ void BM_SocketPingPongOf10000Variants(benchmark::State& state)
 BENCHMARK(BM_SocketPingPongOfAnEmptyCall);
 BENCHMARK(BM_CrossProcessEmptyCall);
 BENCHMARK(BM_InProcessEmptyCall);
+BENCHMARK(BM_TcpPingPongOfAnEmptyCall);
+BENCHMARK(BM_NetworkEmptyCall);
 BENCHMARK(BM_SocketPingPongOf10000Variants);
 BENCHMARK(BM_CrossProcessCallOf10000Variants);
 BENCHMARK(BM_InProcessCallOf10000Variants);
@@ -334,6 +360,31 @@ int main(int argc, char** argv)
     }
     ::close(pair[1]);
     g_echo = pair[0];
+    // The same echo over TCP on loopback.
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 1) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return 1;
+        if (::fork() == 0)
+        {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            Echo(fd);
+        }
+        g_tcpEcho = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(g_tcpEcho, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return 1;
+        const int on = 1;
+        ::setsockopt(g_tcpEcho, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ::close(listener);
+    }
 
     // An installation of the run's own.
     const std::string root = MakeBenchInstallation("/tmp/korvo-bench-com-XXXXXX");
@@ -344,14 +395,55 @@ int main(int argc, char** argv)
     char self[PATH_MAX] = {};
     if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return 1;
+    // Network calls on at a port of the run's own; the server makes the installation's key.
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+        ::close(probe);
+        HKEY key = nullptr;
+        if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo", 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &key, nullptr) == ERROR_SUCCESS)
+        {
+            const DWORD on = 1;
+            const DWORD port = ntohs(address.sin_port);
+            RegSetValueEx(key, "NetworkCom", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+            RegSetValueEx(key, "NetworkComPort", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&port),
+                          sizeof port);
+            RegCloseKey(key);
+        }
+    }
     ClassRegistration registration;
     registration.clsid = kBenchClass;
     registration.localServer = self;
     RegisterClassEntries(registration);
+    // The server is started first and reached over the network first: it refuses a network
+    // peer that says the name of one of its local connections.
     ::setenv("KORVO_BENCH_COM_SERVER", "1", 1);
+    pid_t server = 0;
+    char* serverArgv[] = {self, nullptr};
+    if (::posix_spawn(&server, self, nullptr, nullptr, serverArgv, environ) != 0)
+        return 1;
+    ::unsetenv("KORVO_BENCH_COM_SERVER");
+    {
+        // The server listens for network calls once it has registered its class.
+        COSERVERINFO where{0, u"localhost", nullptr, 0};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!g_network && std::chrono::steady_clock::now() < end)
+        {
+            MULTI_QI result{&IID_IPersistFile, nullptr, S_OK};
+            if (CoCreateInstanceEx(kBenchClass, nullptr, CLSCTX_REMOTE_SERVER, &where, 1, &result) == S_OK)
+                g_network = static_cast<IPersistFile*>(static_cast<void*>(result.pItf));
+            else
+                Pump(50);
+        }
+    }
     CoCreateInstance(kBenchClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IPersistFile,
                      reinterpret_cast<void**>(&g_crossProcess));
-    ::unsetenv("KORVO_BENCH_COM_SERVER");
     {
         Host host;
         CoGetInterfaceAndReleaseStream(host.m_stream, IID_IPersistFile,
@@ -362,9 +454,13 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
         g_inProcess->Release();
         g_crossProcess->Release();
+        if (g_network)
+            g_network->Release();
     }
     CoUninitialize();
     ::close(g_echo);
+    ::close(g_tcpEcho);
+    ::wait(nullptr);
     ::wait(nullptr);
     std::filesystem::remove_all(root);
     return 0;

@@ -158,6 +158,85 @@ void Tag(const BYTE key[kKeyBytes], std::string_view label, const BYTE first[kNo
     crypto_auth(tag, message.data(), message.size(), key);
 }
 
+void SessionKeys(const BYTE key[kKeyBytes], std::string_view label, const BYTE serverNonce[kNonceBytes],
+                 const BYTE clientNonce[kNonceBytes], BYTE toServer[kKeyBytes], BYTE toClient[kKeyBytes])
+{
+    static_assert(crypto_aead_chacha20poly1305_ietf_KEYBYTES == kKeyBytes);
+    std::vector<BYTE> message(label.size() + 1 + 2 * kNonceBytes);
+    std::memcpy(message.data(), label.data(), label.size());
+    message[label.size()] = 0;
+    std::memcpy(message.data() + label.size() + 1, serverNonce, kNonceBytes);
+    std::memcpy(message.data() + label.size() + 1 + kNonceBytes, clientNonce, kNonceBytes);
+    BYTE both[2 * kKeyBytes];
+    crypto_generichash(both, sizeof(both), message.data(), message.size(), key, kKeyBytes);
+    std::memcpy(toServer, both, kKeyBytes);
+    std::memcpy(toClient, both + kKeyBytes, kKeyBytes);
+    sodium_memzero(both, sizeof(both));
+}
+
+namespace
+{
+void FrameNonce(std::uint64_t count, BYTE nonce[crypto_aead_chacha20poly1305_ietf_NPUBBYTES])
+{
+    std::memset(nonce, 0, crypto_aead_chacha20poly1305_ietf_NPUBBYTES);
+    for (int i = 0; i < 8; ++i)
+        nonce[i] = static_cast<BYTE>(count >> (8 * i));
+}
+} // namespace
+
+FrameSeal::~FrameSeal()
+{
+    sodium_memzero(m_key, sizeof(m_key));
+}
+
+void FrameSeal::Start(const BYTE key[kKeyBytes], std::uint64_t count)
+{
+    static_assert(crypto_aead_chacha20poly1305_ietf_ABYTES == kSealBytes);
+    std::memcpy(m_key, key, kKeyBytes);
+    m_count = count;
+    m_active = true;
+    m_failed = false;
+}
+
+void FrameSeal::Seal(const BYTE* content, std::size_t size, BYTE* out)
+{
+    const auto length = static_cast<std::uint32_t>(size + kSealBytes);
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<BYTE>(length >> (8 * i));
+    BYTE nonce[crypto_aead_chacha20poly1305_ietf_NPUBBYTES];
+    FrameNonce(m_count++, nonce);
+    unsigned long long tagSize = 0;
+    crypto_aead_chacha20poly1305_ietf_encrypt_detached(out + 4, out + 4 + size, &tagSize, content, size, out,
+                                                       4, nullptr, nonce, m_key);
+}
+
+bool FrameSeal::Open(BYTE* frame, std::size_t sealed)
+{
+    // A count that went round would repeat a nonce: the direction ends first.
+    if (m_failed || sealed < kSealBytes || m_count == UINT64_MAX)
+    {
+        m_failed = true;
+        return false;
+    }
+    BYTE nonce[crypto_aead_chacha20poly1305_ietf_NPUBBYTES];
+    FrameNonce(m_count, nonce);
+    const std::size_t size = sealed - kSealBytes;
+    if (crypto_aead_chacha20poly1305_ietf_decrypt_detached(frame + 4, nullptr, frame + 4, size,
+                                                           frame + 4 + size, frame, 4, nonce, m_key) != 0)
+    {
+        m_failed = true;
+        return false;
+    }
+    ++m_count;
+    return true;
+}
+
+void FrameSeal::Export(BYTE key[kKeyBytes], std::uint64_t& count) const
+{
+    std::memcpy(key, m_key, kKeyBytes);
+    count = m_count;
+}
+
 bool SameTag(const BYTE expected[kTagBytes], const BYTE given[kTagBytes])
 {
     return crypto_verify_32(expected, given) == 0;

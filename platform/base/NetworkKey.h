@@ -7,6 +7,7 @@
 #include "platform/base/Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,47 @@ bool ReadKey(const std::string& path, bool make, BYTE key[kKeyBytes], const char
 // The authenticator of `label` (its bytes and a terminating zero), `first` and `second`.
 void Tag(const BYTE key[kKeyBytes], std::string_view label, const BYTE first[kNonceBytes],
          const BYTE second[kNonceBytes], BYTE tag[kTagBytes]);
+// The two keys of a proven connection, one for each direction, from the installation key, a
+// label of the protocol and both nonces of its proof: a connection's frames are never sealed
+// under another connection's keys.
+void SessionKeys(const BYTE key[kKeyBytes], std::string_view label, const BYTE serverNonce[kNonceBytes],
+                 const BYTE clientNonce[kNonceBytes], BYTE toServer[kKeyBytes], BYTE toClient[kKeyBytes]);
+
+// One direction of a proven connection. Every frame after the proof travels sealed: its
+// 32-bit length (little-endian) in the clear, then its content encrypted and authenticated
+// (ChaCha20-Poly1305, IETF form) under the direction's key with the frame's number in that
+// direction as the nonce and the length as associated data, then the 16-byte tag. The
+// receiver counts on its own, so a frame altered, left out, replayed or reordered fails.
+class FrameSeal
+{
+public:
+    static constexpr std::size_t kSealBytes = 16;
+
+    FrameSeal() = default;
+    ~FrameSeal();
+    FrameSeal(const FrameSeal&) = delete;
+    FrameSeal& operator=(const FrameSeal&) = delete;
+
+    // From frame number `count` on.
+    void Start(const BYTE key[kKeyBytes], std::uint64_t count = 0);
+    bool Active() const { return m_active; }
+    // Writes the sealed frame of `size` bytes of content to `out` (4 + size + kSealBytes
+    // bytes; the content may lie at out + 4 already).
+    void Seal(const BYTE* content, std::size_t size, BYTE* out);
+    // Opens a sealed frame in place: `frame` is its length and the `sealed` bytes that follow
+    // it, which become the content (sealed - kSealBytes bytes at frame + 4). False when it
+    // fails; the direction is then done for good.
+    bool Open(BYTE* frame, std::size_t sealed);
+    // What another process needs to go on in this direction (a connection handed over).
+    void Export(BYTE key[kKeyBytes], std::uint64_t& count) const;
+
+private:
+    BYTE m_key[kKeyBytes] = {};
+    std::uint64_t m_count = 0;
+    bool m_active = false;
+    bool m_failed = false;
+};
+
 // Compares in constant time.
 bool SameTag(const BYTE expected[kTagBytes], const BYTE given[kTagBytes]);
 void RandomBytes(BYTE* bytes, std::size_t size);

@@ -54,9 +54,16 @@ enum Service : std::uint16_t
 
 constexpr std::uint16_t kProtocolVersion = 1;
 constexpr int kHandshakeSeconds = 10;
-constexpr std::size_t kMaxUnprovenPeers = 16;
+// Each network peer that has not proven the key holds a thread: it has a short time for the
+// whole handshake, and a few such peers of one address and a few more of all addresses wait at
+// once, so that one computer cannot shut the others out.
+constexpr int kNetworkHandshakeMs = 5000;
+constexpr std::size_t kMaxUnprovenPeers = 32;
+constexpr std::size_t kMaxUnprovenPerAddress = 4;
 constexpr char kClientLabel[] = "KCOM client";
 constexpr char kServerLabel[] = "KCOM server";
+constexpr char kSessionLabel[] = "KCOM session";
+constexpr std::size_t kSealBytes = korvo::network::FrameSeal::kSealBytes;
 // "p<pid>-<16 hex digits>" takes at most 28.
 constexpr std::size_t kMaxEndpointName = 32;
 
@@ -122,6 +129,13 @@ std::string HashText(const std::string& text)
     char out[17];
     std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash));
     return out;
+}
+
+// The address of a network peer's text "<address>:<port> (network)".
+std::string HostOf(const std::string& peer)
+{
+    const std::size_t colon = peer.rfind(':');
+    return colon == std::string::npos ? peer : peer.substr(0, colon);
 }
 
 void PatchLength(std::vector<std::uint8_t>& frame)
@@ -438,26 +452,48 @@ void Transport::AcceptNetworkLoop(int listenFd)
                 continue;
             return;
         }
+        const std::string peer =
+            korvo::network::AddressText(reinterpret_cast<sockaddr*>(&address), size) + " (network)";
+        const std::string host = HostOf(peer);
         // Each peer that has not proven the key yet holds a thread for up to the handshake's
         // time; a flood of them is turned away before it holds more.
         std::size_t unproven = 0;
+        std::size_t same = 0;
+        bool log = false;
         {
             std::lock_guard lock(m_mutex);
             for (const auto& connection : m_connections)
             {
                 if (connection->Network() && !connection->Named() && !connection->Ended())
+                {
                     ++unproven;
+                    same += HostOf(connection->NetworkPeer()) == host ? 1 : 0;
+                }
+            }
+            if (unproven < kMaxUnprovenPeers && same < kMaxUnprovenPerAddress)
+            {
+                m_turnedAway.erase(host);
+            }
+            else
+            {
+                if (m_turnedAway.size() > 1024)
+                    m_turnedAway.clear();
+                log = m_turnedAway[host]++ == 0;
             }
         }
-        if (unproven >= kMaxUnprovenPeers)
+        if (unproven >= kMaxUnprovenPeers || same >= kMaxUnprovenPerAddress)
         {
+            if (log)
+                ComNetworkLog("COM: network peer " + host +
+                              " opened more connections before proving the key than " +
+                              (same >= kMaxUnprovenPerAddress ? "one computer" : "all computers together") +
+                              " may; those beyond are closed");
             ::close(fd);
             continue;
         }
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        Adopt(fd, std::string(), false,
-              korvo::network::AddressText(reinterpret_cast<sockaddr*>(&address), size) + " (network)");
+        Adopt(fd, std::string(), false, peer);
     }
 }
 
@@ -787,14 +823,23 @@ bool Connection::ReadFrames()
         std::uint32_t length = 0;
         if (!ReadExactly(&length, 4))
             return false;
-        if (length == 0 || length > kMaxMessageBytes)
+        const std::size_t seal = m_openSeal.Active() ? kSealBytes : 0;
+        if (length <= seal || length > kMaxMessageBytes + seal)
         {
             Fault(0);
             return false;
         }
-        m_frame.resize(length);
-        if (!ReadExactly(m_frame.data(), length))
-            return false;
+        if (seal)
+        {
+            if (!ReadSealed(length, m_frame))
+                return false;
+        }
+        else
+        {
+            m_frame.resize(length);
+            if (!ReadExactly(m_frame.data(), length))
+                return false;
+        }
         HandleFrame(m_frame);
         if (!Alive())
             return false;
@@ -836,8 +881,16 @@ bool Connection::ReadExactly(void* buffer, std::size_t size)
         // The thread sleeps in poll, not in the receive: a thread asleep in a stream socket's
         // receive is also woken each time the peer takes what this side sent (room to write),
         // a wake-up on another processor for every call, where poll wakes for input only.
+        int limit = m_readLimit;
+        if (m_readDeadline)
+        {
+            const long long left = m_readDeadline - korvo::network::SteadyMs();
+            if (left <= 0)
+                return false;
+            limit = limit < 0 ? static_cast<int>(left) : std::min(limit, static_cast<int>(left));
+        }
         pollfd wait{m_fd, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, m_readLimit);
+        const int ready = ::poll(&wait, 1, limit);
         if (ready == 0 || (ready < 0 && errno != EINTR))
             return false;
         const bool direct = size >= m_in.size();
@@ -861,6 +914,23 @@ bool Connection::ReadExactly(void* buffer, std::size_t size)
             continue;
         return false;
     }
+    return true;
+}
+
+bool Connection::ReadSealed(std::uint32_t length, std::vector<std::uint8_t>& frame)
+{
+    frame.resize(4 + static_cast<std::size_t>(length));
+    std::memcpy(frame.data(), &length, 4);
+    if (!ReadExactly(frame.data() + 4, length))
+        return false;
+    if (!m_openSeal.Open(frame.data(), length))
+    {
+        ComNetworkLog("COM: a message from network peer " + m_networkPeer +
+                      " failed its authentication (altered, replayed or out of order); connection closed");
+        return false;
+    }
+    frame.erase(frame.begin(), frame.begin() + 4);
+    frame.resize(length - kSealBytes);
     return true;
 }
 
@@ -916,7 +986,10 @@ bool Connection::ProveKey()
         answer.U8(kProof);
         answer.Raw(proof, sizeof proof);
         PatchLength(answer.Bytes());
-        return Send(answer.Bytes());
+        if (!Send(answer.Bytes()))
+            return false;
+        StartSession(key, serverNonce, body.data());
+        return true;
     }
     bool proven = false;
     if (ReadSmallFrame(kChallenge, body, 2 + kNonceBytes))
@@ -939,6 +1012,8 @@ bool Connection::ProveKey()
         Tag(key, kServerLabel, clientNonce, serverNonce, expected);
         proven = version == kProtocolVersion && Send(response.Bytes()) &&
                  ReadSmallFrame(kProof, body, kTagBytes) && SameTag(expected, body.data());
+        if (proven)
+            StartSession(key, serverNonce, clientNonce);
     }
     if (!proven)
         ComNetworkLog("COM: " + m_networkPeer +
@@ -946,9 +1021,26 @@ bool Connection::ProveKey()
     return proven;
 }
 
+void Connection::StartSession(const BYTE key[korvo::network::kKeyBytes], const BYTE serverNonce[32],
+                              const BYTE clientNonce[32])
+{
+    BYTE toServer[korvo::network::kKeyBytes];
+    BYTE toClient[korvo::network::kKeyBytes];
+    korvo::network::SessionKeys(key, kSessionLabel, serverNonce, clientNonce, toServer, toClient);
+    {
+        std::lock_guard lock(m_writeMutex);
+        m_sendSeal.Start(m_outgoing ? toServer : toClient);
+    }
+    m_openSeal.Start(m_outgoing ? toClient : toServer);
+    korvo::network::Forget(toServer, sizeof toServer);
+    korvo::network::Forget(toClient, sizeof toClient);
+}
+
 bool Connection::Handshake(const std::string& expectedPeer)
 {
     m_readLimit = kHandshakeSeconds * 1000;
+    if (Network() && !m_outgoing)
+        m_readDeadline = korvo::network::SteadyMs() + kNetworkHandshakeMs;
     const std::string& self = m_transport.GetRuntime().Endpoint();
     WireWriter hello;
     hello.U32(0);
@@ -965,10 +1057,11 @@ bool Connection::Handshake(const std::string& expectedPeer)
             return false;
     }
     std::uint32_t length = 0;
-    if (!ReadExactly(&length, 4) || length < 5 || length > 4 + kMaxEndpointName)
+    const std::size_t seal = m_openSeal.Active() ? kSealBytes : 0;
+    if (!ReadExactly(&length, 4) || length < 5 + seal || length > 4 + kMaxEndpointName + seal)
         return false;
-    std::vector<std::uint8_t> frame(length);
-    if (!ReadExactly(frame.data(), length))
+    std::vector<std::uint8_t> frame;
+    if (seal ? !ReadSealed(length, frame) : (frame.resize(length), !ReadExactly(frame.data(), length)))
         return false;
     std::string name;
     try
@@ -990,6 +1083,7 @@ bool Connection::Handshake(const std::string& expectedPeer)
     if (!UsableEndpointName(name))
         return false;
     m_readLimit = -1;
+    m_readDeadline = 0;
     if (m_outgoing && !Network())
         return name == expectedPeer;
     if (m_outgoing)
@@ -1333,6 +1427,15 @@ bool Connection::Send(const std::vector<std::uint8_t>& frame)
         return false;
     const std::uint8_t* data = frame.data();
     std::size_t left = frame.size();
+    // Sealed under the lock, so that frames leave in the order of their numbers.
+    thread_local std::vector<std::uint8_t> sealed;
+    if (m_sendSeal.Active())
+    {
+        sealed.resize(frame.size() + kSealBytes);
+        m_sendSeal.Seal(frame.data() + 4, frame.size() - 4, sealed.data());
+        data = sealed.data();
+        left = sealed.size();
+    }
     while (left)
     {
         const ssize_t sent = ::send(m_fd, data, left, MSG_NOSIGNAL);

@@ -20,10 +20,13 @@
 //   challenge (server)  u16 version, 32-byte nonce Ns
 //   response (client)   32-byte nonce Nc, HMAC of "KCOM client", Ns, Nc
 //   proof (server)      HMAC of "KCOM server", Nc, Ns
+// From hello on every frame both ways travels sealed (korvo::network::FrameSeal) under the keys
+// that BLAKE2b keyed with the installation key makes of "KCOM session", Ns and Nc.
 // A network peer is known by the endpoint name it says; it is served the class objects that
 // the listening process registered, nothing of other processes.
 #pragma once
 
+#include "platform/base/NetworkKey.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/NetworkCom.h"
 
@@ -98,6 +101,9 @@ private:
     std::thread m_networkThread;
     // Network connections by "computer:port", for the activations that follow.
     std::map<std::string, std::weak_ptr<Connection>> m_networkTargets;
+    // Addresses turned away beyond the limits of unproven peers, with how many since the last
+    // that was let in (the first of a run is logged).
+    std::map<std::string, std::size_t> m_turnedAway;
     bool m_stopped = false;
     std::vector<std::shared_ptr<Connection>> m_connections;
     std::vector<CLSID> m_published;
@@ -154,6 +160,10 @@ private:
     void Take() override;
     bool Handshake(const std::string& expectedPeer);
     bool ProveKey();
+    // Both directions sealed from now on, under the keys of this proof.
+    void StartSession(const BYTE key[32], const BYTE serverNonce[32], const BYTE clientNonce[32]);
+    // Reads a sealed frame's `length` bytes and opens them into `frame` (logged when it fails).
+    bool ReadSealed(std::uint32_t length, std::vector<std::uint8_t>& frame);
     bool ReadSmallFrame(std::uint8_t kind, std::vector<std::uint8_t>& body, std::size_t size);
     void HandleFrame(const std::vector<std::uint8_t>& frame);
     void HandleCall(std::uint64_t callId, std::uint64_t oid, const IID& iid, std::uint16_t method,
@@ -172,6 +182,10 @@ private:
     std::atomic<bool> m_ended{false};
     std::atomic<bool> m_named{false};
     std::mutex m_writeMutex;
+    // A proven network connection's frames after the proof: what it sends (under
+    // m_writeMutex) and what it reads (by the one reader).
+    korvo::network::FrameSeal m_sendSeal;
+    korvo::network::FrameSeal m_openSeal;
     std::mutex m_pendingMutex;
     std::uint64_t m_nextCall = 1;
     std::map<std::uint64_t, std::shared_ptr<PendingCall>> m_pending;
@@ -199,6 +213,8 @@ private:
     // How long one read waits for input, in milliseconds (-1: no limit; the handshake's limit
     // until the peer is known).
     int m_readLimit = -1;
+    // An incoming network peer's whole handshake ends by then (steady milliseconds; 0: none).
+    long long m_readDeadline = 0;
     std::mutex m_startMutex;
     std::condition_variable m_started;
     bool m_handshakeDone = false;

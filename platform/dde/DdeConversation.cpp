@@ -530,15 +530,20 @@ void HandleClientFrame(DWORD id, Event& event, HCONV conversationId, HSZ topic)
 }
 
 // Waits for the answer to Connect on a fresh connection; the conversation, or null.
-HCONV Handshake(DWORD id, int fd, bool network, const std::string& peer, HSZ service, HSZ topic,
+HCONV Handshake(DWORD id, int fd, const SessionKeys* keys, const std::string& peer, HSZ service, HSZ topic,
                 const std::string& serviceText, const std::string& topicText)
 {
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
-    connection->network = network;
+    connection->network = keys != nullptr;
     connection->peer = peer;
     connection->instance = id;
     connection->stage = Connection::Stage::Open;
+    if (keys)
+    {
+        connection->seal.Start(keys->toServer);
+        connection->splitter.Open(keys->toClient);
+    }
     AddConnection(connection);
     Connection::Waiter waiter;
     waiter.expect = Kind::ConnectAck;
@@ -689,9 +694,10 @@ HCONV DdeConnect(DWORD id, HSZ service, HSZ topic, PCONVCONTEXT)
             std::string host;
             WORD port = settings.port;
             ResolveNetworkComputer(computer, host, port);
-            const int fd = ConnectNetwork(host, port, peer);
+            SessionKeys keys;
+            const int fd = ConnectNetwork(host, port, peer, keys);
             if (fd >= 0)
-                conversation = Handshake(id, fd, true, peer, service, topic, serviceText, topicText);
+                conversation = Handshake(id, fd, &keys, peer, service, topic, serviceText, topicText);
         }
     }
     else
@@ -704,7 +710,7 @@ HCONV DdeConnect(DWORD id, HSZ service, HSZ topic, PCONVCONTEXT)
             const int fd = ConnectLocal(path, peer);
             if (fd < 0)
                 continue;
-            conversation = Handshake(id, fd, false, peer, service, topic, serviceText, topicText);
+            conversation = Handshake(id, fd, nullptr, peer, service, topic, serviceText, topicText);
             if (conversation)
                 break;
         }

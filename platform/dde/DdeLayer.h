@@ -47,7 +47,8 @@ struct Connection
 
     int fd = -1;
     bool network = false;
-    std::string peer; // for log lines
+    std::string peer;    // for log lines
+    std::string address; // a network peer's address, for the limits before the proof
     DWORD instance = 0;
 
     // One reader at a time (the transport thread, or a blocking call's thread taking its
@@ -65,6 +66,10 @@ struct Connection
 
     // Under `mutex`.
     std::mutex mutex;
+    // A proven network connection seals what it sends (the splitter opens what comes): the
+    // frames gather in `unsealed` until they go, then go as one sealed record.
+    korvo::network::FrameSeal seal;
+    std::vector<BYTE> unsealed;
     std::vector<BYTE> out;
     std::size_t outStart = 0;
     bool closeWhenFlushed = false;
@@ -263,8 +268,18 @@ std::string NetworkComputer(std::string_view service);
 // The installation's key; false when there is none or it is not kept privately. With `make`
 // a missing key is made.
 bool ReadNetworkKey(BYTE key[32], bool make);
+// The keys of a proven network connection's frames, one for each direction.
+struct SessionKeys
+{
+    BYTE toServer[32];
+    BYTE toClient[32];
+    ~SessionKeys();
+};
 // Client side: connects and proves the key in both directions; -1 on failure (logged).
-int ConnectNetwork(const std::string& computer, WORD port, std::string& peer);
+int ConnectNetwork(const std::string& computer, WORD port, std::string& peer, SessionKeys& keys);
+// Both sides: the session's keys from the installation key and the nonces of the proof.
+void DeriveSessionKeys(const BYTE key[32], const BYTE serverNonce[32], const BYTE clientNonce[32],
+                       SessionKeys& keys);
 // Server side: the tag the client must show, and the proof the server gives.
 void ClientTag(const BYTE key[32], const BYTE serverNonce[32], const BYTE clientNonce[32], BYTE tag[32]);
 void ServerTag(const BYTE key[32], const BYTE serverNonce[32], const BYTE clientNonce[32], BYTE tag[32]);

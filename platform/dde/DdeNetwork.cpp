@@ -4,7 +4,10 @@
 // The proof: the server sends a fresh 32-byte nonce Ns; the client answers with its own nonce
 // Nc and the authenticator (HMAC-SHA-512-256, libsodium's crypto_auth) of "KDDE client", Ns
 // and Nc under the key; the server checks it and answers with the authenticator of
-// "KDDE server", Nc and Ns. Only then does the client send Connect.
+// "KDDE server", Nc and Ns. Only then does the client send Connect. From Connect on the
+// frames both ways travel in sealed records (korvo::network::FrameSeal, kRecordBytes) under
+// the keys that BLAKE2b (crypto_generichash) keyed with the installation key makes of
+// "KDDE session", Ns and Nc.
 #include "platform/dde/DdeLayer.h"
 
 #include "platform/base/NetworkKey.h"
@@ -35,6 +38,7 @@ constexpr WORD kDefaultPort = 7477;
 constexpr int kNetworkWaitMs = 10000;
 constexpr char kClientLabel[] = "KDDE client";
 constexpr char kServerLabel[] = "KDDE server";
+constexpr char kSessionLabel[] = "KDDE session";
 
 // Reads one whole frame from a socket within the deadline.
 bool ReadFrame(int fd, FrameSplitter& splitter, long long deadline, Kind& kind, std::vector<BYTE>& body)
@@ -150,7 +154,19 @@ void RandomBytes(BYTE* bytes, std::size_t size)
     korvo::network::RandomBytes(bytes, size);
 }
 
-int ConnectNetwork(const std::string& computer, WORD port, std::string& peer)
+SessionKeys::~SessionKeys()
+{
+    korvo::network::Forget(toServer, sizeof(toServer));
+    korvo::network::Forget(toClient, sizeof(toClient));
+}
+
+void DeriveSessionKeys(const BYTE key[32], const BYTE serverNonce[32], const BYTE clientNonce[32],
+                       SessionKeys& keys)
+{
+    korvo::network::SessionKeys(key, kSessionLabel, serverNonce, clientNonce, keys.toServer, keys.toClient);
+}
+
+int ConnectNetwork(const std::string& computer, WORD port, std::string& peer, SessionKeys& keys)
 {
     BYTE key[32];
     if (!ReadNetworkKey(key, false))
@@ -193,6 +209,8 @@ int ConnectNetwork(const std::string& computer, WORD port, std::string& peer)
                 proven = proof.Raw(given, 32) && proof.Done() && VerifyTag(expected, given) &&
                          splitter.Pending() == 0;
             }
+            if (proven)
+                DeriveSessionKeys(key, serverNonce, clientNonce, keys);
         }
     }
     korvo::network::Forget(key, sizeof(key));

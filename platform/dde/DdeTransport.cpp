@@ -19,13 +19,14 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
-#include <signal.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,6 +40,16 @@ namespace
 {
 constexpr int kHandshakeMs = 10000;
 constexpr std::size_t kReadChunk = 65536;
+// A network peer that has not proven the key yet holds a connection and a little memory; it
+// is held to the handshake's frames (the answer to the challenge, then Connect), to a short
+// time for the whole handshake, and to a few connections of its address and a few more of
+// all addresses, so that nobody unproven can fill the memory or shut other computers out.
+constexpr int kNetworkHandshakeMs = 5000;
+constexpr std::size_t kResponseFrame = 1 + 32 + 32;
+constexpr std::size_t kConnectFrame = 1 + 1 + 2 * (1 + kMaxName);
+constexpr std::size_t kUnprovenReadChunk = 1024;
+constexpr std::size_t kMaxUnprovenPerAddress = 4;
+constexpr std::size_t kMaxUnprovenPerListener = 64;
 // How long the transport thread leaves a conversation's socket to its blocking calls after the
 // last one, in milliseconds.
 constexpr long long kWaiterPauseMs = 2;
@@ -61,6 +72,9 @@ struct Transport
     std::vector<int> toClose;
     int networkFd = -1;
     bool networkRefused = false; // the key was missing: said once
+    // Addresses whose connections were turned away beyond the limits, with how many since the
+    // last that was let in (the first of a run is logged).
+    std::map<std::string, std::size_t> turnedAway;
 };
 
 Transport& TheTransport()
@@ -169,6 +183,12 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
+bool Unproven(const Connection& connection)
+{
+    return connection.network && (connection.stage == Connection::Stage::AwaitResponse ||
+                                  connection.stage == Connection::Stage::AwaitConnect);
+}
+
 bool PeerIsThisUser(int fd, pid_t* pid)
 {
     ucred credentials{};
@@ -180,9 +200,21 @@ bool PeerIsThisUser(int fd, pid_t* pid)
     return credentials.uid == ::getuid();
 }
 
+// Seals the frames that gathered into one record behind what is to go (lock held).
+void SealGatheredLocked(Connection& connection)
+{
+    if (connection.unsealed.empty())
+        return;
+    const std::size_t at = connection.out.size();
+    connection.out.resize(at + 4 + connection.unsealed.size() + korvo::network::FrameSeal::kSealBytes);
+    connection.seal.Seal(connection.unsealed.data(), connection.unsealed.size(), connection.out.data() + at);
+    connection.unsealed.clear();
+}
+
 void Flush(Connection& connection)
 {
     std::lock_guard lock(connection.mutex);
+    SealGatheredLocked(connection);
     while (connection.fd >= 0 && connection.outStart < connection.out.size())
     {
         const ssize_t put = ::send(connection.fd, connection.out.data() + connection.outStart,
@@ -198,6 +230,7 @@ void Flush(Connection& connection)
         {
             // The peer is gone; what is left cannot be sent.
             connection.out.clear();
+            connection.unsealed.clear();
             connection.outStart = 0;
             connection.ended = true;
         }
@@ -236,6 +269,8 @@ public:
 
 private:
     void Accept(const Listener& listener);
+    // Whether another network connection that has not proven the key may wait (logged when not).
+    bool RoomForUnproven(const Connection& connection);
     void Read(const std::shared_ptr<Connection>& connection);
     void ReadLocked(const std::shared_ptr<Connection>& connection);
     // What one frame means at the connection's stage; false ends the connection.
@@ -283,6 +318,7 @@ void TransportThread::Drop(const std::shared_ptr<Connection>& connection)
     connection->endReported = true;
     connection->closeWhenFlushed = true;
     connection->out.clear();
+    connection->unsealed.clear();
     connection->outStart = 0;
 }
 
@@ -349,8 +385,15 @@ void TransportThread::Accept(const Listener& listener)
             ::getnameinfo(reinterpret_cast<sockaddr*>(&address), size, host, sizeof(host), port, sizeof(port),
                           NI_NUMERICHOST | NI_NUMERICSERV);
             connection->peer = std::string(host) + ":" + port + " (network)";
+            connection->address = host;
             connection->network = true;
             connection->stage = Connection::Stage::AwaitResponse;
+            if (!RoomForUnproven(*connection))
+            {
+                ::close(fd);
+                continue;
+            }
+            connection->splitter.SetLimit(kResponseFrame);
             const int on = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
             RandomBytes(connection->serverNonce, sizeof(connection->serverNonce));
@@ -359,11 +402,42 @@ void TransportThread::Accept(const Listener& listener)
             challenge.Raw(connection->serverNonce, sizeof(connection->serverNonce));
             Send(*connection, challenge.Finish(), true);
         }
-        connection->deadline = static_cast<ULONGLONG>(SteadyMs() + kHandshakeMs);
+        connection->deadline =
+            static_cast<ULONGLONG>(SteadyMs() + (listener.network ? kNetworkHandshakeMs : kHandshakeMs));
         Transport& transport = TheTransport();
         std::lock_guard lock(transport.mutex);
         AddConnectionLocked(transport, connection);
     }
+}
+
+bool TransportThread::RoomForUnproven(const Connection& connection)
+{
+    Transport& transport = TheTransport();
+    std::lock_guard lock(transport.mutex);
+    std::size_t all = 0;
+    std::size_t same = 0;
+    for (const auto& other : transport.connections)
+    {
+        // Only this thread moves a connection on from its handshake.
+        if (!Unproven(*other))
+            continue;
+        ++all;
+        if (other->address == connection.address)
+            ++same;
+    }
+    if (same < kMaxUnprovenPerAddress && all < kMaxUnprovenPerListener)
+    {
+        transport.turnedAway.erase(connection.address);
+        return true;
+    }
+    if (transport.turnedAway.size() > 1024)
+        transport.turnedAway.clear();
+    if (transport.turnedAway[connection.address]++ == 0)
+        Log("DDE: network peer " + connection.address +
+            " opened more connections before proving the key than " +
+            (same >= kMaxUnprovenPerAddress ? "one computer" : "all computers together") +
+            " may; those beyond are closed");
+    return false;
 }
 
 bool TransportThread::Proven(const std::shared_ptr<Connection>& connection, std::vector<BYTE>& body)
@@ -390,12 +464,21 @@ bool TransportThread::Proven(const std::shared_ptr<Connection>& connection, std:
     }
     BYTE proof[32];
     ServerTag(key, connection->serverNonce, clientNonce, proof);
+    SessionKeys keys;
+    DeriveSessionKeys(key, connection->serverNonce, clientNonce, keys);
     sodium_memzero(key, sizeof(key));
     FrameWriter frame(Kind::Proof);
     frame.Raw(proof, 32);
     Send(*connection, frame.Finish(), true);
+    // Everything after the proof is sealed both ways; Connect is still due within the
+    // handshake's time.
+    {
+        std::lock_guard lock(connection->mutex);
+        connection->seal.Start(keys.toClient);
+    }
+    connection->splitter.Open(keys.toServer);
+    connection->splitter.SetLimit(kConnectFrame);
     connection->stage = Connection::Stage::AwaitConnect;
-    connection->deadline = static_cast<ULONGLONG>(SteadyMs() + kHandshakeMs);
     return true;
 }
 
@@ -432,6 +515,7 @@ bool TransportThread::Share(const std::shared_ptr<Connection>& connection, std::
     {
         connection->instance = target;
         connection->stage = Connection::Stage::Open;
+        connection->splitter.SetLimit(kMaxFrame);
         connection->deadline = 0;
         Event event;
         event.type = Event::Type::ConnectRequest;
@@ -448,11 +532,29 @@ bool TransportThread::Share(const std::shared_ptr<Connection>& connection, std::
         const int local = ConnectLocal(path, peer);
         if (local < 0)
             continue;
+        // The session's keys and counts go along, over this user's private socket.
+        BYTE sendKey[32];
+        BYTE receiveKey[32];
+        std::uint64_t sent = 0;
+        std::uint64_t received = 0;
+        {
+            std::lock_guard lock(connection->mutex);
+            connection->seal.Export(sendKey, sent);
+        }
+        connection->splitter.Opening().Export(receiveKey, received);
         FrameWriter adopt(Kind::Adopt);
         adopt.Name(localService);
         adopt.Name(localTopic);
         adopt.Name(connection->peer.substr(0, kMaxName));
-        const std::vector<BYTE>& bytes = adopt.Finish();
+        adopt.Raw(sendKey, sizeof(sendKey));
+        adopt.Dword(static_cast<DWORD>(sent));
+        adopt.Dword(static_cast<DWORD>(sent >> 32));
+        adopt.Raw(receiveKey, sizeof(receiveKey));
+        adopt.Dword(static_cast<DWORD>(received));
+        adopt.Dword(static_cast<DWORD>(received >> 32));
+        sodium_memzero(sendKey, sizeof(sendKey));
+        sodium_memzero(receiveKey, sizeof(receiveKey));
+        std::vector<BYTE> bytes = adopt.Finish();
         iovec part{const_cast<BYTE*>(bytes.data()), bytes.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
         msghdr message{};
@@ -470,9 +572,10 @@ bool TransportThread::Share(const std::shared_ptr<Connection>& connection, std::
             passed = connection->fd;
         }
         std::memcpy(CMSG_DATA(header), &passed, sizeof(int));
-        const bool sent = ::sendmsg(local, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        const bool handed = ::sendmsg(local, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        sodium_memzero(bytes.data(), bytes.size());
         ::close(local);
-        if (sent)
+        if (handed)
         {
             Drop(connection);
             return true;
@@ -487,13 +590,26 @@ bool TransportThread::Adopted(const std::shared_ptr<Connection>& connection, std
     std::string service;
     std::string topic;
     std::string peer;
-    if (!reader.Name(service) || !reader.Name(topic) || !reader.Name(peer) || !reader.Done() ||
-        connection->passedFds.size() != 1)
+    BYTE sendKey[32];
+    BYTE receiveKey[32];
+    DWORD sent[2] = {};
+    DWORD received[2] = {};
+    const bool read = reader.Name(service) && reader.Name(topic) && reader.Name(peer) &&
+                      reader.Raw(sendKey, sizeof(sendKey)) && reader.Dword(sent[0]) &&
+                      reader.Dword(sent[1]) && reader.Raw(receiveKey, sizeof(receiveKey)) &&
+                      reader.Dword(received[0]) && reader.Dword(received[1]) && reader.Done() &&
+                      connection->passedFds.size() == 1;
+    sodium_memzero(body.data(), body.size());
+    if (!read)
         return false;
     auto adopted = std::make_shared<Connection>();
     adopted->fd = connection->passedFds.front();
     connection->passedFds.clear();
     SetNonBlocking(adopted->fd);
+    adopted->seal.Start(sendKey, static_cast<std::uint64_t>(sent[1]) << 32 | sent[0]);
+    adopted->splitter.Open(receiveKey, static_cast<std::uint64_t>(received[1]) << 32 | received[0]);
+    sodium_memzero(sendKey, sizeof(sendKey));
+    sodium_memzero(receiveKey, sizeof(receiveKey));
     adopted->network = true;
     adopted->peer = peer;
     adopted->instance = connection->instance;
@@ -512,6 +628,14 @@ bool TransportThread::Adopted(const std::shared_ptr<Connection>& connection, std
     // The passing connection has done its work.
     Drop(connection);
     return true;
+}
+
+std::string MalformedLine(const Connection& connection)
+{
+    if (connection.splitter.Forged())
+        return "DDE: a message from " + connection.peer +
+               " failed its authentication (altered, replayed or out of order); the conversation ended";
+    return "DDE: a malformed message from " + connection.peer + " ended the conversation";
 }
 
 // A frame of an open conversation for its instance.
@@ -644,7 +768,8 @@ void TransportThread::ReadLocked(const std::shared_ptr<Connection>& connection)
         }
         else
         {
-            got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+            got =
+                ::recv(fd, buffer, Unproven(*connection) ? kUnprovenReadChunk : sizeof(buffer), MSG_DONTWAIT);
         }
         if (got == 0)
             return End(connection);
@@ -677,7 +802,7 @@ void TransportThread::ReadLocked(const std::shared_ptr<Connection>& connection)
         }
         if (connection->splitter.Malformed())
         {
-            Log("DDE: a malformed message from " + connection->peer + " ended the conversation");
+            Log(MalformedLine(*connection));
             return End(connection);
         }
         if (static_cast<std::size_t>(got) < sizeof(buffer))
@@ -701,7 +826,8 @@ void TransportThread::Run()
             // Connections that are done: closed once what they had to say is sent.
             std::erase_if(transport.connections, [](const std::shared_ptr<Connection>& connection) {
                 std::lock_guard connectionLock(connection->mutex);
-                const bool flushed = connection->outStart >= connection->out.size();
+                const bool flushed =
+                    connection->outStart >= connection->out.size() && connection->unsealed.empty();
                 if (connection->fd >= 0 && connection->closeWhenFlushed && (flushed || connection->ended))
                 {
                     ::close(connection->fd);
@@ -737,7 +863,7 @@ void TransportThread::Run()
                 if (!connection->ended && !leftToWaiter)
                     events |= POLLIN;
                 connection->transportWatches = (events & POLLIN) != 0;
-                if (connection->outStart < connection->out.size())
+                if (connection->outStart < connection->out.size() || !connection->unsealed.empty())
                     events |= POLLOUT;
             }
             polled.push_back(pollfd{events ? fd : -1, events, 0});
@@ -850,15 +976,37 @@ void StopTransport()
     transport.networkRefused = false;
 }
 
-void Send(Connection& connection, const std::vector<BYTE>& frame, bool now)
+void Send(Connection& connection, const std::vector<BYTE>& plain, bool now)
 {
     bool wake = false;
+    // The frames of a sealed connection gather until they go, and go sealed together.
+    thread_local std::vector<BYTE> sealed;
     {
         std::lock_guard lock(connection.mutex);
         if (connection.fd < 0 || connection.ended)
             return;
+        const std::vector<BYTE>* chosen = &plain;
+        bool idle = connection.outStart >= connection.out.size();
+        if (connection.seal.Active())
+        {
+            idle = idle && connection.unsealed.empty();
+            connection.unsealed.insert(connection.unsealed.end(), plain.begin(), plain.end());
+            if (!now && connection.unsealed.size() < kRecordBytes)
+            {
+                wake = idle;
+                chosen = nullptr;
+            }
+            else
+            {
+                sealed.resize(connection.unsealed.size() + 4 + korvo::network::FrameSeal::kSealBytes);
+                connection.seal.Seal(connection.unsealed.data(), connection.unsealed.size(), sealed.data());
+                connection.unsealed.clear();
+                chosen = &sealed;
+            }
+        }
+        const std::vector<BYTE> none;
+        const std::vector<BYTE>& frame = chosen ? *chosen : none;
         std::size_t sent = 0;
-        const bool idle = connection.outStart >= connection.out.size();
         if (now && idle)
         {
             while (sent < frame.size())
@@ -879,6 +1027,8 @@ void Send(Connection& connection, const std::vector<BYTE>& frame, bool now)
                                   frame.end());
             wake = idle;
         }
+        if (sealed.capacity() > 4 * kRecordBytes)
+            std::vector<BYTE>().swap(sealed);
     }
     if (!wake)
         return;
@@ -1209,7 +1359,7 @@ bool TakeInputForWaiter(const std::shared_ptr<Connection>& connection)
         if (malformed || connection->splitter.Malformed())
         {
             // The transport thread ends the conversation, as for what it reads itself.
-            Log("DDE: a malformed message from " + connection->peer + " ended the conversation");
+            Log(MalformedLine(*connection));
             {
                 std::lock_guard lock(connection->mutex);
                 connection->logged = true;

@@ -189,23 +189,61 @@ void FrameSplitter::Feed(const BYTE* data, std::size_t size)
     m_buffer.insert(m_buffer.end(), data, data + size);
 }
 
-bool FrameSplitter::Next(Kind& kind, std::vector<BYTE>& body)
+bool FrameSplitter::Take(std::vector<BYTE>& buffer, std::size_t& start, Kind& kind, std::vector<BYTE>& body)
 {
-    if (m_malformed || Pending() < 4)
+    if (m_malformed || buffer.size() - start < 4)
         return false;
-    const BYTE* at = m_buffer.data() + m_start;
+    const BYTE* at = buffer.data() + start;
     const std::size_t length = static_cast<std::size_t>(at[0]) | static_cast<std::size_t>(at[1]) << 8 |
                                static_cast<std::size_t>(at[2]) << 16 | static_cast<std::size_t>(at[3]) << 24;
-    if (length == 0 || length > kMaxFrame)
+    if (length == 0 || length > m_limit)
     {
         m_malformed = true;
         return false;
     }
-    if (Pending() < 4 + length)
+    if (buffer.size() - start < 4 + length)
         return false;
     kind = static_cast<Kind>(at[4]);
     body.assign(at + 5, at + 4 + length);
-    m_start += 4 + length;
+    start += 4 + length;
     return true;
+}
+
+bool FrameSplitter::Next(Kind& kind, std::vector<BYTE>& body)
+{
+    if (!m_open.Active())
+        return Take(m_buffer, m_start, kind, body);
+    for (;;)
+    {
+        if (Take(m_plain, m_plainStart, kind, body))
+            return true;
+        if (m_malformed || Pending() < 4)
+            return false;
+        // The next record. Records hold whole frames: one left unfinished is malformed.
+        if (m_plainStart != m_plain.size())
+        {
+            m_malformed = true;
+            return false;
+        }
+        BYTE* at = m_buffer.data() + m_start;
+        const std::size_t length = static_cast<std::size_t>(at[0]) | static_cast<std::size_t>(at[1]) << 8 |
+                                   static_cast<std::size_t>(at[2]) << 16 | static_cast<std::size_t>(at[3]) << 24;
+        constexpr std::size_t seal = korvo::network::FrameSeal::kSealBytes;
+        if (length <= seal || length > seal + 4 + m_limit + kRecordBytes)
+        {
+            m_malformed = true;
+            return false;
+        }
+        if (Pending() < 4 + length)
+            return false;
+        if (!m_open.Open(at, length))
+        {
+            m_malformed = m_forged = true;
+            return false;
+        }
+        m_plain.assign(at + 4, at + 4 + length - seal);
+        m_plainStart = 0;
+        m_start += 4 + length;
+    }
 }
 } // namespace korvo::dde

@@ -6,6 +6,7 @@
 // breaks a rule, or has bytes left over, is malformed and ends the conversation.
 #pragma once
 
+#include "platform/base/NetworkKey.h"
 #include "platform/base/Types.h"
 
 #include <cstdint>
@@ -21,6 +22,10 @@ constexpr std::size_t kMaxData = 16u * 1024u * 1024u;
 // The largest frame: data, a name, a format name and the fixed fields.
 constexpr std::size_t kMaxFrame = kMaxData + 2 * (kMaxName + 2) + 64;
 constexpr BYTE kProtocolVersion = 1;
+// A proven network connection's frames travel in sealed records (korvo::network::FrameSeal),
+// each the frames that went out together: a record is sealed once this many bytes gathered,
+// or when they go. A record holds at most one frame more than that.
+constexpr std::size_t kRecordBytes = 65536;
 
 enum class Kind : BYTE
 {
@@ -100,7 +105,9 @@ private:
 };
 
 // Splits a byte stream into frames: Feed adds what arrived, Next gives the next whole frame's
-// kind and body. A length beyond kMaxFrame, or of zero, marks the stream malformed.
+// kind and body. A length beyond the limit (kMaxFrame unless set), or of zero, marks the
+// stream malformed; so does a sealed record that does not open, or is longer than its frames
+// may be.
 class FrameSplitter
 {
 public:
@@ -108,12 +115,32 @@ public:
     // True with a frame; false when none is whole yet (or the stream is malformed).
     bool Next(Kind& kind, std::vector<BYTE>& body);
     bool Malformed() const { return m_malformed; }
+    // A sealed record failed to open (altered, replayed, reordered or under another key).
+    bool Forged() const { return m_forged; }
     // Bytes received but not yet taken as frames.
     std::size_t Pending() const { return m_buffer.size() - m_start; }
+    // The largest frame (type byte and body) taken from now on: a peer that has not proven
+    // the key is held to the handshake's frames.
+    void SetLimit(std::size_t largest) { m_limit = largest; }
+    // From now on the frames come in sealed records under this key, numbered from `count`.
+    void Open(const BYTE key[korvo::network::kKeyBytes], std::uint64_t count = 0)
+    {
+        m_open.Start(key, count);
+    }
+    const korvo::network::FrameSeal& Opening() const { return m_open; }
 
 private:
+    // The next whole frame of `buffer` from `start` on.
+    bool Take(std::vector<BYTE>& buffer, std::size_t& start, Kind& kind, std::vector<BYTE>& body);
+
+    // What arrived; with a seal, the opened records' frames are in m_plain.
     std::vector<BYTE> m_buffer;
     std::size_t m_start = 0;
+    std::vector<BYTE> m_plain;
+    std::size_t m_plainStart = 0;
+    std::size_t m_limit = kMaxFrame;
+    korvo::network::FrameSeal m_open;
     bool m_malformed = false;
+    bool m_forged = false;
 };
 } // namespace korvo::dde

@@ -64,6 +64,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     bool Running()
     {
         if (m_pid <= 0 || m_ended)

@@ -2,7 +2,9 @@
 // linked items whose values change every cycle of the serving program, counted as applied to
 // the variables of the client's station (goal: 200,000 updates/s); and a request's round trip
 // beside a bare socket ping-pong of the same bytes between the same two processes (the peer;
-// goal: within 3 times it, pinned to one processor and not).
+// goal: within 3 times it, pinned to one processor and not). The same over network DDE on
+// loopback (the share of the serving program, every frame sealed), beside a ping-pong of the
+// same bytes over TCP on loopback.
 // The program starts itself a second time as the server or as the echo of the ping-pong.
 #include "bench/support/BenchVariables.h"
 
@@ -22,15 +24,19 @@
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
 #include "platform/base/Process.h"
+#include "platform/base/Registry.h"
 #include "platform/ui/Clipboard.h"
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -41,6 +47,9 @@ namespace
 constexpr int kItems = 10000;
 std::string g_self;
 std::string g_folder;
+// The serving program's network port and the share of its service and topic.
+DWORD g_networkPort = 0;
+constexpr const char* kShare = "KorvoParameter";
 
 // A project of long variables "V0", "V1", ...; the items of a DDE station when `code` is 128.
 class Project : public DdeEnvironment
@@ -100,6 +109,58 @@ int Echo(const char* path)
     }
 }
 
+// The echo over TCP on loopback at `port`.
+int TcpEcho(int port)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener, 1) != 0)
+        return 1;
+    const int fd = accept(listener, nullptr, nullptr);
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t got = read(fd, buffer, sizeof(buffer));
+        if (got <= 0 || write(fd, buffer, static_cast<std::size_t>(got)) != got)
+            return 0;
+    }
+}
+
+// A port nobody listens on now.
+DWORD FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t size = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+void SetRegistry(const char* key, const char* name, DWORD value, const char* text = nullptr)
+{
+    HKEY handle = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    if (text)
+        RegSetValueEx(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                      static_cast<DWORD>(std::strlen(text) + 1));
+    else
+        RegSetValueEx(handle, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(handle);
+}
+
 class Child
 {
 public:
@@ -131,7 +192,7 @@ template <class Condition> bool WaitFor(Condition condition)
     return true;
 }
 
-void BM_AdviseUpdatesAcrossProcesses(benchmark::State& state)
+void AdviseUpdates(benchmark::State& state, bool network)
 {
     Child server({CString("--serve"), CString(std::to_string(kItems).c_str())});
     Project project(kItems, 128);
@@ -139,6 +200,12 @@ void BM_AdviseUpdatesAcrossProcesses(benchmark::State& state)
     description.SetKind(SysDescription::kDdeServer);
     description.SetVariantText(SysDescription::kVariantServer, 0, "Korvo");
     description.SetVariantText(SysDescription::kVariantTopic, 0, "Parameter");
+    if (network)
+    {
+        description.SetVariantNet(0, TRUE);
+        description.SetVariantText(SysDescription::kVariantComputer, 0, "localhost");
+        description.SetVariantText(SysDescription::kVariantShare, 0, kShare);
+    }
     CDdePmClient client(&description);
     for (int i = 0; i < kItems; ++i)
         client.AddVariable(project.At(i));
@@ -173,22 +240,34 @@ void BM_AdviseUpdatesAcrossProcesses(benchmark::State& state)
         benchmark::Counter(static_cast<double>(applied), benchmark::Counter::kIsRate);
     state.counters["goal updates/s"] = 200000;
 }
+
+void BM_AdviseUpdatesAcrossProcesses(benchmark::State& state)
+{
+    AdviseUpdates(state, false);
+}
 BENCHMARK(BM_AdviseUpdatesAcrossProcesses)->UseRealTime()->MinTime(5.0)->Unit(benchmark::kMicrosecond);
+
+void BM_AdviseUpdatesOverTheNetwork(benchmark::State& state)
+{
+    AdviseUpdates(state, true);
+}
+BENCHMARK(BM_AdviseUpdatesOverTheNetwork)->UseRealTime()->MinTime(5.0)->Unit(benchmark::kMicrosecond);
 
 HDDEDATA PlainCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR)
 {
     return nullptr;
 }
 
-void BM_RequestRoundTrip(benchmark::State& state)
+void RequestRoundTrip(benchmark::State& state, bool network)
 {
     Child server({CString("--serve"), CString("1")});
     Project project(1, 0x81);
     ::RegisterClipboardFormat("KORVO - OpcParameterFull");
     DWORD instance = 0;
     DdeInitializeA(&instance, PlainCallback, APPCMD_CLIENTONLY, 0);
-    const HSZ service = DdeCreateStringHandleA(instance, "Korvo", CP_WINANSI);
-    const HSZ topic = DdeCreateStringHandleA(instance, "Parameter", CP_WINANSI);
+    const HSZ service =
+        DdeCreateStringHandleA(instance, network ? "\\\\localhost\\NDDE$" : "Korvo", CP_WINANSI);
+    const HSZ topic = DdeCreateStringHandleA(instance, network ? kShare : "Parameter", CP_WINANSI);
     const HSZ item = DdeCreateStringHandleA(instance, "V0", CP_WINANSI);
     HCONV conversation = nullptr;
     if (!WaitFor([&] { return (conversation = DdeConnect(instance, service, topic, nullptr)) != nullptr; }))
@@ -204,7 +283,18 @@ void BM_RequestRoundTrip(benchmark::State& state)
     }
     DdeUninitialize(instance);
 }
+
+void BM_RequestRoundTrip(benchmark::State& state)
+{
+    RequestRoundTrip(state, false);
+}
 BENCHMARK(BM_RequestRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RequestRoundTripOverTheNetwork(benchmark::State& state)
+{
+    RequestRoundTrip(state, true);
+}
+BENCHMARK(BM_RequestRoundTripOverTheNetwork)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The peer: the same request and answer bytes through a bare socket to another process.
 void BM_SocketPingPong(benchmark::State& state)
@@ -236,6 +326,40 @@ void BM_SocketPingPong(benchmark::State& state)
     close(fd);
 }
 BENCHMARK(BM_SocketPingPong)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The peer of the network rows: the same bytes and their frames' seals through TCP on loopback.
+void BM_TcpPingPong(benchmark::State& state)
+{
+    const int port = static_cast<int>(FreePort());
+    Child echo({CString("--tcp-echo"), CString(std::to_string(port).c_str())});
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!WaitFor([&] { return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0; }))
+        return state.SkipWithError("no echo");
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    // A request frame and its answer with the seal (16 bytes) each carries over the network.
+    const std::vector<char> request(23 + 16, 'q');
+    std::vector<char> answer(request.size());
+    for (auto _ : state)
+    {
+        if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
+            return state.SkipWithError("write");
+        std::size_t got = 0;
+        while (got < answer.size())
+        {
+            const ssize_t part = read(fd, answer.data() + got, answer.size() - got);
+            if (part <= 0)
+                return state.SkipWithError("read");
+            got += static_cast<std::size_t>(part);
+        }
+    }
+    close(fd);
+}
+BENCHMARK(BM_TcpPingPong)->UseRealTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,6 +369,8 @@ int main(int argc, char** argv)
         return Serve(std::atoi(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--echo") == 0)
         return Echo(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--tcp-echo") == 0)
+        return TcpEcho(std::atoi(argv[2]));
     // A private installation for the two processes, which the server inherits.
     char folder[] = "/tmp/korvo-bench-dde-XXXXXX";
     if (!mkdtemp(folder))
@@ -257,6 +383,13 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", (g_folder + "/runtime").c_str(), 1);
     for (const char* name : {"KORVO - OpcParameter", "KORVO - OpcParameterFull"})
         ::RegisterClipboardFormat(name);
+    // Network conversations on at a port of the run's own, with the share of the server's
+    // service and topic; the serving program makes the installation's key.
+    g_networkPort = FreePort();
+    SetRegistry("SOFTWARE\\HALM\\Korvo", "NetworkDde", 1);
+    SetRegistry("SOFTWARE\\HALM\\Korvo", "NetworkDdePort", g_networkPort);
+    SetRegistry("SOFTWARE\\HALM\\Korvo\\DdeShares\\KorvoParameter", "Service", 0, "Korvo");
+    SetRegistry("SOFTWARE\\HALM\\Korvo\\DdeShares\\KorvoParameter", "Topic", 0, "Parameter");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

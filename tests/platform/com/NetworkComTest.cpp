@@ -16,6 +16,7 @@
 #include "platform/com/WideText.h"
 #include "tests/platform/com/ComTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TamperRelay.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,10 @@ public:
         connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~RawPeer() { close(m_fd); }
+    void SendRaw(const std::vector<std::uint8_t>& bytes)
+    {
+        ASSERT_EQ(send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
     void Send(std::uint8_t kind, const std::vector<std::uint8_t>& body)
     {
         std::vector<std::uint8_t> frame(5);
@@ -442,29 +447,135 @@ TEST_F(NetworkComTest, APeerIsClosedBeforeHelloUnlessItProvesTheKey)
         EXPECT_TRUE(peer.closed);
         EXPECT_TRUE(WaitUntil([&] { return Logged(c.logged); })) << Log();
     }
+    for (const bool sealed : {false, true})
     {
-        // The right proof is answered by the server's, then hello comes back.
+        // The right proof is answered by the server's; from then on frames go sealed both ways
+        // under the keys of this proof, and a plain hello closes the connection.
+        SCOPED_TRACE(sealed ? "a sealed hello" : "a plain hello");
         RawPeer peer(port);
         ASSERT_TRUE(peer.ReadChallenge(nonce));
         std::vector<std::uint8_t> response(64);
         korvo::network::RandomBytes(response.data(), 32);
         korvo::network::Tag(key, "KCOM client", nonce, response.data(), response.data() + 32);
         peer.Send(7, response);
-        peer.Send(1, hello);
+        BYTE toServer[32];
+        BYTE toClient[32];
+        korvo::network::SessionKeys(key, "KCOM session", nonce, response.data(), toServer, toClient);
+        korvo::network::FrameSeal sending;
+        korvo::network::FrameSeal opening;
+        sending.Start(toServer);
+        opening.Start(toClient);
+        if (sealed)
+        {
+            std::vector<std::uint8_t> content = {1};
+            content.insert(content.end(), hello.begin(), hello.end());
+            std::vector<std::uint8_t> frame(4 + content.size() + korvo::network::FrameSeal::kSealBytes);
+            sending.Seal(content.data(), content.size(), frame.data());
+            peer.SendRaw(frame);
+        }
+        else
+        {
+            peer.Send(1, hello);
+        }
         std::uint8_t expected[32];
         korvo::network::Tag(key, "KCOM server", response.data(), nonce, expected);
-        // The proof (length 33, kind 8, the tag), then the server's hello (kind 1, version 1).
-        const std::vector<std::uint8_t> bytes = peer.Read(37 + 7);
-        ASSERT_EQ(bytes.size(), 37u + 7u);
+        // The proof (length 33, kind 8, the tag).
+        const std::vector<std::uint8_t> proof = peer.Read(37);
+        ASSERT_EQ(proof.size(), 37u);
         std::uint32_t length = 0;
-        std::memcpy(&length, bytes.data(), 4);
+        std::memcpy(&length, proof.data(), 4);
         EXPECT_EQ(length, 33u);
-        EXPECT_EQ(bytes[4], 8);
-        EXPECT_EQ(std::memcmp(bytes.data() + 5, expected, 32), 0);
-        EXPECT_EQ(bytes[37 + 4], 1);
-        EXPECT_EQ(bytes[37 + 5], 1);
+        EXPECT_EQ(proof[4], 8);
+        EXPECT_EQ(std::memcmp(proof.data() + 5, expected, 32), 0);
+        if (!sealed)
+        {
+            EXPECT_TRUE(peer.ReadUntilClosed().empty());
+            EXPECT_TRUE(peer.closed);
+            continue;
+        }
+        // The server's hello, sealed (kind 1, version 1).
+        std::vector<std::uint8_t> bytes = peer.Read(4);
+        ASSERT_EQ(bytes.size(), 4u);
+        std::memcpy(&length, bytes.data(), 4);
+        ASSERT_GT(length, 16u + 5u);
+        ASSERT_LT(length, 100u);
+        const std::vector<std::uint8_t> rest = peer.Read(length);
+        ASSERT_EQ(rest.size(), length);
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        ASSERT_TRUE(opening.Open(bytes.data(), length));
+        EXPECT_EQ(bytes[4], 1);
+        EXPECT_EQ(bytes[5], 1);
+        EXPECT_EQ(bytes[6], 0);
     }
     korvo::network::Forget(key, sizeof key);
     CoRevokeClassObject(cookie);
     factory->Release();
+}
+
+TEST_F(NetworkComTest, AnAnswerAlteredOnTheWireClosesTheConnectionAndIsNotTaken)
+{
+    // The calls to another installation's server go through a relay that stands for the wire;
+    // the relay flips one byte of the answer to a read. This program must close the connection
+    // with a log line and fail the call, not take the altered value.
+    const std::string ours = std::getenv("KORVO_REGISTRY");
+    const std::string theirs = NewTestFolder();
+    chmod(theirs.c_str(), 0700);
+    const DWORD port = FreePort();
+    {
+        setenv("KORVO_REGISTRY", theirs.c_str(), 1);
+        SetDword("NetworkCom", 1);
+        SetDword("NetworkComPort", port);
+        setenv("KORVO_REGISTRY", ours.c_str(), 1);
+    }
+    ChildProcess server("korvo_com_test_server", {}, theirs);
+    ASSERT_TRUE(server.Started());
+    const std::string theirKey = theirs + "/com-network.key";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(theirKey); }));
+    std::filesystem::copy_file(theirKey, ComNetworkKeyPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    chmod(ComNetworkKeyPath().c_str(), 0600);
+    TamperRelay relay(static_cast<int>(port));
+    ASSERT_NE(relay.Port(), 0);
+    SetDword("NetworkCom", 1);
+    SetDword("NetworkComPort", static_cast<DWORD>(relay.Port()));
+    ApartmentScope apartment;
+
+    COSERVERINFO where{0, u"localhost", nullptr, 0};
+    MULTI_QI result{&IID_IOPCSyncIO, nullptr, S_OK};
+    ASSERT_EQ(CoCreateInstanceEx(CLSID_ComTestServer, nullptr, CLSCTX_REMOTE_SERVER, &where, 1, &result),
+              S_OK)
+        << Log();
+    auto* io = static_cast<IOPCSyncIO*>(static_cast<void*>(result.pItf));
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_I4;
+    value.lVal = 6;
+    OPCHANDLE handle = 7;
+    HRESULT* errors = nullptr;
+    ASSERT_EQ(io->Write(1, &handle, &value, &errors), S_OK);
+    CoTaskMemFree(errors);
+    const auto read = [&](LONG& number) {
+        OPCITEMSTATE* states = nullptr;
+        HRESULT* readErrors = nullptr;
+        const HRESULT hr = io->Read(OPC_DS_CACHE, 1, &handle, &states, &readErrors);
+        if (hr == S_OK)
+        {
+            number = states[0].vDataValue.vt == VT_I4 ? states[0].vDataValue.lVal : -1;
+            VariantClear(&states[0].vDataValue);
+            CoTaskMemFree(states);
+            CoTaskMemFree(readErrors);
+        }
+        return hr;
+    };
+    LONG number = 0;
+    ASSERT_EQ(read(number), S_OK);
+    EXPECT_EQ(number, 6);
+
+    relay.Arm(TamperRelay::Mode::FlipLastByte, true);
+    number = 0;
+    EXPECT_NE(read(number), S_OK) << "the altered answer gave " << number;
+    EXPECT_EQ(relay.Altered(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return Logged("failed its authentication"); })) << Log();
+    EXPECT_EQ(read(number), RPC_E_DISCONNECTED);
+    io->Release();
 }

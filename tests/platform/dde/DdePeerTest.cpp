@@ -7,10 +7,12 @@
 #include "platform/base/Sync.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DdeSupport.h"
+#include "tests/support/TamperRelay.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstring>
 #include <filesystem>
 #include <netinet/in.h>
@@ -306,4 +308,189 @@ TEST_F(DdePeerTest, AnInstallationReachesAComputerNameWhereItsSettingsSay)
                                    XTYP_EXECUTE, 10000, nullptr),
               nullptr);
     EXPECT_TRUE(peer.Ended(20000));
+}
+
+TEST_F(DdePeerTest, AFrameAlteredOnTheWireEndsTheConversationAndIsNotTaken)
+{
+    // A proven conversation goes through a relay that stands for the wire; the relay alters one
+    // poke of the client. The serving program must notice, end the conversation and leave the
+    // value as the last poke that came unaltered.
+    const std::string ours = std::getenv("KORVO_REGISTRY");
+    const std::string theirs = NewTestFolder();
+    chmod(theirs.c_str(), 0700);
+    const DWORD port = FreePort();
+    {
+        setenv("KORVO_REGISTRY", theirs.c_str(), 1);
+        SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDde", 1);
+        SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDdePort", port);
+        SetText("SOFTWARE\\HALM\\Korvo\\DdeShares\\PeerShare", "Service", "PeerSvc");
+        SetText("SOFTWARE\\HALM\\Korvo\\DdeShares\\PeerShare", "Topic", "PeerTopic");
+        setenv("KORVO_REGISTRY", ours.c_str(), 1);
+    }
+    Peer peer("PeerSvc", "PeerTopic", theirs);
+    const std::string theirKey = theirs + "/dde-network.key";
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(theirKey); }));
+    std::filesystem::copy_file(theirKey, DdeNetworkKeyPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    chmod(DdeNetworkKeyPath().c_str(), 0600);
+    TamperRelay relay(static_cast<int>(port));
+    ASSERT_NE(relay.Port(), 0);
+    SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDde", 1);
+    SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDdePort", FreePort());
+    SetText("SOFTWARE\\HALM\\Korvo\\Computers\\KORVOPEER", "Address", "127.0.0.1");
+    SetDword("SOFTWARE\\HALM\\Korvo\\Computers\\KORVOPEER", "DdePort", static_cast<DWORD>(relay.Port()));
+    const auto poke = [&](HCONV conversation, const char* value, DWORD timeout) {
+        return DdeClientTransaction(reinterpret_cast<const BYTE*>(value),
+                                    static_cast<DWORD>(std::strlen(value) + 1), conversation,
+                                    client->Str("Flow"), kCfText, XTYP_POKE, timeout, nullptr) != nullptr;
+    };
+
+    const struct
+    {
+        const char* name;
+        TamperRelay::Mode mode;
+    } cases[] = {
+        {"one byte flipped", TamperRelay::Mode::FlipLastByte},
+        {"an earlier poke sent again in its place", TamperRelay::Mode::ReplayEarlier},
+    };
+    for (const auto& tampering : cases)
+    {
+        SCOPED_TRACE(tampering.name);
+        HCONV conversation = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            conversation = DdeConnect(client->Id(), client->Str("\\\\KORVOPEER\\NDDE$"),
+                                      client->Str("PeerShare"), nullptr);
+            return conversation != nullptr;
+        })) << log;
+        ASSERT_TRUE(poke(conversation, "5", 10000));
+        ASSERT_TRUE(poke(conversation, "6", 10000));
+        EXPECT_EQ(Request(conversation, "Flow", kCfText), "6");
+        const int before = disconnects;
+        const int altered = relay.Altered();
+        relay.Arm(tampering.mode);
+        EXPECT_FALSE(poke(conversation, "8", 3000));
+        EXPECT_EQ(relay.Altered(), altered + 1);
+        EXPECT_TRUE(PumpUntil([&] { return disconnects > before; })) << "the conversation went on";
+
+        // A new conversation finds the value of the last unaltered poke.
+        HCONV again = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            again = DdeConnect(client->Id(), client->Str("\\\\KORVOPEER\\NDDE$"), client->Str("PeerShare"),
+                               nullptr);
+            return again != nullptr;
+        })) << log;
+        EXPECT_EQ(Request(again, "Flow", kCfText), "6");
+        DdeDisconnect(again);
+        DdeDisconnect(conversation);
+    }
+    HCONV last = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        return (last = DdeConnect(client->Id(), client->Str("\\\\KORVOPEER\\NDDE$"), client->Str("PeerShare"),
+                                  nullptr)) != nullptr;
+    }));
+    DdeClientTransaction(reinterpret_cast<const BYTE*>("quit"), 5, last, nullptr, 0, XTYP_EXECUTE, 10000,
+                         nullptr);
+    EXPECT_TRUE(peer.Ended(20000));
+}
+
+TEST_F(DdePeerTest, APeerWithoutTheKeyIsHeldToTheHandshake)
+{
+    // Before the proof a computer gets the challenge and no more: a frame larger than the answer
+    // to it closes the connection at once, and only a few connections of one address wait.
+    const std::string ours = std::getenv("KORVO_REGISTRY");
+    const std::string theirs = NewTestFolder();
+    chmod(theirs.c_str(), 0700);
+    const DWORD port = FreePort();
+    {
+        setenv("KORVO_REGISTRY", theirs.c_str(), 1);
+        SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDde", 1);
+        SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDdePort", port);
+        SetText("SOFTWARE\\HALM\\Korvo\\DdeShares\\PeerShare", "Service", "PeerSvc");
+        SetText("SOFTWARE\\HALM\\Korvo\\DdeShares\\PeerShare", "Topic", "PeerTopic");
+        setenv("KORVO_REGISTRY", ours.c_str(), 1);
+    }
+    Peer peer("PeerSvc", "PeerTopic", theirs);
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(theirs + "/dde-network.key"); }));
+    // From `from`, a loopback address: the connections of each part of the test have one of
+    // their own.
+    const auto connect = [&](const char* from = "127.0.0.1") {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &source.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0)
+        {
+            close(fd);
+            return -1;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    // The challenge (length 34, kind 40, version 1, the nonce), or fewer bytes when closed.
+    const auto challenge = [](int fd) {
+        BYTE bytes[38];
+        std::size_t have = 0;
+        if (fd < 0)
+            return false;
+        while (have < sizeof(bytes))
+        {
+            const ssize_t got = recv(fd, bytes + have, sizeof(bytes) - have, 0);
+            if (got <= 0)
+                break;
+            have += static_cast<std::size_t>(got);
+        }
+        return have == sizeof(bytes) && bytes[0] == 34 && bytes[4] == 40;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        const int fd = connect();
+        const bool answered = challenge(fd);
+        close(fd);
+        return answered;
+    }));
+    {
+        // A 16 MiB frame announced: the connection goes before much of it is read.
+        const int fd = connect();
+        ASSERT_TRUE(challenge(fd));
+        std::vector<BYTE> chunk(65536, 0x41);
+        const std::uint32_t announced = 16u << 20;
+        std::memcpy(chunk.data(), &announced, 4);
+        chunk[4] = 41;
+        std::size_t sent = 0;
+        while (sent < (4u << 20))
+        {
+            const ssize_t put = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (put <= 0)
+                break;
+            sent += static_cast<std::size_t>(put);
+            std::memset(chunk.data(), 0x41, 5);
+        }
+        EXPECT_LT(sent, 4u << 20) << "the whole announced frame was taken";
+        close(fd);
+    }
+    {
+        // Four idle connections of one address wait; the fifth is closed at once.
+        std::vector<int> waiting;
+        for (int i = 0; i < 4; ++i)
+        {
+            waiting.push_back(connect("127.0.0.4"));
+            EXPECT_TRUE(challenge(waiting.back())) << i;
+        }
+        const int fifth = connect("127.0.0.4");
+        EXPECT_FALSE(challenge(fifth));
+        if (fifth >= 0)
+            close(fifth);
+        for (int fd : waiting)
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
 }

@@ -11,10 +11,10 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
-#include "korvo/screens/RecipeRecords.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/screens/RecipeRecords.h"
 #include "korvo/tools/ErrArray.h"
 #include "lang/Resource.h"
 #include "tests/support/RunModeFixture.h"
@@ -907,7 +907,6 @@ TEST_F(RunStartStopTest, AnEndOfSessionDuringTheStartWaitsForTheStart)
     MSG msg;
     EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-    {
-    }
+    {}
     app.m_pMainWnd = nullptr;
 }

@@ -9,9 +9,10 @@
 # included by nothing else), the libraries must not include each other in a circle, a header
 # under a library's detail/ folder is included by that library and its tests alone, the sides of
 # a layer kept in subfolders (the communication layer's DDE and OPC) do not include each other, and Qt
-# stays inside the user-interface layer (platform/ui and its tests).
+# stays inside the user-interface layer (platform/ui and its tests). The map of the tree
+# (docs/layout.md) must give every library folder of the build a row of its own.
 #   scripts/check-layers.sh [tree]     (the tree defaults to this checkout)
-# Prints every offending include and exits 1 when there is one.
+# Prints every offending include and every folder the map leaves out, and exits 1 when there is one.
 set -eu
 
 # The layer orders come from the build's own lists, of the checkout this script belongs to:
@@ -53,6 +54,35 @@ if [ -z "$layers" ] || [ -z "$report_libraries" ] || [ -z "$library_libraries" ]
     exit 2
 fi
 
+# The map names each library folder of the build in a row of its own ("| `korvo/model` |"): the
+# layers and their sides, the report generator's and the library manager's libraries, and every
+# folder a build file hands to korvo_library. A folder the map leaves out is one a newcomer
+# cannot place.
+library_folders() {
+    for layer in $layers; do echo "korvo/$layer"; done
+    for part in $layer_parts; do echo "korvo/$part"; done
+    for library in $report_libraries; do echo "korvorep/$library"; done
+    for library in $library_libraries; do echo "korvolib/$library"; done
+    find "$own" -name CMakeLists.txt -not -path "$own/build/*" -not -path "$own/tests/*" |
+        xargs awk '
+            # korvo_library(<target> <kind> <folder> ...), a folder written out (the lists above
+            # give the folders of the loops over them).
+            /^[ \t]*korvo_library\(/ {
+                line = $0
+                sub(/^[ \t]*korvo_library\([ \t]*/, "", line)
+                count = split(line, words, /[ \t)]+/)
+                if (count >= 3 && words[3] !~ /\$/) print words[3]
+            }'
+}
+map="$own/docs/layout.md"
+unmapped=0
+for folder in $(library_folders | sort -u); do
+    if ! grep -qF "| \`$folder\` |" "$map" 2>/dev/null; then
+        echo "docs/layout.md: the library folder $folder has no row in the map"
+        unmapped=1
+    fi
+done
+
 # Every source and header, read by one awk that turns each include line into
 # "file<TAB>line number<TAB>included" (a "<" before the included name for angle brackets).
 list_includes() {
@@ -78,6 +108,7 @@ list_includes() {
             }'
 }
 
+includes_bad=0
 list_includes | awk -F '\t' -v layer_list="$layers" -v report_list="$report_libraries" \
     -v library_list="$library_libraries" -v part_list="$layer_parts" '
 BEGIN {
@@ -307,4 +338,7 @@ function visit(n, path,    list, count, i, m) {
     }
     state[n] = 2
 }
-'
+' || includes_bad=1
+if [ "$unmapped" -ne 0 ] || [ "$includes_bad" -ne 0 ]; then
+    exit 1
+fi

@@ -18,12 +18,14 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_MAXSIZE=5G
 
+# The cheap checks first, so that a fault they find costs seconds rather than a build: the
+# layers and the map hold, and the files the change touches are formatted.
+scripts/check-layers.sh
+scripts/check-format.sh
+
 build="$root/build/test"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVO_SANITIZE=ON -DKORVO_WERROR=ON -DKORVO_TESTS=ON >/dev/null
 cmake --build "$build"
-
-# The layers of the main program and the platform's seams hold.
-scripts/check-layers.sh
 
 pgroot=$(mktemp -d /tmp/korvo-pg-XXXXXX)
 trap '"$root/scripts/pg.sh" stop "$pgroot"' EXIT INT TERM

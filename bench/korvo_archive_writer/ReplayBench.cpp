@@ -155,7 +155,7 @@ void BM_ReplayDrain(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
-    ResetArchiveStoreFactories();
+    CSeam<ArchiveStoreFactory>::Install(nullptr);
     fs::remove_all(folder);
 }
 BENCHMARK(BM_ReplayDrain)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -209,13 +209,24 @@ public:
     }
 };
 
+// Makes the refusing store for the database kind.
+class RefusingStores : public ArchiveStoreFactory
+{
+public:
+    std::unique_ptr<CKorDatabase> MakeStore(DWORD kind, const ArchiveStoreLinks& links) override
+    {
+        if (kind != ArchiveSettings::kOdbcStore)
+            return nullptr;
+        return std::make_unique<CRefusingStore>(links);
+    }
+};
+
 void BM_QueueWhileSpilling(benchmark::State& state)
 {
     const std::string folder = Folder("spill");
     PrepareFrame(folder);
-    SetArchiveStoreFactory(ArchiveSettings::kOdbcStore, [](const ArchiveStoreLinks& links) {
-        return std::unique_ptr<CKorDatabase>(std::make_unique<CRefusingStore>(links));
-    });
+    RefusingStores stores;
+    const CSeam<ArchiveStoreFactory>::CScoped installed(&stores);
     ArchiveSettings settings = ValueSettings();
     settings.BackupValues = TRUE;
     HRESULT result = E_FAIL;
@@ -244,7 +255,6 @@ void BM_QueueWhileSpilling(benchmark::State& state)
     }
     const bool spilled = writer->IsBackupActive(kArchiveValues);
     writer.reset();
-    ResetArchiveStoreFactories();
     fs::remove_all(folder);
     if (!spilled)
     {

@@ -90,15 +90,26 @@ template <class Queue> void Produce(Queue queue, int count, std::vector<std::int
     }
 }
 
+// Makes the counting store for the database kind.
+class CountingStores : public ArchiveStoreFactory
+{
+public:
+    std::unique_ptr<CKorDatabase> MakeStore(DWORD kind, const ArchiveStoreLinks& links) override
+    {
+        if (kind != ArchiveSettings::kOdbcStore)
+            return nullptr;
+        return std::make_unique<CCountingStore>(links);
+    }
+};
+
 void BM_WriterHandOff(benchmark::State& state)
 {
     const int recordsPerTransaction = static_cast<int>(state.range(0));
     CMainFrameState& frame = GetMainFrameState();
     frame.m_archiveRunOptions = kArchiveValuesToDatabase;
     frame.m_archivedValueCount = recordsPerTransaction;
-    SetArchiveStoreFactory(ArchiveSettings::kOdbcStore, [](const ArchiveStoreLinks& links) {
-        return std::unique_ptr<CKorDatabase>(std::make_unique<CCountingStore>(links));
-    });
+    CountingStores stores;
+    const CSeam<ArchiveStoreFactory>::CScoped installed(&stores);
     ArchiveSettings settings;
     HRESULT result = E_FAIL;
     auto writer = std::make_unique<CArchiveWriter>(settings, &result);
@@ -122,7 +133,6 @@ void BM_WriterHandOff(benchmark::State& state)
             std::this_thread::yield();
     }
     writer.reset();
-    SetArchiveStoreFactory(ArchiveSettings::kOdbcStore, nullptr);
     state.SetItemsProcessed(state.iterations() * kBatch * recordsPerTransaction);
     Percentiles(state, costs);
 }

@@ -1,30 +1,21 @@
-// The installed maker of the run's archive writer.
+// The maker of the run's archive writer.
 #include "korvo/archive/ArchiveQueue.h"
 
 #include "korvo/archive/ArchiveWriter.h"
 
 namespace
 {
-ArchiveQueueFactory& Factory()
-{
-    static ArchiveQueueFactory factory;
-    return factory;
-}
+ArchiveQueueFactory g_writerFactory;
 } // namespace
 
-std::unique_ptr<ArchiveQueue> CreateArchiveQueue(const ArchiveSettings& settings, HRESULT* result)
+template <> CSeam<ArchiveQueueFactory>::Slot CSeam<ArchiveQueueFactory>::s_slot{&g_writerFactory};
+
+std::unique_ptr<ArchiveQueue> ArchiveQueueFactory::MakeQueue(const ArchiveSettings& settings, HRESULT* result)
 {
-    if (const ArchiveQueueFactory& factory = Factory())
-        return factory(settings, result);
     return std::make_unique<CArchiveWriter>(settings, result);
 }
 
-ArchiveQueueFactory GetArchiveQueueFactory()
+std::unique_ptr<ArchiveQueue> CreateArchiveQueue(const ArchiveSettings& settings, HRESULT* result)
 {
-    return Factory();
-}
-
-void SetArchiveQueueFactory(ArchiveQueueFactory factory)
-{
-    Factory() = std::move(factory);
+    return CSeam<ArchiveQueueFactory>::Get()->MakeQueue(settings, result);
 }

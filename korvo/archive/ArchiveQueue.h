@@ -1,13 +1,14 @@
 // The archive writer as the run cycle sees it: five queue operations that copy a batch of
 // archive records or an event buffer and return at once, the length of the queue, and the
 // discard flag that run stop sets before the writer goes. Run start makes the writer through
-// the installed factory (the archive writer by default; tests install recording fakes).
+// the factory seam (the archive writer by default; tests install recording fakes).
 #pragma once
+
+#include "korvo/util/Seam.h"
 
 #include "platform/base/Types.h"
 #include "platform/com/ComTypes.h"
 
-#include <functional>
 #include <memory>
 
 struct ArchiveSettings;
@@ -38,11 +39,14 @@ public:
 };
 
 // Makes the writer for a run with the project's archive settings; the result code of its
-// construction goes to `result`.
-using ArchiveQueueFactory =
-    std::function<std::unique_ptr<ArchiveQueue>(const ArchiveSettings& settings, HRESULT* result)>;
+// construction goes to `result`. The default makes the archive writer.
+class ArchiveQueueFactory
+{
+public:
+    virtual ~ArchiveQueueFactory() = default;
+    virtual std::unique_ptr<ArchiveQueue> MakeQueue(const ArchiveSettings& settings, HRESULT* result);
+};
+template <> CSeam<ArchiveQueueFactory>::Slot CSeam<ArchiveQueueFactory>::s_slot;
 
+// The run's writer, from the installed factory.
 std::unique_ptr<ArchiveQueue> CreateArchiveQueue(const ArchiveSettings& settings, HRESULT* result);
-// The installed factory, and its installation (an empty one puts the archive writer back).
-ArchiveQueueFactory GetArchiveQueueFactory();
-void SetArchiveQueueFactory(ArchiveQueueFactory factory);

@@ -1,5 +1,5 @@
 // Archiving's process-wide state, reset as one part of the program state: the installed
-// store factories, the maker of the run's archive writer and the day-file recorder.
+// store factory, the maker of the run's archive writer and the day-file recorder.
 #include "korvo/archive/ArchiveQueue.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/archive/DayFileRecorder.h"
@@ -9,9 +9,9 @@ namespace
 {
 void ResetArchiveState()
 {
-    SetArchiveQueueFactory(nullptr);
+    CSeam<ArchiveQueueFactory>::Install(nullptr);
     CSeam<DayFileRecorder>::Install(nullptr);
-    ResetArchiveStoreFactories();
+    CSeam<ArchiveStoreFactory>::Install(nullptr);
 }
 
 const CProgramStatePart g_archiveState("archive", &ResetArchiveState);

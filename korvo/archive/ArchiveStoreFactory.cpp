@@ -1,40 +1,11 @@
-// The store factories by kind and the external archive server's installation values.
+// The store factory seam and the external archive server's installation values.
 #include "korvo/archive/ArchiveStoreFactory.h"
 
 #include "korvo/archive/KorDatabase.h"
 
 #include "platform/base/Registry.h"
 
-#include <array>
-#include <mutex>
-
-namespace
-{
-constexpr DWORD kStoreKinds = 3;
-
-std::mutex g_factoryLock;
-std::array<ArchiveStoreFactory, kStoreKinds> g_factories;
-} // namespace
-
-ArchiveStoreFactory GetArchiveStoreFactory(DWORD kind)
-{
-    std::lock_guard lock(g_factoryLock);
-    return kind < kStoreKinds ? g_factories[kind] : ArchiveStoreFactory();
-}
-
-void SetArchiveStoreFactory(DWORD kind, ArchiveStoreFactory factory)
-{
-    std::lock_guard lock(g_factoryLock);
-    if (kind < kStoreKinds)
-        g_factories[kind] = std::move(factory);
-}
-
-void ResetArchiveStoreFactories()
-{
-    std::lock_guard lock(g_factoryLock);
-    for (ArchiveStoreFactory& factory : g_factories)
-        factory = nullptr;
-}
+template <> CSeam<ArchiveStoreFactory>::Slot CSeam<ArchiveStoreFactory>::s_slot{};
 
 void ReadArchiveServerSettings(CString& progId, CString& computer)
 {

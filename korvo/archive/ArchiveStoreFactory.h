@@ -1,8 +1,10 @@
-// How the archive writer makes its store. Each store kind of the archive settings (0 archive
-// files, 1 ODBC database, 2 external archive server) has a factory that its store's code
-// installs; a kind without one makes no store. Tests install their own through a scoped
-// installer.
+// How the archive writer makes its store: the factory seam makes a store of each kind of the
+// archive settings (0 archive files, 1 ODBC database, 2 external archive server). The
+// application installs the program's stores at its start (InstallArchiveStores); tests install
+// their own through the scoped form. Without one no store is made.
 #pragma once
+
+#include "korvo/util/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -29,15 +31,15 @@ struct ArchiveStoreLinks
     CString serverComputer;
 };
 
-// A new store, or none when it cannot be made.
-using ArchiveStoreFactory = std::function<std::unique_ptr<CKorDatabase>(const ArchiveStoreLinks& links)>;
-
-// The factory of a store kind (empty when none is installed or the kind is unknown).
-ArchiveStoreFactory GetArchiveStoreFactory(DWORD kind);
-// Installs a factory for a kind 0 to 2 (an empty one removes it).
-void SetArchiveStoreFactory(DWORD kind, ArchiveStoreFactory factory);
-// Removes every factory (the program state's reset).
-void ResetArchiveStoreFactories();
+// Makes the stores of the kinds it serves.
+class ArchiveStoreFactory
+{
+public:
+    virtual ~ArchiveStoreFactory() = default;
+    // A new store of the kind, or none when it cannot be made or the kind is none of its own.
+    virtual std::unique_ptr<CKorDatabase> MakeStore(DWORD kind, const ArchiveStoreLinks& links) = 0;
+};
+template <> CSeam<ArchiveStoreFactory>::Slot CSeam<ArchiveStoreFactory>::s_slot;
 
 // The installation's external archive server: ProgID and computer (empty: this computer),
 // the values "ServerProgId" and "ServerComputer" of HKEY_LOCAL_MACHINE

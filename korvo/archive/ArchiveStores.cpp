@@ -8,21 +8,35 @@
 #include "korvo/archive/MirtanClient.h"
 #include "korvo/model/ArchiveSettings.h"
 
-void InstallArchiveStores()
+namespace
 {
-    SetArchiveStoreFactory(ArchiveSettings::kFileStore,
-                           [](const ArchiveStoreLinks& links) -> std::unique_ptr<CKorDatabase> {
-                               return std::make_unique<CKorvoFileDatabase>(
-                                   links, links.settings ? links.settings->ArchiveFolder.GetString() : "");
-                           });
-    SetArchiveStoreFactory(ArchiveSettings::kOdbcStore,
-                           [](const ArchiveStoreLinks& links) -> std::unique_ptr<CKorDatabase> {
-                               return std::make_unique<CKorvoDatabase>(links);
-                           });
-    SetArchiveStoreFactory(
-        ArchiveSettings::kServerStore, [](const ArchiveStoreLinks& links) -> std::unique_ptr<CKorDatabase> {
+class ProgramStores : public ArchiveStoreFactory
+{
+public:
+    std::unique_ptr<CKorDatabase> MakeStore(DWORD kind, const ArchiveStoreLinks& links) override
+    {
+        switch (kind)
+        {
+        case ArchiveSettings::kFileStore:
+            return std::make_unique<CKorvoFileDatabase>(
+                links, links.settings ? links.settings->ArchiveFolder.GetString() : "");
+        case ArchiveSettings::kOdbcStore:
+            return std::make_unique<CKorvoDatabase>(links);
+        case ArchiveSettings::kServerStore: {
             HRESULT result = S_OK;
             return std::make_unique<CMirtanClient>(links, &result, links.serverProgId, links.serverComputer);
-        });
+        }
+        default:
+            return nullptr;
+        }
+    }
+};
+
+ProgramStores g_programStores;
+} // namespace
+
+void InstallArchiveStores()
+{
+    CSeam<ArchiveStoreFactory>::Install(&g_programStores);
     RegisterArchiveServerInterface();
 }

@@ -3,5 +3,5 @@
 // when no data source is named) and the external archive server (kind 2).
 #pragma once
 
-// Installs the factory of each store kind, and the external archive server's proxy and stub.
+// Installs the program's store factory, and the external archive server's proxy and stub.
 void InstallArchiveStores();

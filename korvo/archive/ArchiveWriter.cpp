@@ -413,11 +413,11 @@ HRESULT CArchiveWriter::CreateStore()
     links.log = GetProgramLog();
     if (m_settings.ArchiveStore == ArchiveSettings::kServerStore)
         ReadArchiveServerSettings(links.serverProgId, links.serverComputer);
-    if (const ArchiveStoreFactory factory = GetArchiveStoreFactory(m_settings.ArchiveStore))
+    if (ArchiveStoreFactory* factory = CSeam<ArchiveStoreFactory>::Get())
     {
         try
         {
-            m_store = factory(links);
+            m_store = factory->MakeStore(m_settings.ArchiveStore, links);
         }
         catch (const std::bad_alloc&)
         {

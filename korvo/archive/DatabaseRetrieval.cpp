@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 
+template <> CSeam<RetrievalQueryRefusals>::Slot CSeam<RetrievalQueryRefusals>::s_slot{};
+
 namespace
 {
 void Log(const CString& line)
@@ -106,7 +108,8 @@ public:
         bool& retried = m_owner.m_retried[m_marks ? 1 : 0];
         for (;;)
         {
-            const CString refusal = m_owner.m_refusalForTest ? m_owner.m_refusalForTest(sql) : CString();
+            RetrievalQueryRefusals* refusals = CSeam<RetrievalQueryRefusals>::Get();
+            const CString refusal = refusals ? refusals->Refusal(sql) : CString();
             bool optional = false;
             if (refusal.IsEmpty())
             {
@@ -551,23 +554,41 @@ LONGLONG CDatabaseRetrieval::EarliestDeadline() const
     return deadline;
 }
 
-void CDatabaseRetrieval::Replay()
+// Where the replay's merge of the value rows and the time-mark rows stands.
+struct CDatabaseRetrieval::Merge
 {
-    const bool timeMarks = m_settings.ArchiveTimeMarks != FALSE;
+    bool timeMarks = false;
+    bool boundKeys = true;
+    bool toNow = false;
+    LONGLONG start = 0;
+    LONGLONG end = 0;
+    LONGLONG replayStart = 0;
+    std::unique_ptr<Stream> values;
+    std::unique_ptr<Stream> marks;
+    Row valueRow;
+    Row markRow;
+    bool hasValue = false;
+    bool hasMark = false;
+    LONGLONG clock = 0;
+    LONGLONG deadline = kNever;
+    // The time-mark group being read: the marks of one computer at one time.
+    bool newGroup = true;
+    LONG groupComputer = 0;
+    LONGLONG groupTime = 0;
+};
+
+BOOL CDatabaseRetrieval::OpenStreams(Merge& merge)
+{
     const CString& tc = m_settings.ValueColumns[0];
     const CString& p = m_settings.ValueColumns[1];
     const CString& v = m_settings.ValueColumns[2];
     const CString& va = m_settings.ValueColumns[3];
     const CString& s = m_settings.ValueColumns[4];
-    const LONGLONG start = m_request.start;
-    LONGLONG end = m_request.end;
-    const LONGLONG replayStart = start < kLeadSeconds ? start : start - kLeadSeconds;
-
-    Stream values(*this, FALSE);
-    const bool boundKeys = m_records.size() <= kMaxBoundKeys;
+    merge.values = std::make_unique<Stream>(*this, FALSE);
+    Stream& values = *merge.values;
     CString valueSql = "select " + tc + "," + p + "," + v + "," + va + " from " + m_valueTable + " where ";
     SQLUSMALLINT parameter = 1;
-    if (boundKeys)
+    if (merge.boundKeys)
     {
         valueSql += p + " in(";
         for (std::size_t i = 0; i < m_records.size(); ++i)
@@ -578,215 +599,233 @@ void CDatabaseRetrieval::Replay()
         valueSql += ") and ";
     }
     valueSql += tc + " >=? ORDER BY " + tc + " ASC";
-    values.BindTime(parameter, replayStart);
+    values.BindTime(parameter, merge.replayStart);
     if (!values.Execute(valueSql))
-        return;
-    std::unique_ptr<Stream> marks;
-    if (timeMarks)
+        return FALSE;
+    if (merge.timeMarks)
     {
-        marks = std::make_unique<Stream>(*this, TRUE);
-        marks->BindTime(1, replayStart);
-        if (!marks->Execute("select " + tc + "," + p + "," + s + " from " + m_settings.TimeMarkTable +
-                            " where " + tc + ">=? ORDER BY " + tc + "," + s + "," + p + " DESC"))
-            return;
+        merge.marks = std::make_unique<Stream>(*this, TRUE);
+        merge.marks->BindTime(1, merge.replayStart);
+        if (!merge.marks->Execute("select " + tc + "," + p + "," + s + " from " + m_settings.TimeMarkTable +
+                                  " where " + tc + ">=? ORDER BY " + tc + "," + s + "," + p + " DESC"))
+            return FALSE;
     }
+    merge.hasValue = NextValue(merge);
+    merge.hasMark = merge.timeMarks && NextMark(merge);
+    return merge.hasValue && (!merge.timeMarks || merge.hasMark);
+}
 
-    Row valueRow;
-    Row markRow;
-    const auto nextValue = [&] {
-        for (;;)
-        {
-            if (!values.Fetch(valueRow))
-                return false;
-            if (boundKeys || Find(valueRow))
-                return true;
-        }
-    };
-    const auto nextMark = [&] {
-        for (;;)
-        {
-            if (!marks->Fetch(markRow))
-                return false;
-            if (IsHeartbeat(markRow) || Find(markRow))
-                return true;
-        }
-    };
-    bool hasValue = nextValue();
-    bool hasMark = timeMarks && nextMark();
-    if (!hasValue || (timeMarks && !hasMark))
+bool CDatabaseRetrieval::NextValue(Merge& merge)
+{
+    for (;;)
+    {
+        if (!merge.values->Fetch(merge.valueRow))
+            return false;
+        if (merge.boundKeys || Find(merge.valueRow))
+            return true;
+    }
+}
+
+bool CDatabaseRetrieval::NextMark(Merge& merge)
+{
+    for (;;)
+    {
+        if (!merge.marks->Fetch(merge.markRow))
+            return false;
+        if (IsHeartbeat(merge.markRow) || Find(merge.markRow))
+            return true;
+    }
+}
+
+void CDatabaseRetrieval::Replay()
+{
+    Merge merge;
+    merge.timeMarks = m_settings.ArchiveTimeMarks != FALSE;
+    merge.boundKeys = m_records.size() <= kMaxBoundKeys;
+    merge.start = m_request.start;
+    merge.end = m_request.end;
+    merge.replayStart = merge.start < kLeadSeconds ? merge.start : merge.start - kLeadSeconds;
+    if (!OpenStreams(merge))
         return;
 
     // A future end is never replayed past the current time.
-    const bool toNow = m_request.extendToNow && (m_request.mode == 0 || m_request.mode == 2);
-    if (toNow)
-        end = std::min(end, m_host.GetNow());
-    LONGLONG c = replayStart;
-    LONGLONG deadline = timeMarks || m_settings.TimeMarkOption ? c + kMarkLifetime : kNever;
-    bool newGroup = true;
-    LONG groupComputer = 0;
-    LONGLONG groupTime = 0;
+    merge.toNow = m_request.extendToNow && (m_request.mode == 0 || m_request.mode == 2);
+    if (merge.toNow)
+        merge.end = std::min(merge.end, m_host.GetNow());
+    merge.clock = merge.replayStart;
+    merge.deadline = merge.timeMarks || m_settings.TimeMarkOption ? merge.clock + kMarkLifetime : kNever;
     bool valueEndedBefore = false;
     for (;;)
     {
         // 1. Both streams over.
-        if (valueEndedBefore && !hasMark)
+        if (valueEndedBefore && !merge.hasMark)
             break;
-        valueEndedBefore = !hasValue;
+        valueEndedBefore = !merge.hasValue;
         // 2. The next event: marks first on equal times.
-        enum class Event
-        {
-            none,
-            value,
-            mark,
-        } event = Event::none;
-        LONGLONG next = c + 1;
-        if (hasValue && (!hasMark || valueRow.time < markRow.time))
+        Event event = Event::none;
+        LONGLONG next = merge.clock + 1;
+        if (merge.hasValue && (!merge.hasMark || merge.valueRow.time < merge.markRow.time))
         {
             event = Event::value;
-            next = valueRow.time;
+            next = merge.valueRow.time;
         }
-        else if (hasMark)
+        else if (merge.hasMark)
         {
             event = Event::mark;
-            next = markRow.time;
+            next = merge.markRow.time;
         }
         else if (!m_settings.TimeMarkOption)
         {
-            next = std::max(end, c + 1);
+            next = std::max(merge.end, merge.clock + 1);
         }
-        // 3.
-        LONGLONG t = std::min(next, deadline);
-        if (t > end)
-        {
-            if (toNow)
-                end = m_host.GetNow();
-            t = std::min(t, end);
-        }
-        // 4.
-        if (t >= start)
-        {
-            if (m_request.mode == 0 && m_request.runScripts)
-            {
-                const LONGLONG from = std::max(c, start);
-                if (t > from)
-                    m_host.ReplayWithScripts(from, t);
-            }
-            else
-            {
-                m_host.AdvanceGraphsBefore(t);
-            }
-            if (!m_host.Yield(c))
-                break;
-        }
-        // 5.
-        if (t >= end)
-        {
-            // A row at or past the end (a value, or a time mark that comes first on equal
-            // times), or a clock that ran out of rows to the end, takes the end's samples too:
-            // whether a mark or a value row follows the end does not change what the graphs
-            // show at the end.
-            if (event != Event::none || !m_settings.TimeMarkOption)
-                m_host.AdvanceGraphsToEnd(t);
+        // 3. to 5.
+        const LONGLONG t = std::min(next, merge.deadline);
+        if (!AdvanceTo(merge, t, event))
             break;
-        }
         // 6. The deadline passed first.
-        c = std::max(c, t);
+        merge.clock = std::max(merge.clock, t);
         if (t != next)
         {
-            if (timeMarks)
-            {
-                for (auto& [computer, latest] : m_computers)
-                    if (latest != 0 && latest + kMarkLifetime == t)
-                    {
-                        for (Record& record : m_records)
-                            if (record.computer == computer)
-                                record.variable->SetQuality(CPMaker::kQualityBad);
-                        latest = 0;
-                    }
-                deadline = EarliestDeadline();
-            }
-            else
-            {
-                if (m_settings.TimeMarkOption)
-                    for (Record& record : m_records)
-                        record.variable->SetQuality(CPMaker::kQualityBad);
-                deadline = kNever;
-            }
+            Expire(merge, t);
             continue;
         }
         // 7. The event.
         if (event == Event::value)
-        {
-            if (Record* record = Find(valueRow))
-            {
-                if (!timeMarks)
-                {
-                    Apply(*record, valueRow);
-                }
-                else if (record->computer != 0)
-                {
-                    const auto computer = m_computers.find(record->computer);
-                    if (computer != m_computers.end() && computer->second != 0)
-                        Apply(*record, valueRow);
-                }
-            }
-            // The deadline of a silent archive matters only where it invalidates: without the
-            // option the clock runs on to the end instead of stopping two minutes after the
-            // last row.
-            if (!timeMarks && m_settings.TimeMarkOption)
-                deadline = valueRow.time + kMarkLifetime;
-            hasValue = nextValue();
-        }
+            ApplyValue(merge);
         else if (event == Event::mark)
+            ApplyMarkGroup(merge);
+    }
+}
+
+bool CDatabaseRetrieval::AdvanceTo(Merge& merge, LONGLONG t, Event event)
+{
+    if (t > merge.end)
+    {
+        if (merge.toNow)
+            merge.end = m_host.GetNow();
+        t = std::min(t, merge.end);
+    }
+    if (t >= merge.start)
+    {
+        if (m_request.mode == 0 && m_request.runScripts)
         {
-            bool skipped = false;
-            const auto handle = [&](const Row& row) {
-                skipped = false;
-                if (IsHeartbeat(row))
-                {
-                    const auto computer = m_computers.find(row.computer);
-                    if (computer != m_computers.end())
-                        computer->second = row.time;
-                    return;
-                }
-                Record* record = Find(row);
-                if (!record)
-                    return;
-                if (row.time < record->markTime)
-                {
-                    skipped = true;
-                    return;
-                }
-                if (newGroup)
-                {
-                    groupTime = row.time;
-                    groupComputer = row.computer;
-                    for (Record& other : m_records)
-                        if (other.computer == row.computer)
-                        {
-                            other.computer = 0;
-                            other.variable->SetQuality(CPMaker::kQualityBad);
-                        }
-                    newGroup = false;
-                }
-                m_computers[row.computer] = row.time;
-                record->computer = row.computer;
-                record->markTime = 0;
-            };
-            handle(markRow);
-            for (;;)
+            const LONGLONG from = std::max(merge.clock, merge.start);
+            if (t > from)
+                m_host.ReplayWithScripts(from, t);
+        }
+        else
+        {
+            m_host.AdvanceGraphsBefore(t);
+        }
+        if (!m_host.Yield(merge.clock))
+            return false;
+    }
+    if (t >= merge.end)
+    {
+        // A row at or past the end (a value, or a time mark that comes first on equal times),
+        // or a clock that ran out of rows to the end, takes the end's samples too: whether a
+        // mark or a value row follows the end does not change what the graphs show at the end.
+        if (event != Event::none || !m_settings.TimeMarkOption)
+            m_host.AdvanceGraphsToEnd(t);
+        return false;
+    }
+    return true;
+}
+
+void CDatabaseRetrieval::Expire(Merge& merge, LONGLONG t)
+{
+    if (merge.timeMarks)
+    {
+        for (auto& [computer, latest] : m_computers)
+            if (latest != 0 && latest + kMarkLifetime == t)
             {
-                hasMark = nextMark();
-                if (hasMark && !newGroup && markRow.time == groupTime && markRow.computer == groupComputer)
-                {
-                    handle(markRow);
-                    continue;
-                }
-                newGroup = true;
-                break;
+                for (Record& record : m_records)
+                    if (record.computer == computer)
+                        record.variable->SetQuality(CPMaker::kQualityBad);
+                latest = 0;
             }
-            if (!skipped)
-                deadline = EarliestDeadline();
+        merge.deadline = EarliestDeadline();
+    }
+    else
+    {
+        if (m_settings.TimeMarkOption)
+            for (Record& record : m_records)
+                record.variable->SetQuality(CPMaker::kQualityBad);
+        merge.deadline = kNever;
+    }
+}
+
+void CDatabaseRetrieval::ApplyValue(Merge& merge)
+{
+    if (Record* record = Find(merge.valueRow))
+    {
+        if (!merge.timeMarks)
+        {
+            Apply(*record, merge.valueRow);
+        }
+        else if (record->computer != 0)
+        {
+            const auto computer = m_computers.find(record->computer);
+            if (computer != m_computers.end() && computer->second != 0)
+                Apply(*record, merge.valueRow);
         }
     }
+    // The deadline of a silent archive matters only where it invalidates: without the option
+    // the clock runs on to the end instead of stopping two minutes after the last row.
+    if (!merge.timeMarks && m_settings.TimeMarkOption)
+        merge.deadline = merge.valueRow.time + kMarkLifetime;
+    merge.hasValue = NextValue(merge);
+}
+
+// One time mark: a computer's heartbeat, or a variable's mark that opens or joins the group of
+// its computer's marks at one time. FALSE when the mark is older than the variable's own.
+bool CDatabaseRetrieval::ApplyMark(Merge& merge, const Row& row)
+{
+    if (IsHeartbeat(row))
+    {
+        const auto computer = m_computers.find(row.computer);
+        if (computer != m_computers.end())
+            computer->second = row.time;
+        return true;
+    }
+    Record* record = Find(row);
+    if (!record)
+        return true;
+    if (row.time < record->markTime)
+        return false;
+    if (merge.newGroup)
+    {
+        merge.groupTime = row.time;
+        merge.groupComputer = row.computer;
+        for (Record& other : m_records)
+            if (other.computer == row.computer)
+            {
+                other.computer = 0;
+                other.variable->SetQuality(CPMaker::kQualityBad);
+            }
+        merge.newGroup = false;
+    }
+    m_computers[row.computer] = row.time;
+    record->computer = row.computer;
+    record->markTime = 0;
+    return true;
+}
+
+void CDatabaseRetrieval::ApplyMarkGroup(Merge& merge)
+{
+    bool taken = ApplyMark(merge, merge.markRow);
+    for (;;)
+    {
+        merge.hasMark = NextMark(merge);
+        if (merge.hasMark && !merge.newGroup && merge.markRow.time == merge.groupTime &&
+            merge.markRow.computer == merge.groupComputer)
+        {
+            taken = ApplyMark(merge, merge.markRow);
+            continue;
+        }
+        merge.newGroup = true;
+        break;
+    }
+    if (taken)
+        merge.deadline = EarliestDeadline();
 }

@@ -9,11 +9,11 @@
 #pragma once
 
 #include "korvo/archive/ArchiveReplayHost.h"
+#include "korvo/util/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +42,17 @@ struct DatabaseRetrievalRequest
 // ends: a value from before the retrieval must not pass for a retrieved one.
 void InvalidateRequestedVariables(CPSortObArray* requested);
 
+// A driver that refuses queries on demand, which no driver does: tests put one in place to see
+// how the retrieval takes a refusal. Given a query's text it answers the state of the refusal,
+// or an empty text to let the query run. None is installed in the program.
+class RetrievalQueryRefusals
+{
+public:
+    virtual ~RetrievalQueryRefusals() = default;
+    virtual CString Refusal(const CString& sql) = 0;
+};
+template <> CSeam<RetrievalQueryRefusals>::Slot CSeam<RetrievalQueryRefusals>::s_slot;
+
 class CDatabaseRetrieval
 {
 public:
@@ -62,11 +73,6 @@ public:
 
     void Run();
 
-    // Stands in for a driver that refuses queries: given a query's text it answers the state of
-    // the refusal, or an empty text to let the query run. No driver refuses on demand.
-    using RefusalForTest = std::function<CString(const CString& sql)>;
-    void SetRefusalForTest(RefusalForTest refusal) { m_refusalForTest = std::move(refusal); }
-
 private:
     struct Record
     {
@@ -84,11 +90,31 @@ private:
         LONG computer = 0;
     };
     class Stream;
+    struct Merge;
+    enum class Event
+    {
+        none,
+        value,
+        mark,
+    };
 
     BOOL CheckNames();
     void StartState();
     void DetachStaleRecords();
+    // The replay: the two tables' rows merged in time order against the replay clock.
     void Replay();
+    // The queries and their first rows; FALSE when there is nothing to replay.
+    BOOL OpenStreams(Merge& merge);
+    // The next value row of a requested variable, the next time mark of one or a heartbeat.
+    bool NextValue(Merge& merge);
+    bool NextMark(Merge& merge);
+    // Drives the clock and the graphs to t; false when the replay ends there.
+    bool AdvanceTo(Merge& merge, LONGLONG t, Event event);
+    // The deadline passed first: what it invalidates.
+    void Expire(Merge& merge, LONGLONG t);
+    void ApplyValue(Merge& merge);
+    bool ApplyMark(Merge& merge, const Row& row);
+    void ApplyMarkGroup(Merge& merge);
     Record* Find(const Row& row);
     BOOL IsHeartbeat(const Row& row) const;
     void Apply(Record& record, const Row& row);
@@ -109,5 +135,4 @@ private:
     // Whether the value statement and the time-mark statement were tried again once already:
     // once per statement in a retrieval.
     bool m_retried[2] = {false, false};
-    RefusalForTest m_refusalForTest;
 };

@@ -6,7 +6,9 @@
 #include "korvo/model/PSortObArray.h"
 #include "korvo/model/RawDataType.h"
 #include "korvo/model/RunCycleState.h"
+#include "korvo/util/DayFileFormat.h"
 #include "korvo/util/LocaleTime.h"
+#include "korvo/util/PigStringArray.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "platform/base/Archive.h"
@@ -20,10 +22,10 @@
 #include <cstring>
 #include <utility>
 
+namespace Format = DayFileFormat;
+
 namespace
 {
-constexpr std::size_t kLevelNameSize = 32;
-
 void Log(const CString& line)
 {
     if (CLogErrorArray* log = GetProgramLog())
@@ -266,7 +268,7 @@ namespace
 // retrieval reads.
 BOOL ReadHeader(CFile& file, int& version, LONGLONG& partStart)
 {
-    BYTE head[15] = {};
+    BYTE head[Format::kHeaderHeadSize] = {};
     UINT done = 0;
     while (done < sizeof head)
     {
@@ -275,19 +277,42 @@ BOOL ReadHeader(CFile& file, int& version, LONGLONG& partStart)
             return FALSE;
         done += read;
     }
-    if (std::memcmp(head, "KAF", 3) != 0)
+    constexpr std::size_t markSize = sizeof Format::kMark - 1;
+    if (std::memcmp(head, Format::kMark, markSize) != 0)
         return FALSE;
     char digits[5] = {};
-    std::memcpy(digits, head + 3, 4);
+    std::memcpy(digits, head + markSize, 4);
     int number = 0;
     if (std::sscanf(digits, "%d", &number) != 1)
         number = 0;
-    version = std::clamp(number, 100, 999);
-    if (version > CDayFileRetrieval::kNewestVersion)
+    version = std::clamp(number, Format::kOldestVersion, 999);
+    if (version > Format::kNewestVersion)
         return FALSE;
-    partStart = static_cast<LONGLONG>(static_cast<DWORD>(head[7]) | static_cast<DWORD>(head[8]) << 8 |
-                                      static_cast<DWORD>(head[9]) << 16 | static_cast<DWORD>(head[10]) << 24);
+    const BYTE* start = head + Format::kShiftStartAt;
+    partStart =
+        static_cast<LONGLONG>(static_cast<DWORD>(start[0]) | static_cast<DWORD>(start[1]) << 8 |
+                              static_cast<DWORD>(start[2]) << 16 | static_cast<DWORD>(start[3]) << 24);
     return TRUE;
+}
+
+// Where the records of a file begin: after the header's access-level names, fixed fields before
+// kLevelListVersion, one stored string list from it (read and dropped: the retrieval shows no
+// level names).
+ULONGLONG RecordsStart(CFile& file, int version, ULONGLONG fileLength)
+{
+    if (version < Format::kLevelListVersion)
+    {
+        const std::size_t names =
+            version < Format::kEighteenLevelsVersion ? Format::kOldLevelNameCount : Format::kLevelNameCount;
+        return Format::kHeaderHeadSize + names * Format::kLevelNameSize;
+    }
+    CArchive ar(&file, CArchive::load);
+    CPigStringArray levels;
+    levels.Serialize(ar);
+    // The archive read ahead of the list: the records begin where the list ends.
+    const ULONGLONG start = fileLength - ar.GetAvailable();
+    ar.Close();
+    return start;
 }
 } // namespace
 
@@ -380,16 +405,23 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadFile(const CString& path)
         LONGLONG partStart = 0;
         if (!ReadHeader(file, m_version, partStart))
             return FileEnd::next;
-        const std::size_t names = m_version <= 102 ? 3 : 18;
         DayFileReadBuffer buffer;
         buffer.fileLength = file.GetLength();
-        buffer.fileOffset = 15 + names * kLevelNameSize;
+        buffer.fileOffset = RecordsStart(file, m_version, buffer.fileLength);
         if (buffer.fileOffset >= buffer.fileLength)
             return FileEnd::next;
         file.Seek(static_cast<LONGLONG>(buffer.fileOffset), CFile::begin);
         const FileEnd result = ReadRecords(file, buffer, partStart);
         file.Abort();
         return result;
+    }
+    catch (const CArchiveException&)
+    {
+        // A header whose list of level names breaks its own lengths.
+        Log(FormatString("Day archive file %s is damaged (its header): it is not replayed.",
+                         path.GetString()));
+        file.Abort();
+        return FileEnd::next;
     }
     catch (const CFileException&)
     {
@@ -401,7 +433,6 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadFile(const CString& path)
 CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadRecords(CFile& file, DayFileReadBuffer& buffer,
                                                           LONGLONG partStart)
 {
-    const bool threeByteTags = m_version > 101;
     const auto reposition = [&](ULONGLONG offset) {
         file.Seek(static_cast<LONGLONG>(offset), CFile::begin);
         buffer.fileOffset = offset;
@@ -428,23 +459,14 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadRecords(CFile& file, DayFileRe
             if (!m_host.Yield(m_previous))
                 return FileEnd::finish;
             Cursor in(buffer.data.data(), buffer.filled, buffer.bytePos);
-            DWORD seconds = 0;
-            BYTE kind = 0;
-            if (threeByteTags)
+            const int wordSize = Format::TimeWordSize(m_version);
+            const Format::TimeWord word =
+                Format::DecodeTimeWord(wordSize == Format::kTimeWordSize ? in.U24() : in.U32(), wordSize);
+            const DWORD seconds = word.second;
+            const auto kind = static_cast<BYTE>(word.kind);
+            if (kind == Format::kDayMarker)
             {
-                const DWORD tag = in.U24();
-                seconds = tag & 0x7FFFF;
-                kind = static_cast<BYTE>((tag >> 16) & 0xF8);
-            }
-            else
-            {
-                const DWORD tag = in.U32();
-                seconds = tag & 0x7FFFFFF;
-                kind = static_cast<BYTE>((tag >> 24) & 0xF8);
-            }
-            if (kind == 0x90)
-            {
-                m_dayIndex = seconds;
+                m_dayIndex = word.dayNumber;
                 buffer.bytePos = in.Position();
                 continue;
             }
@@ -504,23 +526,23 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadRecords(CFile& file, DayFileRe
             };
             switch (kind)
             {
-            case 0x00:
-            case 0x10:
+            case Format::kRunStart:
+            case Format::kRunStop:
                 InvalidateDefined();
-                m_graphsActive = kind == 0x00;
+                m_graphsActive = kind == Format::kRunStart;
                 break;
-            case 0x08:
-            case 0x38:
-            case 0xF0:
+            case Format::kOperatorText:
+            case Format::kEventComment:
+            case Format::kOperatorComment:
                 in.SkipText();
                 break;
-            case 0x18:
+            case Format::kFileOpened:
                 m_version = static_cast<int>(in.U16());
-                if (m_version > kNewestVersion)
+                if (m_version > Format::kNewestVersion)
                     return FileEnd::next;
                 m_gapOpen = FALSE;
                 break;
-            case 0x20: {
+            case Format::kShiftStart: {
                 const ULONGLONG at = buffer.fileOffset + in.Position();
                 const ULONGLONG next = ReadDefinitions(file, at, buffer.fileLength);
                 if (next == 0)
@@ -529,14 +551,14 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadRecords(CFile& file, DayFileRe
                 reposition(next);
                 continue;
             }
-            case 0x28:
-            case 0x70:
-            case 0x80:
-                index(m_version < 105 ? indexBytes : messageBytes);
+            case Format::kEventAcknowledged:
+            case Format::kEventRaised:
+            case Format::kEventCleared:
+                index(m_version < Format::kWholeMessagesVersion ? indexBytes : messageBytes);
                 break;
-            case 0x30:
+            case Format::kTimeMark:
                 break;
-            case 0x40: {
+            case Format::kChangeBlock: {
                 const DWORD count = in.U8();
                 int bitPos = 0;
                 for (DWORD i = 0; i < count; ++i)
@@ -560,11 +582,11 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadRecords(CFile& file, DayFileRe
                 m_previous = t;
                 continue;
             }
-            case 0x48:
+            case Format::kMessageText:
                 index(messageBytes);
                 in.SkipText();
                 break;
-            case 0x50: {
+            case Format::kValueChange: {
                 const std::size_t at = checked(index(indexBytes));
                 DWORD value = 0;
                 for (int i = 0; i < m_definitions[at]->bytes; ++i)
@@ -572,11 +594,11 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadRecords(CFile& file, DayFileRe
                 SetValue(at, value, t);
                 break;
             }
-            case 0x58:
+            case Format::kVariableDescription:
                 index(indexBytes);
                 in.SkipText();
                 break;
-            case 0x60: {
+            case Format::kInvalidRun: {
                 const DWORD first = index(indexBytes);
                 const DWORD count = index(indexBytes);
                 if (first + count > m_definitions.size())
@@ -585,16 +607,16 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadRecords(CFile& file, DayFileRe
                     m_definitions[i]->Target().SetQuality(CPMaker::kQualityBad);
                 break;
             }
-            case 0xA0:
+            case Format::kAccessLevel:
                 in.U8();
                 break;
-            case 0xB0:
-            case 0xD0:
-            case 0xE0: {
+            case Format::kShiftRecipe:
+            case Format::kDataFileEvent:
+            case Format::kRecipeEvent: {
                 // Two stored strings, or two bytes and a counted block: skipped, in the buffer
                 // when they lie there, else by a seek.
                 ULONGLONG skip = 0;
-                if (kind == 0xB0)
+                if (kind == Format::kShiftRecipe)
                 {
                     ULONGLONG at = in.Position();
                     for (int text = 0; text < 2; ++text)
@@ -628,7 +650,7 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadRecords(CFile& file, DayFileRe
                     reposition(target);
                 continue;
             }
-            case 0xC0:
+            case Format::kTimeOffset:
                 in.U32();
                 catchUp();
                 return FileEnd::next;
@@ -661,7 +683,7 @@ ULONGLONG CDayFileRetrieval::ReadDefinitions(CFile& file, ULONGLONG offset, ULON
         CArchive ar(&file, CArchive::load);
         CString text;
         ar >> text;
-        if (m_version < 105)
+        if (m_version < Format::kWholeMessagesVersion)
             ar >> text;
         WORD count = 0;
         ar >> count;

@@ -69,7 +69,6 @@ class CDayFileRetrieval
 {
 public:
     static constexpr UINT kBadFolderId = 30429;
-    static constexpr int kNewestVersion = 107;
     static constexpr int kSearchParts = 16;
     static constexpr LONGLONG kGapSeconds = 120;
 
@@ -111,7 +110,7 @@ private:
     DayFileRetrievalRequest m_request;
     ArchiveReplayHost& m_host;
     LONGLONG m_end = 0;
-    int m_version = kNewestVersion;
+    int m_version = 0; // of the file being read
     std::vector<std::unique_ptr<Definition>> m_definitions;
     int m_indexBits = 1;
     std::size_t m_messageCount = 0;

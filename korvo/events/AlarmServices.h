@@ -6,9 +6,9 @@
 //
 // The day archive file's record of an acknowledgement (RecordEventComment) is written by the
 // main window's services; its default, for a program without a main window, writes nothing.
-// Two services stand in for parts of the program still to be wired (seams) and do nothing by
-// default: the information dialog of a variable (CPMakerInfoDlg) and the page view's going to
-// an object that a configuration error names (ShowFoundObject).
+// Two services belong to the main window's windows and do nothing without it: the information
+// dialog of a variable (CPMakerInfoDlg) and the page view's going to an object that a
+// configuration error names (ShowFoundObject).
 #pragma once
 
 #include "korvo/util/Seam.h"

@@ -4,6 +4,8 @@
 // numbers turned into table slots.
 #pragma once
 
+#include "korvo/util/GraphicLibraryFormat.h"
+
 #include "platform/base/Archive.h"
 #include "platform/base/Array.h"
 
@@ -11,8 +13,8 @@ class CFontBitmapTables;
 
 // The newest layout the program reads and the one it writes; older headers below 100 count
 // as 100.
-constexpr int kGraphicLibraryVersion = 338;
-constexpr int kOldestGraphicLibraryVersion = 100;
+constexpr int kGraphicLibraryVersion = GraphicLibraryFormat::kWrittenVersion;
+constexpr int kOldestGraphicLibraryVersion = GraphicLibraryFormat::kOldestVersion;
 
 // Reads a whole library file into `libraries` (empty on entry; the caller owns the groups)
 // and returns the version of its header. A header that does not start with "KLB" is

@@ -576,16 +576,70 @@ BOOL CExpImp::Export(const CObArray& source)
     return ok;
 }
 
-BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpProgress& progress)
+namespace
 {
-    const auto& columns = ExpImpColumns(m_kind);
-    const char* label = m_kind == kExpImpEvents ? "Export - Exec3" : "SaveIt - Exec1";
-    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table).GetString()), statement, label))
-        return FALSE;
+// The rows of an export on their way into the table: in batches through parameter arrays where
+// the driver has them (binding the 135 values of every row one by one cost more than the
+// driver's own work for the row), else one by one.
+class RowWriter
+{
+public:
+    RowWriter(CExpImp& gateway, CStatement& statement, const char* label)
+        : m_gateway(gateway), m_statement(statement), m_columns(ExpImpColumns(gateway.m_kind)), m_label(label)
+    {
+        SQLUSMALLINT arrays = SQL_FALSE;
+        m_useArrays = SQL_SUCCEEDED(SQLGetFunctions(gateway.m_hdbc, SQL_API_SQLPARAMOPTIONS, &arrays)) &&
+                      arrays == SQL_TRUE;
+        // PostgreSQL's driver writes a typed value into the statement's text as a literal the
+        // server must convert again for every value: a double as '1.5'::float8, a whole as a
+        // 32-bit number a small column casts down. A quoted text the server reads straight as
+        // the column's type; it is the number's shortest text that reads back as the same
+        // value, so the table holds what the typed value would have given.
+        CString dbms;
+        GetOdbcInfoText(gateway.m_hdbc, SQL_DBMS_NAME, dbms);
+        m_numbersAsText = dbms.Find("PostgreSQL") >= 0;
+    }
+
+    BOOL Write(ExpImpRow&& row)
+    {
+        if (!m_useArrays)
+            return WriteOne(row);
+        m_batch.push_back(std::move(row));
+        return m_batch.size() < kBatchRows ? TRUE : Flush();
+    }
+
+    BOOL Flush()
+    {
+        if (m_batch.empty())
+            return TRUE;
+        bool mixed = false;
+        std::vector<CParamArray::Column> bound = m_numbersAsText ? TextColumns() : TypedColumns(mixed);
+        BOOL ok = TRUE;
+        if (mixed)
+        {
+            for (std::size_t r = 0; ok && r < m_batch.size(); ++r)
+                ok = WriteOne(m_batch[r]);
+        }
+        else
+        {
+            CParamArray values(std::move(bound), m_batch.size());
+            Fill(values);
+            ok =
+                m_gateway.CheckResult(m_statement.ExecuteArray(values, m_batch.size()), m_statement, m_label);
+        }
+        m_batch.clear();
+        return ok;
+    }
+
+private:
+    static constexpr std::size_t kBatchRows = 1000;
+    static constexpr SQLULEN kNumberCharacters = 32;
+
     // One row's values bound one by one: the way for a driver without parameter arrays, and
     // for a batch whose column holds a text beside numbers.
-    auto writeOne = [&](const ExpImpRow& row) {
-        statement.ResetParams();
+    BOOL WriteOne(const ExpImpRow& row)
+    {
+        m_statement.ResetParams();
         const auto& cells = row.Cells();
         for (std::size_t i = 0; i < cells.size(); ++i)
         {
@@ -595,61 +649,51 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
             switch (c.kind)
             {
             case ExpImpCell::Null:
-                rc = statement.SetNullParam(number, SqlTypeOf(columns[i].type));
+                rc = m_statement.SetNullParam(number, SqlTypeOf(m_columns[i].type));
                 break;
             case ExpImpCell::Whole:
-                rc = statement.SetLongParam(number, c.whole);
+                rc = m_statement.SetLongParam(number, c.whole);
                 break;
             case ExpImpCell::Real:
-                rc = statement.SetDoubleParam(number, c.real);
+                rc = m_statement.SetDoubleParam(number, c.real);
                 break;
             case ExpImpCell::Text:
-                rc = statement.SetTextParam(number, c.text);
+                rc = m_statement.SetTextParam(number, c.text);
                 break;
             }
-            if (!CheckResult(rc, statement, label))
+            if (!m_gateway.CheckResult(rc, m_statement, m_label))
                 return FALSE;
         }
-        return CheckResult(statement.Execute(), statement, label);
-    };
-    // Rows go out in batches through parameter arrays where the driver has them: binding the
-    // 135 values of every row one by one cost more than the driver's own work for the row.
-    SQLUSMALLINT arrays = SQL_FALSE;
-    const bool useArrays =
-        SQL_SUCCEEDED(SQLGetFunctions(m_hdbc, SQL_API_SQLPARAMOPTIONS, &arrays)) && arrays == SQL_TRUE;
-    constexpr std::size_t kBatchRows = 1000;
-    // PostgreSQL's driver writes a typed value into the statement's text as a literal the
-    // server must convert again for every value: a double as '1.5'::float8, a whole as a
-    // 32-bit number a small column casts down. A quoted text the server reads straight as the
-    // column's type; it is the number's shortest text that reads back as the same value, so
-    // the table holds what the typed value would have given.
-    CString dbms;
-    GetOdbcInfoText(m_hdbc, SQL_DBMS_NAME, dbms);
-    const bool numbersAsText = dbms.Find("PostgreSQL") >= 0;
-    constexpr SQLULEN kNumberCharacters = 32;
-    std::vector<ExpImpRow> batch;
-    auto flush = [&]() -> BOOL {
-        if (batch.empty())
-            return TRUE;
-        // On PostgreSQL every column goes as text, as wide as its widest. Elsewhere each column
-        // is bound as its values are: a column of wholes as 32-bit numbers, one that holds a real
-        // as doubles (a whole beside it is exact there), texts as texts.
+        return m_gateway.CheckResult(m_statement.Execute(), m_statement, m_label);
+    }
+
+    // On PostgreSQL every column goes as text, as wide as its widest.
+    std::vector<CParamArray::Column> TextColumns() const
+    {
         std::vector<CParamArray::Column> bound;
-        bool mixed = false;
-        for (std::size_t i = 0; numbersAsText && i < columns.size(); ++i)
+        for (std::size_t i = 0; i < m_columns.size(); ++i)
         {
             SQLULEN characters = kNumberCharacters;
-            for (const ExpImpRow& row : batch)
+            for (const ExpImpRow& row : m_batch)
                 if (row.Cells()[i].kind == ExpImpCell::Text)
                     characters =
                         std::max<SQLULEN>(characters, CharacterCount(std::string_view(row.Cells()[i].text)));
             bound.push_back({SQL_C_CHAR, SQL_VARCHAR, characters});
         }
-        for (std::size_t i = 0; !numbersAsText && i < columns.size() && !mixed; ++i)
+        return bound;
+    }
+
+    // Elsewhere each column is bound as its values are: a column of wholes as 32-bit numbers,
+    // one that holds a real as doubles (a whole beside it is exact there), texts as texts. A
+    // column that holds a text beside numbers makes the batch `mixed`.
+    std::vector<CParamArray::Column> TypedColumns(bool& mixed) const
+    {
+        std::vector<CParamArray::Column> bound;
+        for (std::size_t i = 0; i < m_columns.size() && !mixed; ++i)
         {
             bool whole = false, real = false, text = false;
             SQLULEN characters = 1;
-            for (const ExpImpRow& row : batch)
+            for (const ExpImpRow& row : m_batch)
             {
                 const ExpImpCell& c = row.Cells()[i];
                 whole = whole || c.kind == ExpImpCell::Whole;
@@ -669,63 +713,133 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
                 bound.push_back({SQL_C_SLONG, SQL_INTEGER, 0});
             else
             {
-                const SQLSMALLINT sqlType = SqlTypeOf(columns[i].type);
+                const SQLSMALLINT sqlType = SqlTypeOf(m_columns[i].type);
                 bound.push_back({sqlType == SQL_VARCHAR  ? SQLSMALLINT(SQL_C_CHAR)
                                  : sqlType == SQL_DOUBLE ? SQLSMALLINT(SQL_C_DOUBLE)
                                                          : SQLSMALLINT(SQL_C_SLONG),
                                  sqlType, 1});
             }
         }
-        BOOL ok = TRUE;
-        if (mixed)
+        return bound;
+    }
+
+    void Fill(CParamArray& values) const
+    {
+        char text[kNumberCharacters];
+        for (std::size_t r = 0; r < m_batch.size(); ++r)
         {
-            for (std::size_t r = 0; ok && r < batch.size(); ++r)
-                ok = writeOne(batch[r]);
-        }
-        else
-        {
-            CParamArray values(std::move(bound), batch.size());
-            char text[kNumberCharacters];
-            for (std::size_t r = 0; r < batch.size(); ++r)
+            const auto& cells = m_batch[r].Cells();
+            for (std::size_t i = 0; i < cells.size(); ++i)
             {
-                const auto& cells = batch[r].Cells();
-                for (std::size_t i = 0; i < cells.size(); ++i)
+                const ExpImpCell& c = cells[i];
+                switch (c.kind)
                 {
-                    const ExpImpCell& c = cells[i];
-                    switch (c.kind)
-                    {
-                    case ExpImpCell::Null:
-                        values.SetNull(r, i);
-                        break;
-                    case ExpImpCell::Whole:
-                        if (numbersAsText)
-                            (void)values.SetText(r, i, NumberText(c.whole, text));
-                        else if (!values.SetLong(r, i, c.whole))
-                            values.SetDouble(r, i, c.whole);
-                        break;
-                    case ExpImpCell::Real:
-                        if (numbersAsText)
-                            (void)values.SetText(r, i, NumberText(c.real, text));
-                        else
-                            values.SetDouble(r, i, c.real);
-                        break;
-                    case ExpImpCell::Text:
-                        (void)values.SetText(r, i, c.text); // its column is as wide as its widest text
-                        break;
-                    }
+                case ExpImpCell::Null:
+                    values.SetNull(r, i);
+                    break;
+                case ExpImpCell::Whole:
+                    if (m_numbersAsText)
+                        (void)values.SetText(r, i, NumberText(c.whole, text));
+                    else if (!values.SetLong(r, i, c.whole))
+                        values.SetDouble(r, i, c.whole);
+                    break;
+                case ExpImpCell::Real:
+                    if (m_numbersAsText)
+                        (void)values.SetText(r, i, NumberText(c.real, text));
+                    else
+                        values.SetDouble(r, i, c.real);
+                    break;
+                case ExpImpCell::Text:
+                    (void)values.SetText(r, i, c.text); // its column is as wide as its widest text
+                    break;
                 }
             }
-            ok = CheckResult(statement.ExecuteArray(values, batch.size()), statement, label);
         }
-        batch.clear();
-        return ok;
-    };
-    auto write = [&](ExpImpRow&& row) {
-        if (!useArrays)
-            return writeOne(row);
-        batch.push_back(std::move(row));
-        return batch.size() < kBatchRows ? TRUE : flush();
-    };
+    }
+
+    CExpImp& m_gateway;
+    CStatement& m_statement;
+    const std::vector<ExpImpColumn>& m_columns;
+    const char* m_label;
+    bool m_useArrays = false;
+    bool m_numbersAsText = false;
+    std::vector<ExpImpRow> m_batch;
+};
+
+// The event definition's texts and flags by column: the table's columns as data, which the
+// writer and the reader both walk.
+struct EventText
+{
+    const char* column;
+    int index;
+    bool always; // written even when empty
+};
+const EventText kEventTexts[] = {{"EventName", CErrorMessage::kTextKey, true},
+                                 {"MessageString", CErrorMessage::kTextMessage, false},
+                                 {"PMakerName", CErrorMessage::kTextName, false},
+                                 {"Explanation", CErrorMessage::kTextFurther, false},
+                                 {"SoundNameShow", CErrorMessage::kTextStartSound, false},
+                                 {"SoundNameHide", CErrorMessage::kTextEndSound, false},
+                                 {"ExeName", CErrorMessage::kTextProgram, false}};
+
+struct EventFlag
+{
+    const char* column;
+    BYTE CErrorMessage::*bits;
+    BYTE mask;
+};
+const EventFlag kEventFlags[] = {{"Archive", &CErrorMessage::m_flags, CErrorMessage::kFlagArchive},
+                                 {"Confirm", &CErrorMessage::m_flags, CErrorMessage::kFlagAcknowledge},
+                                 {"Syntetize", &CErrorMessage::m_flags, CErrorMessage::kFlagTextFromVariable},
+                                 {"EndIfInvalid", &CErrorMessage::m_flags, CErrorMessage::kFlagEndIfInvalid}};
+const EventFlag kEventExtras[] = {
+    {"ExeFile", &CErrorMessage::m_extra, CErrorMessage::kExtraRunProgram},
+    {"Minim", &CErrorMessage::m_extra, CErrorMessage::kExtraMinimised},
+    {"Maxim", &CErrorMessage::m_extra, CErrorMessage::kExtraMaximised},
+    {"ViewMess", &CErrorMessage::m_extra, CErrorMessage::kExtraAlsoShow},
+    {"EffectOnStatus", &CErrorMessage::m_options, CErrorMessage::kOptionCounted}};
+
+// The row of one event definition.
+ExpImpRow EventRow(const CErrorMessage& event)
+{
+    ExpImpRow row(kExpImpEvents);
+    const int valueType = event.GetValueType();
+    for (const EventText& t : kEventTexts)
+    {
+        if (t.always)
+            row.Text(t.column, event.GetText(t.index));
+        else
+            row.TextIfAny(t.column, event.GetText(t.index));
+    }
+    row.Whole("ValueType", valueType);
+    row.Whole("EventLevel", event.GetEventClass());
+    for (const EventFlag& f : kEventFlags)
+        row.Whole(f.column, (event.*f.bits & f.mask) != 0);
+    for (const EventFlag& f : kEventExtras)
+        row.Whole(f.column, (event.*f.bits & f.mask) != 0);
+    row.Whole("BoundType", event.m_kind);
+    row.Whole("Gr", event.m_groupMask);
+    if (valueType == kValueLong)
+    {
+        row.Real("MinValue", event.m_rangeLow.Long());
+        row.Real("MaxValue", event.m_rangeHigh.Long());
+    }
+    else if (valueType == kValueFloat)
+    {
+        row.Float("MinValue", event.m_rangeLow.Float());
+        row.Float("MaxValue", event.m_rangeHigh.Float());
+    }
+    row.Whole("EventID", event.m_variableId);
+    return row;
+}
+} // namespace
+
+BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpProgress& progress)
+{
+    const char* label = m_kind == kExpImpEvents ? "Export - Exec3" : "SaveIt - Exec1";
+    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table).GetString()), statement, label))
+        return FALSE;
+    RowWriter writer(*this, statement, label);
     for (INT_PTR i = 0; i < source.GetSize(); ++i)
     {
         if (m_kind == kExpImpEvents)
@@ -733,40 +847,7 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
             const auto* event = dynamic_cast<const CErrorMessage*>(source[i]);
             if (!event)
                 continue;
-            ExpImpRow row(m_kind);
-            const int valueType = event->GetValueType();
-            row.Text("EventName", event->GetText(CErrorMessage::kTextKey));
-            row.Whole("ValueType", valueType);
-            row.Whole("EventLevel", event->GetEventClass());
-            row.Whole("Archive", (event->m_flags & CErrorMessage::kFlagArchive) != 0);
-            row.Whole("Confirm", (event->m_flags & CErrorMessage::kFlagAcknowledge) != 0);
-            row.Whole("Syntetize", (event->m_flags & CErrorMessage::kFlagTextFromVariable) != 0);
-            row.Whole("EndIfInvalid", (event->m_flags & CErrorMessage::kFlagEndIfInvalid) != 0);
-            row.TextIfAny("MessageString", event->GetText(CErrorMessage::kTextMessage));
-            row.TextIfAny("PMakerName", event->GetText(CErrorMessage::kTextName));
-            row.Whole("BoundType", event->m_kind);
-            row.Whole("Gr", event->m_groupMask);
-            if (valueType == kValueLong)
-            {
-                row.Real("MinValue", event->m_rangeLow.Long());
-                row.Real("MaxValue", event->m_rangeHigh.Long());
-            }
-            else if (valueType == kValueFloat)
-            {
-                row.Float("MinValue", event->m_rangeLow.Float());
-                row.Float("MaxValue", event->m_rangeHigh.Float());
-            }
-            row.TextIfAny("Explanation", event->GetText(CErrorMessage::kTextFurther));
-            row.TextIfAny("SoundNameShow", event->GetText(CErrorMessage::kTextStartSound));
-            row.TextIfAny("SoundNameHide", event->GetText(CErrorMessage::kTextEndSound));
-            row.TextIfAny("ExeName", event->GetText(CErrorMessage::kTextProgram));
-            row.Whole("ExeFile", (event->m_extra & CErrorMessage::kExtraRunProgram) != 0);
-            row.Whole("Minim", (event->m_extra & CErrorMessage::kExtraMinimised) != 0);
-            row.Whole("Maxim", (event->m_extra & CErrorMessage::kExtraMaximised) != 0);
-            row.Whole("ViewMess", (event->m_extra & CErrorMessage::kExtraAlsoShow) != 0);
-            row.Whole("EffectOnStatus", (event->m_options & CErrorMessage::kOptionCounted) != 0);
-            row.Whole("EventID", event->m_variableId);
-            if (!write(std::move(row)))
+            if (!writer.Write(EventRow(*event)))
                 return FALSE;
             progress.Step();
             continue;
@@ -785,12 +866,96 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpPr
         if (!SaveIt(*object, level, rows))
             return FALSE;
         for (ExpImpRow& row : rows)
-            if (!write(std::move(row)))
+            if (!writer.Write(std::move(row)))
                 return FALSE;
         progress.Step();
     }
-    return flush();
+    return writer.Flush();
 }
+
+namespace
+{
+// The process variable's columns as data, which the writer and the reader both walk: its
+// one-bit flags in the groups the reader takes them in, its texts, its limits.
+struct VariableFlag
+{
+    const char* column;
+    BYTE (*get)(const PMakerFlags& flags);
+    void (*set)(PMakerFlags& flags, BYTE value);
+};
+#define KORVO_VARIABLE_FLAG(name)                                                                            \
+    VariableFlag                                                                                             \
+    {                                                                                                        \
+#name, [](const PMakerFlags& f) -> BYTE { return f.name; }, [](PMakerFlags & f,                      \
+                                                                       BYTE value) { f.name = value & 1; }   \
+    }
+const VariableFlag kCheckFlags[] = {
+    KORVO_VARIABLE_FLAG(CheckValid),        KORVO_VARIABLE_FLAG(CritMessLo),
+    KORVO_VARIABLE_FLAG(EndEessIfInvalid),  KORVO_VARIABLE_FLAG(ArchiveMess),
+    KORVO_VARIABLE_FLAG(NotAccesible),      KORVO_VARIABLE_FLAG(UseTimeInArchive),
+    KORVO_VARIABLE_FLAG(RegardlessOfValid), KORVO_VARIABLE_FLAG(SoftSchedulAllowed),
+    KORVO_VARIABLE_FLAG(FitValueHi),        KORVO_VARIABLE_FLAG(FitValueLo),
+    KORVO_VARIABLE_FLAG(ComputeByRanges),   KORVO_VARIABLE_FLAG(AditionalCompute)};
+const VariableFlag kSendFlags[] = {KORVO_VARIABLE_FLAG(SendToSys), KORVO_VARIABLE_FLAG(StoreWithTime),
+                                   KORVO_VARIABLE_FLAG(Compute)};
+const VariableFlag kSaveFlags[] = {KORVO_VARIABLE_FLAG(Autosave), KORVO_VARIABLE_FLAG(StoreOdbc)};
+const VariableFlag kWriteFlags[] = {
+    KORVO_VARIABLE_FLAG(Const),          KORVO_VARIABLE_FLAG(Confirm),
+    KORVO_VARIABLE_FLAG(Readonly),       KORVO_VARIABLE_FLAG(DdeReadonly),
+    KORVO_VARIABLE_FLAG(UseDdeExtValid), KORVO_VARIABLE_FLAG(UseDerDdeExtValid)};
+const VariableFlag kMessageFlags[] = {
+    KORVO_VARIABLE_FLAG(MasterArchVar),     KORVO_VARIABLE_FLAG(FitValue),
+    KORVO_VARIABLE_FLAG(WarnMessHi),        KORVO_VARIABLE_FLAG(CritMessHi),
+    KORVO_VARIABLE_FLAG(MultigroupMessage), KORVO_VARIABLE_FLAG(AdditionalMuldiv),
+    KORVO_VARIABLE_FLAG(EffectOnWarn),      KORVO_VARIABLE_FLAG(WarnMessLo),
+    KORVO_VARIABLE_FLAG(EffectOnCrit),      KORVO_VARIABLE_FLAG(ConfirmWarn),
+    KORVO_VARIABLE_FLAG(ConfirmCrit),       KORVO_VARIABLE_FLAG(ChangeOnlyArchDead),
+    KORVO_VARIABLE_FLAG(Shownew),           KORVO_VARIABLE_FLAG(Dearch)};
+// The flags the reader takes one by one (some wider than a bit, some with rules of their own);
+// the writer writes them as they are.
+const VariableFlag kOwnRuleFlags[] = {
+    KORVO_VARIABLE_FLAG(PropBit),         KORVO_VARIABLE_FLAG(ConstType),
+    KORVO_VARIABLE_FLAG(Store),           KORVO_VARIABLE_FLAG(Dependent),
+    KORVO_VARIABLE_FLAG(ActivatedBy),     KORVO_VARIABLE_FLAG(StoringSel),
+    KORVO_VARIABLE_FLAG(BoundsInPercent), KORVO_VARIABLE_FLAG(ValuesInPercent),
+    KORVO_VARIABLE_FLAG(SmoothType),      KORVO_VARIABLE_FLAG(CheckArchTraffic),
+    KORVO_VARIABLE_FLAG(WarningLevel),    KORVO_VARIABLE_FLAG(CriticalLevel)};
+#undef KORVO_VARIABLE_FLAG
+
+struct VariableText
+{
+    const char* column;
+    int index;
+    std::size_t limit; // the characters the reader keeps
+};
+const VariableText kVariableTexts[] = {
+    {"MinInputName", 12, 63}, {"MaxInputName", 13, 63},  {"LoName", 9, 63},       {"LoloName", 8, 63},
+    {"HiName", 10, 63},       {"HihiName", 11, 63},      {"PhysicalUnit", 3, 9},  {"MeasureUnit", 6, 9},
+    {"CompUnit", 7, 9},       {"TimePmakerName", 5, 63}, {"TextComment", 1, 255}, {"ValidPMakerName", 4, 63},
+    {"ArchStation", 14, 14}};
+
+// A limit in the variable's value type, or in percent of its range (from its base, of its
+// span) where the variable keeps its values in percent.
+struct VariableLimit
+{
+    const char* column;
+    LongOrFloat CPMakerConf::*field;
+    double (CPMakerConf::*toPercent)(LongOrFloat) const;
+    void (CPMakerConf::*fromPercent)(float, LongOrFloat&) const;
+};
+const VariableLimit kVariableLimits[] = {
+    {"Lo", &CPMakerConf::Lo, &CPMakerConf::ValueToPercentFromBase, &CPMakerConf::PercentToValueFromBase},
+    {"LoLo", &CPMakerConf::LoLo, &CPMakerConf::ValueToPercentFromBase, &CPMakerConf::PercentToValueFromBase},
+    {"Hi", &CPMakerConf::Hi, &CPMakerConf::ValueToPercentFromBase, &CPMakerConf::PercentToValueFromBase},
+    {"HiHi", &CPMakerConf::HiHi, &CPMakerConf::ValueToPercentFromBase, &CPMakerConf::PercentToValueFromBase},
+    {"ValidMin", &CPMakerConf::ValidMin, &CPMakerConf::ValueToPercent, &CPMakerConf::PercentToValue},
+    {"ValidMax", &CPMakerConf::ValidMax, &CPMakerConf::ValueToPercent, &CPMakerConf::PercentToValue},
+    {"MinInput", &CPMakerConf::MinInput, &CPMakerConf::ValueToPercent, &CPMakerConf::PercentToValue},
+    {"MaxInput", &CPMakerConf::MaxInput, &CPMakerConf::ValueToPercent, &CPMakerConf::PercentToValue},
+    {"MinShow", &CPMakerConf::MinShow, &CPMakerConf::ValueToPercent, &CPMakerConf::PercentToValue},
+    {"MaxShow", &CPMakerConf::MaxShow, &CPMakerConf::ValueToPercent, &CPMakerConf::PercentToValue},
+    {"DeadBand", &CPMakerConf::DeadBand, &CPMakerConf::SpanToPercent, &CPMakerConf::PercentToSpan}};
+} // namespace
 
 namespace
 {
@@ -801,6 +966,44 @@ void Typed(ExpImpRow& row, const char* column, int constType, LongOrFloat value)
         row.Real(column, value.Long());
     else
         row.Float(column, value.Float());
+}
+
+// The variable's archiving columns: the interval, and where the variable depends on a master or
+// checks its archive traffic, the master's and the check's.
+void ArchiveColumns(const CPMakerConf& v, ExpImpRow& row)
+{
+    const PMakerFlags& f = v.Flags;
+    const int type = f.ConstType;
+    const CPMArchSimple* archive = v.GetArchive();
+    const auto* complex = dynamic_cast<const CPMArchComplex*>(archive);
+    if (archive)
+        row.Whole("Interval", archive->Interval);
+    if (!f.Dependent && !f.CheckArchTraffic)
+        return;
+    if (complex)
+    {
+        row.Text("MasterPmName", complex->MasterPmName);
+        row.Whole("ArchPeriod", complex->ArchPeriod);
+        row.Whole("ActivInterval", complex->ActivInterval);
+        row.Whole("ArchCheckTime", complex->ArchCheckTime);
+        row.Whole("ArchCheckQuant", complex->ArchCheckQuant);
+    }
+    if (archive)
+        row.Whole("ArchTableNum", archive->ArchTableNum);
+    if (type != kValueLong && type != kValueFloat)
+        return;
+    if (complex)
+    {
+        Typed(row, "MinRange", type, complex->MinRange);
+        Typed(row, "MaxRange", type, complex->MaxRange);
+    }
+    if (archive)
+    {
+        if (f.ValuesInPercent)
+            row.Float("DeadBandArch", static_cast<float>(v.SpanToPercent(archive->DeadBandArch)));
+        else
+            Typed(row, "DeadBandArch", type, archive->DeadBandArch);
+    }
 }
 } // namespace
 
@@ -883,65 +1086,36 @@ void CExpImp::VariableColumns(const CPMakerConf& v, ExpImpRow& row)
     row.Text("PMakerName", v.GetNameText());
     row.Whole("PMakerID", v.PMakerID);
     row.Text("DDEItemName", v.GetText(2));
-#define KORVO_FLAG(name) row.Whole(#name, f.name)
     row.Whole("Offset", v.Offset);
-    KORVO_FLAG(PropBit);
     row.Whole("PMakerType", v.PMakerType);
-    KORVO_FLAG(ConstType);
-    KORVO_FLAG(Store);
-    KORVO_FLAG(Dependent);
     row.Whole("OPC_Unc_Mask", v.OPC_Unc_Mask);
-    KORVO_FLAG(ActivatedBy);
-    KORVO_FLAG(StoringSel);
-    static const struct
-    {
-        const char* column;
-        int index;
-    } texts[] = {{"MinInputName", 12}, {"MaxInputName", 13},  {"LoName", 9},       {"LoloName", 8},
-                 {"HiName", 10},       {"HihiName", 11},      {"PhysicalUnit", 3}, {"MeasureUnit", 6},
-                 {"CompUnit", 7},      {"TimePmakerName", 5}, {"TextComment", 1},  {"ValidPMakerName", 4},
-                 {"ArchStation", 14}};
-    for (const auto& t : texts)
-        row.Text(t.column, v.GetText(t.index));
-    KORVO_FLAG(CheckValid);
-    KORVO_FLAG(CritMessLo);
-    KORVO_FLAG(EndEessIfInvalid);
-    KORVO_FLAG(ArchiveMess);
-    KORVO_FLAG(NotAccesible);
-    KORVO_FLAG(UseTimeInArchive);
-    KORVO_FLAG(RegardlessOfValid);
-    KORVO_FLAG(SoftSchedulAllowed);
-    KORVO_FLAG(FitValueHi);
-    KORVO_FLAG(FitValueLo);
-    KORVO_FLAG(BoundsInPercent);
-    KORVO_FLAG(ValuesInPercent);
-    KORVO_FLAG(ComputeByRanges);
-    KORVO_FLAG(AditionalCompute);
     row.Whole("PMakerGroup", v.PMakerGroup);
+    row.Whole("PassLevel", v.PassLevel);
+    for (const VariableFlag& flag : kCheckFlags)
+        row.Whole(flag.column, flag.get(f));
+    for (const VariableFlag& flag : kSendFlags)
+        row.Whole(flag.column, flag.get(f));
+    for (const VariableFlag& flag : kSaveFlags)
+        row.Whole(flag.column, flag.get(f));
+    for (const VariableFlag& flag : kWriteFlags)
+        row.Whole(flag.column, flag.get(f));
+    for (const VariableFlag& flag : kMessageFlags)
+        row.Whole(flag.column, flag.get(f));
+    for (const VariableFlag& flag : kOwnRuleFlags)
+        row.Whole(flag.column, flag.get(f));
+    for (const VariableText& t : kVariableTexts)
+        row.Text(t.column, v.GetText(t.index));
     if (type == kValueText)
         row.Text("Sconst", v.Sconst);
-    const CPMArchSimple* archive = v.GetArchive();
-    const auto* complex = dynamic_cast<const CPMArchComplex*>(archive);
     if (type == kValueLong || type == kValueFloat)
     {
-        auto limit = [&](const char* column, LongOrFloat value,
-                         double (CPMakerConf::*percent)(LongOrFloat) const) {
+        for (const VariableLimit& limit : kVariableLimits)
+        {
             if (f.ValuesInPercent)
-                row.Float(column, static_cast<float>((v.*percent)(value)));
+                row.Float(limit.column, static_cast<float>((v.*limit.toPercent)(v.*limit.field)));
             else
-                Typed(row, column, type, value);
-        };
-        limit("Lo", v.Lo, &CPMakerConf::ValueToPercentFromBase);
-        limit("LoLo", v.LoLo, &CPMakerConf::ValueToPercentFromBase);
-        limit("Hi", v.Hi, &CPMakerConf::ValueToPercentFromBase);
-        limit("HiHi", v.HiHi, &CPMakerConf::ValueToPercentFromBase);
-        limit("ValidMin", v.ValidMin, &CPMakerConf::ValueToPercent);
-        limit("ValidMax", v.ValidMax, &CPMakerConf::ValueToPercent);
-        limit("MinInput", v.MinInput, &CPMakerConf::ValueToPercent);
-        limit("MaxInput", v.MaxInput, &CPMakerConf::ValueToPercent);
-        limit("DeadBand", v.DeadBand, &CPMakerConf::SpanToPercent);
-        limit("MinShow", v.MinShow, &CPMakerConf::ValueToPercent);
-        limit("MaxShow", v.MaxShow, &CPMakerConf::ValueToPercent);
+                Typed(row, limit.column, type, v.*limit.field);
+        }
         Typed(row, "MaxEngineer", type, v.MaxEngineer);
         Typed(row, "MinEngineer", type, v.MinEngineer);
         Typed(row, "Lconst", type, v.Lconst);
@@ -951,40 +1125,9 @@ void CExpImp::VariableColumns(const CPMakerConf& v, ExpImpRow& row)
         v.GetRawMin(raw);
         Typed(row, "MeasureMin", type, raw);
     }
-    KORVO_FLAG(SendToSys);
-    KORVO_FLAG(StoreWithTime);
-    KORVO_FLAG(Compute);
     row.Float("Compk", v.Compk);
     row.Float("Compq", v.Compq);
-    KORVO_FLAG(Autosave);
-    KORVO_FLAG(StoreOdbc);
-    row.Whole("PassLevel", v.PassLevel);
-    KORVO_FLAG(Const);
-    KORVO_FLAG(Confirm);
-    KORVO_FLAG(Readonly);
-    KORVO_FLAG(DdeReadonly);
-    KORVO_FLAG(UseDdeExtValid);
-    KORVO_FLAG(UseDerDdeExtValid);
-    KORVO_FLAG(SmoothType);
     row.Float("CompAditional", v.CompAditional);
-    KORVO_FLAG(MasterArchVar);
-    KORVO_FLAG(CheckArchTraffic);
-    KORVO_FLAG(FitValue);
-    KORVO_FLAG(WarnMessHi);
-    KORVO_FLAG(CritMessHi);
-    KORVO_FLAG(MultigroupMessage);
-    KORVO_FLAG(AdditionalMuldiv);
-    KORVO_FLAG(EffectOnWarn);
-    KORVO_FLAG(WarnMessLo);
-    KORVO_FLAG(EffectOnCrit);
-    KORVO_FLAG(ConfirmWarn);
-    KORVO_FLAG(ConfirmCrit);
-    KORVO_FLAG(WarningLevel);
-    KORVO_FLAG(CriticalLevel);
-    KORVO_FLAG(ChangeOnlyArchDead);
-    KORVO_FLAG(Shownew);
-    KORVO_FLAG(Dearch);
-#undef KORVO_FLAG
     if (const CPMSmooth* smooth = v.GetSmooth())
     {
         if (f.SmoothType == 2)
@@ -992,36 +1135,7 @@ void CExpImp::VariableColumns(const CPMakerConf& v, ExpImpRow& row)
         else if (f.SmoothType == 3)
             row.Float("TimeFiltr", smooth->GetTimeFiltr());
     }
-    if (archive)
-        row.Whole("Interval", archive->Interval);
-    if (f.Dependent || f.CheckArchTraffic)
-    {
-        if (complex)
-        {
-            row.Text("MasterPmName", complex->MasterPmName);
-            row.Whole("ArchPeriod", complex->ArchPeriod);
-            row.Whole("ActivInterval", complex->ActivInterval);
-            row.Whole("ArchCheckTime", complex->ArchCheckTime);
-            row.Whole("ArchCheckQuant", complex->ArchCheckQuant);
-        }
-        if (archive)
-            row.Whole("ArchTableNum", archive->ArchTableNum);
-        if (type == kValueLong || type == kValueFloat)
-        {
-            if (complex)
-            {
-                Typed(row, "MinRange", type, complex->MinRange);
-                Typed(row, "MaxRange", type, complex->MaxRange);
-            }
-            if (archive)
-            {
-                if (f.ValuesInPercent)
-                    row.Float("DeadBandArch", static_cast<float>(v.SpanToPercent(archive->DeadBandArch)));
-                else
-                    Typed(row, "DeadBandArch", type, archive->DeadBandArch);
-            }
-        }
-    }
+    ArchiveColumns(v, row);
 }
 
 BOOL CExpImp::ReadColumns(CStringArray& columns)
@@ -1097,21 +1211,11 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
             good = good && row.Whole(column, INT32_MIN, UINT32_MAX, value);
             return static_cast<unsigned>(value) & 0xFFFFu;
         };
-        auto flag = [&](const char* column, BYTE& bits, BYTE mask) {
-            bits = static_cast<BYTE>((small(column) & 1) ? (bits | mask) : (bits & ~mask));
+        auto flag = [&](const EventFlag& f) {
+            BYTE& bits = (*event).*f.bits;
+            bits = static_cast<BYTE>((small(f.column) & 1) ? (bits | f.mask) : (bits & ~f.mask));
         };
-        static const struct
-        {
-            const char* column;
-            int index;
-        } texts[] = {{"EventName", CErrorMessage::kTextKey},
-                     {"MessageString", CErrorMessage::kTextMessage},
-                     {"PMakerName", CErrorMessage::kTextName},
-                     {"Explanation", CErrorMessage::kTextFurther},
-                     {"SoundNameShow", CErrorMessage::kTextStartSound},
-                     {"SoundNameHide", CErrorMessage::kTextEndSound},
-                     {"ExeName", CErrorMessage::kTextProgram}};
-        for (const auto& t : texts)
+        for (const EventText& t : kEventTexts)
         {
             // A text over the limit is refused, never cut.
             if (CharacterCount(row.Text(t.column)) > 254)
@@ -1125,10 +1229,8 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
         event->m_flags = static_cast<BYTE>(
             (event->m_flags & ~(CErrorMessage::kFlagValueType | CErrorMessage::kFlagClass)) | valueType |
             (level << 2));
-        flag("Archive", event->m_flags, CErrorMessage::kFlagArchive);
-        flag("Confirm", event->m_flags, CErrorMessage::kFlagAcknowledge);
-        flag("Syntetize", event->m_flags, CErrorMessage::kFlagTextFromVariable);
-        flag("EndIfInvalid", event->m_flags, CErrorMessage::kFlagEndIfInvalid);
+        for (const EventFlag& f : kEventFlags)
+            flag(f);
         const unsigned boundType = small("BoundType");
         event->m_kind = static_cast<BYTE>(boundType < 8 ? boundType : 1);
         long long groups = 0;
@@ -1156,11 +1258,8 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
             event->m_rangeLow.SetFloat(static_cast<float>(low));
             event->m_rangeHigh.SetFloat(static_cast<float>(high));
         }
-        flag("ExeFile", event->m_extra, CErrorMessage::kExtraRunProgram);
-        flag("Minim", event->m_extra, CErrorMessage::kExtraMinimised);
-        flag("Maxim", event->m_extra, CErrorMessage::kExtraMaximised);
-        flag("ViewMess", event->m_extra, CErrorMessage::kExtraAlsoShow);
-        flag("EffectOnStatus", event->m_options, CErrorMessage::kOptionCounted);
+        for (const EventFlag& f : kEventExtras)
+            flag(f);
         long long id = 0;
         good = good && row.Whole("EventID", INT32_MIN, UINT32_MAX, id);
         event->m_variableId = static_cast<DWORD>(id);
@@ -1249,6 +1348,322 @@ private:
     const FetchedRow& m_row;
     const char* m_bad = nullptr;
 };
+
+// The columns the variable reader asks for (from version 334 also PMakerGroup and Sconst).
+const char* const kVariableColumns[] = {
+    "StationName",
+    "BufferName",
+    "PMakerName",
+    "DDEItemName",
+    "Offset",
+    "PropBit",
+    "PMakerType",
+    "Store",
+    "Dependent",
+    "OPC_Unc_Mask",
+    "ActivatedBy",
+    "StoringSel",
+    "MinInputName",
+    "MaxInputName",
+    "LoName",
+    "LoloName",
+    "HiName",
+    "HihiName",
+    "CheckValid",
+    "CritMessLo",
+    "EndEessIfInvalid",
+    "ArchiveMess",
+    "NotAccesible",
+    "PhysicalUnit",
+    "MeasureUnit",
+    "CompUnit",
+    "UseTimeInArchive",
+    "RegardlessOfValid",
+    "SoftSchedulAllowed",
+    "FitValueHi",
+    "FitValueLo",
+    "BoundsInPercent",
+    "ValuesInPercent",
+    "AditionalCompute",
+    "Lo",
+    "LoLo",
+    "Hi",
+    "HiHi",
+    "ValidMin",
+    "ValidMax",
+    "MinInput",
+    "MaxInput",
+    "DeadBand",
+    "MinShow",
+    "MaxShow",
+    "MaxEngineer",
+    "MinEngineer",
+    "Lconst",
+    "MeasureMax",
+    "MeasureMin",
+    "SendToSys",
+    "StoreWithTime",
+    "TimePmakerName",
+    "Compute",
+    "Compk",
+    "Compq",
+    "Autosave",
+    "StoreOdbc",
+    "PassLevel",
+    "TextComment",
+    "ValidPMakerName",
+    "Const",
+    "Confirm",
+    "Readonly",
+    "DdeReadonly",
+    "UseDdeExtValid",
+    "UseDerDdeExtValid",
+    "SmoothType",
+    "CompAditional",
+    "MasterArchVar",
+    "CheckArchTraffic",
+    "ArchStation",
+    "FitValue",
+    "WarnMessHi",
+    "CritMessHi",
+    "MultigroupMessage",
+    "AdditionalMuldiv",
+    "EffectOnWarn",
+    "WarnMessLo",
+    "EffectOnCrit",
+    "ConfirmWarn",
+    "ConfirmCrit",
+    "WarningLevel",
+    "CriticalLevel",
+    "ChangeOnlyArchDead",
+    "Shownew",
+    "Dearch",
+    "AverragePer",
+    "TimeFiltr",
+    "Interval",
+    "MasterPmName",
+    "ArchPeriod",
+    "ActivInterval",
+    "ArchCheckTime",
+    "ArchCheckQuant",
+    "ArchTableNum",
+    "MinRange",
+    "MaxRange",
+    "DeadBandArch",
+    "ConstType",
+    "ComputeByRanges",
+    "PMakerID",
+};
+
+// Reads one variable's row into a variable of its own, asking the row's numbers in the order
+// they always were asked, so that a refusal names the first column that does not fit.
+class VariableReader
+{
+public:
+    VariableReader(const FetchedRow& row, int version) : m_row(row), m_numbers(row), m_version(version) {}
+
+    // Everything but the name and the placement, into the variable of a block of a server of
+    // the kind; the raw range of the scaling into rawMax and rawMin.
+    void Read(CPMakerConf& v, CPMArchComplex& archive, int serverKind, LongOrFloat& rawMax,
+              LongOrFloat& rawMin)
+    {
+        ReadIdentity(v, serverKind);
+        ReadLimits(v, archive, rawMax, rawMin);
+        ReadOptions(v);
+        ReadArchiving(v, archive);
+    }
+    // The first column that did not fit, or null.
+    const char* Bad() const { return m_numbers.Bad(); }
+
+private:
+    DWORD Whole(const char* column, long long min = INT32_MIN, long long max = UINT32_MAX)
+    {
+        return static_cast<DWORD>(m_numbers.Whole(column, min, max));
+    }
+    double Real(const char* column)
+    {
+        double value = 0;
+        m_numbers.Require(m_row.Number(column, value), column);
+        return value;
+    }
+    float AsFloat(const char* column)
+    {
+        const double value = Real(column);
+        m_numbers.Require(std::fabs(value) <= 3.4028234663852886e38, column);
+        return static_cast<float>(value);
+    }
+    void Typed(const char* column, int type, LongOrFloat& out)
+    {
+        const double value = Real(column);
+        if (type == kValueFloat)
+        {
+            m_numbers.Require(std::fabs(value) <= 3.4028234663852886e38, column);
+            out.SetFloat(static_cast<float>(value));
+        }
+        else if (type == kValueLong)
+        {
+            const bool fits = std::trunc(value) >= INT32_MIN && std::trunc(value) <= INT32_MAX;
+            m_numbers.Require(fits, column);
+            if (fits)
+                out.SetLong(static_cast<LONG>(std::trunc(value)));
+        }
+    }
+    template <std::size_t N> void Flags(const VariableFlag (&flags)[N], PMakerFlags& f)
+    {
+        for (const VariableFlag& flag : flags)
+            flag.set(f, static_cast<BYTE>(Whole(flag.column) & 1));
+    }
+
+    // The identifier, the engineering range, the place in the block, the device type, the
+    // texts and the checks.
+    void ReadIdentity(CPMakerConf& v, int serverKind)
+    {
+        PMakerFlags& f = v.Flags;
+        v.PMakerID = Whole("PMakerID");
+        f.BoundsInPercent = Whole("BoundsInPercent") & 1;
+        f.ValuesInPercent = Whole("ValuesInPercent") & 1;
+        m_type = static_cast<int>(Whole("ConstType") & 3);
+        f.ConstType = static_cast<BYTE>(m_type);
+        Typed("MaxEngineer", m_type, v.MaxEngineer);
+        Typed("MinEngineer", m_type, v.MinEngineer);
+        v.Offset = static_cast<WORD>(Whole("Offset", 0, kWordMax));
+        f.Dependent = Whole("Dependent") & 1;
+        f.CheckArchTraffic = Whole("CheckArchTraffic") & 1;
+        v.SetText(2, CutCharacters(m_row.Text("DDEItemName"), 63));
+        f.PropBit = Whole("PropBit") & 7;
+        const BYTE typeColumn = static_cast<BYTE>(Whole("PMakerType", 0, kByteMax));
+        v.PMakerType = serverKind == SysDescription::kDdeServer       ? 128
+                       : serverKind == SysDescription::kProcessMemory ? 129
+                       : serverKind == SysDescription::kOpcServer     ? 127
+                                                                      : typeColumn;
+        f.Store = Whole("Store") & 1;
+        v.OPC_Unc_Mask = static_cast<BYTE>(Whole("OPC_Unc_Mask", 0, kByteMax));
+        const DWORD activatedBy = Whole("ActivatedBy") & 0xF;
+        f.ActivatedBy = static_cast<BYTE>(activatedBy > 3 ? 0 : activatedBy);
+        f.StoringSel = Whole("StoringSel") & 3;
+        for (const VariableText& t : kVariableTexts)
+            v.SetText(t.index, CutCharacters(m_row.Text(t.column), t.limit));
+        Flags(kCheckFlags, f);
+    }
+
+    // The limits: back from percent, or in the value type; the constants and the raw range.
+    void ReadLimits(CPMakerConf& v, CPMArchComplex& archive, LongOrFloat& rawMax, LongOrFloat& rawMin)
+    {
+        const PMakerFlags& f = v.Flags;
+        for (const VariableLimit& limit : kVariableLimits)
+        {
+            if (f.ValuesInPercent)
+                (v.*limit.fromPercent)(AsFloat(limit.column), v.*limit.field);
+            else
+                Typed(limit.column, m_type, v.*limit.field);
+        }
+        if (f.ValuesInPercent)
+            v.PercentToSpan(AsFloat("DeadBandArch"), archive.DeadBandArch);
+        else
+            Typed("DeadBandArch", m_type, archive.DeadBandArch);
+        if (m_type == kValueText)
+            v.Sconst = m_version >= 334 ? CutCharacters(m_row.Text("Sconst"), 63) : CString();
+        Typed("Lconst", m_type, v.Lconst);
+        Typed("MeasureMax", m_type, rawMax);
+        Typed("MeasureMin", m_type, rawMin);
+        if (f.Dependent || f.CheckArchTraffic)
+        {
+            Typed("MinRange", m_type, archive.MinRange);
+            Typed("MaxRange", m_type, archive.MaxRange);
+        }
+    }
+
+    // Sending, conversion, saving, writing, smoothing, messages and their levels, the group.
+    void ReadOptions(CPMakerConf& v)
+    {
+        PMakerFlags& f = v.Flags;
+        Flags(kSendFlags, f);
+        v.Compk = AsFloat("Compk");
+        v.Compq = AsFloat("Compq");
+        Flags(kSaveFlags, f);
+        v.PassLevel = static_cast<WORD>(Whole("PassLevel", 0, kWordMax));
+        Flags(kWriteFlags, f);
+        f.SmoothType = Whole("SmoothType") & 3;
+        v.CompAditional = AsFloat("CompAditional");
+        Flags(kMessageFlags, f);
+        const DWORD warning = Whole("WarningLevel") & 3;
+        f.WarningLevel = static_cast<BYTE>(warning ? warning : 1);
+        const DWORD critical = Whole("CriticalLevel") & 3;
+        f.CriticalLevel = static_cast<BYTE>(critical ? critical : 1);
+        if (m_version >= 334)
+            v.PMakerGroup = Whole("PMakerGroup");
+    }
+
+    // The smoothing's period or filter time, and the archiving columns.
+    void ReadArchiving(CPMakerConf& v, CPMArchComplex& archive)
+    {
+        if (v.Flags.SmoothType == 2)
+        {
+            const double period = Real("AverragePer");
+            const bool fits = std::trunc(period) >= INT32_MIN && std::trunc(period) <= INT32_MAX;
+            m_numbers.Require(fits, "AverragePer");
+            if (fits)
+                v.GetSmooth()->SetAverragePer(static_cast<LONG>(std::trunc(period)));
+        }
+        else
+            v.GetSmooth()->SetTimeFiltr(AsFloat("TimeFiltr"));
+        archive.Interval = static_cast<LONG>(Whole("Interval"));
+        archive.MasterPmName = CutCharacters(m_row.Text("MasterPmName"), 63);
+        archive.ArchPeriod = static_cast<WORD>(Whole("ArchPeriod", 0, kWordMax));
+        archive.ActivInterval = static_cast<WORD>(Whole("ActivInterval", 0, kWordMax));
+        archive.ArchCheckTime = static_cast<LONG>(Whole("ArchCheckTime"));
+        archive.ArchCheckQuant = static_cast<WORD>(Whole("ArchCheckQuant", 0, kWordMax));
+        archive.ArchTableNum = static_cast<BYTE>(Whole("ArchTableNum", 0, kByteMax));
+    }
+
+    const FetchedRow& m_row;
+    NumberCheck m_numbers;
+    int m_version;
+    int m_type = 0;
+};
+
+// What the caller's stations held before an import, so that a failure can take back what was
+// added to them.
+class ImportUndo
+{
+public:
+    explicit ImportUndo(const std::vector<CStation*>& stations)
+    {
+        for (CStation* station : stations)
+        {
+            m_blockCounts.emplace_back(station, station->GetDbsCount());
+            for (int b = 0; b < station->GetDbsCount(); ++b)
+                m_variableCounts.emplace_back(station->GetDbs(b), station->GetDbs(b)->GetVariableCount());
+        }
+    }
+    void TakeBack() const
+    {
+        for (auto& [block, count] : m_variableCounts)
+            while (block->GetVariableCount() > count)
+            {
+                delete block->GetVariable(block->GetVariableCount() - 1);
+                block->GetVariableArray().RemoveAt(block->GetVariableCount() - 1);
+            }
+        for (auto& [station, count] : m_blockCounts)
+            while (station->GetDbsCount() > count)
+            {
+                delete station->GetDbs(station->GetDbsCount() - 1);
+                station->GetDbsArray().RemoveAt(station->GetDbsCount() - 1);
+            }
+    }
+
+private:
+    std::vector<std::pair<CStation*, int>> m_blockCounts;
+    std::vector<std::pair<CDbs*, int>> m_variableCounts;
+};
+
+CStation* FindStation(const std::vector<CStation*>& stations, const CString& name)
+{
+    for (CStation* station : stations)
+        if (station->StationName == name)
+            return station;
+    return nullptr;
+}
 } // namespace
 
 CString CExpImp::BadNumber(const char* column) const
@@ -1266,63 +1681,61 @@ BOOL CExpImp::ImportStations(CObArray& list)
     for (INT_PTR i = 1; i < list.GetSize(); ++i)
         if (auto* station = dynamic_cast<CStation*>(list[i]))
             stations.push_back(station);
-    // What the caller's stations held, so that a failure can take back what was added to them.
-    std::vector<std::pair<CStation*, int>> blockCounts;
-    std::vector<std::pair<CDbs*, int>> variableCounts;
-    for (CStation* station : stations)
-    {
-        blockCounts.emplace_back(station, station->GetDbsCount());
-        for (int b = 0; b < station->GetDbsCount(); ++b)
-            variableCounts.emplace_back(station->GetDbs(b), station->GetDbs(b)->GetVariableCount());
-    }
-    auto undo = [&] {
-        for (auto& [block, count] : variableCounts)
-            while (block->GetVariableCount() > count)
-            {
-                delete block->GetVariable(block->GetVariableCount() - 1);
-                block->GetVariableArray().RemoveAt(block->GetVariableCount() - 1);
-            }
-        for (auto& [station, count] : blockCounts)
-            while (station->GetDbsCount() > count)
-            {
-                delete station->GetDbs(station->GetDbsCount() - 1);
-                station->GetDbsArray().RemoveAt(station->GetDbsCount() - 1);
-            }
-    };
-
-    // Step 1: the server descriptions of the table.
-    std::map<std::string, std::unique_ptr<SysDescription>> descriptions;
-    const CString variantZero = "FROM " + m_table + " WHERE VariantNumber = 0";
-    if (!SelectRows(*this, {"ServerName", "ServerType", "VariantCount", "ServerSwitchAuto"}, variantZero, {},
-                    "Import- Exec2", [&](const FetchedRow& row, int number) {
-                        const CString name = row.Text("ServerName");
-                        if (CharacterCount(name) > 63)
-                            return Refuse(kNameTooLong, number);
-                        if (descriptions.count(name.GetString()))
-                            return TRUE;
-                        // The kind is the column's first letter, as the table writes it.
-                        CString type = row.Text("ServerType").Left(1);
-                        type.MakeUpper();
-                        if (type == "M" || type == "S")
-                            return TRUE;
-                        long long count = 0;
-                        long long switchAuto = 0;
-                        if (row.Text("VariantCount").IsEmpty() || !row.Whole("VariantCount", 0, 255, count) ||
-                            !row.Whole("ServerSwitchAuto", 0, 0xFFFF, switchAuto))
-                            return Refuse(kBadNumber, number);
-                        auto d = std::make_unique<SysDescription>();
-                        d->SetKind(type == "D"   ? SysDescription::kDdeServer
-                                   : type == "O" ? SysDescription::kOpcServer
-                                                 : SysDescription::kBlockServer);
-                        d->SetName(name.GetString());
-                        d->SetVariantCount(static_cast<int>(count));
-                        d->ServerSwitchAuto = static_cast<BYTE>(switchAuto);
-                        descriptions[name.GetString()] = std::move(d);
-                        return TRUE;
-                    }))
+    const ImportUndo undo(stations);
+    ImportedDescriptions descriptions;
+    if (!ImportDescriptions(descriptions) || !ImportVariants(descriptions))
         return FALSE;
+    CStation* currentStation = nullptr;
+    if (!ImportStationRows(descriptions, stations, built, currentStation))
+        return FALSE;
+    CDbs* currentBlock = nullptr;
+    if (!ImportBlocks(stations, currentStation, currentBlock) || !ImportVariables(stations, currentBlock))
+    {
+        undo.TakeBack();
+        return FALSE;
+    }
+    for (auto& station : built)
+        list.Add(station.release());
+    return TRUE;
+}
 
-    // Step 2: their connection variants.
+// Step 1: the server descriptions of the table.
+BOOL CExpImp::ImportDescriptions(ImportedDescriptions& descriptions)
+{
+    const CString variantZero = "FROM " + m_table + " WHERE VariantNumber = 0";
+    return SelectRows(*this, {"ServerName", "ServerType", "VariantCount", "ServerSwitchAuto"}, variantZero,
+                      {}, "Import- Exec2", [&](const FetchedRow& row, int number) {
+                          const CString name = row.Text("ServerName");
+                          if (CharacterCount(name) > 63)
+                              return Refuse(kNameTooLong, number);
+                          if (descriptions.count(name.GetString()))
+                              return TRUE;
+                          // The kind is the column's first letter, as the table writes it.
+                          CString type = row.Text("ServerType").Left(1);
+                          type.MakeUpper();
+                          if (type == "M" || type == "S")
+                              return TRUE;
+                          long long count = 0;
+                          long long switchAuto = 0;
+                          if (row.Text("VariantCount").IsEmpty() ||
+                              !row.Whole("VariantCount", 0, 255, count) ||
+                              !row.Whole("ServerSwitchAuto", 0, 0xFFFF, switchAuto))
+                              return Refuse(kBadNumber, number);
+                          auto d = std::make_unique<SysDescription>();
+                          d->SetKind(type == "D"   ? SysDescription::kDdeServer
+                                     : type == "O" ? SysDescription::kOpcServer
+                                                   : SysDescription::kBlockServer);
+                          d->SetName(name.GetString());
+                          d->SetVariantCount(static_cast<int>(count));
+                          d->ServerSwitchAuto = static_cast<BYTE>(switchAuto);
+                          descriptions[name.GetString()] = std::move(d);
+                          return TRUE;
+                      });
+}
+
+// Step 2: their connection variants.
+BOOL CExpImp::ImportVariants(ImportedDescriptions& descriptions)
+{
     for (auto& [name, d] : descriptions)
     {
         std::vector<const char*> columns = {"VariantName",     "VariantNumber", "VariantServer",
@@ -1373,247 +1786,133 @@ BOOL CExpImp::ImportStations(CObArray& list)
                         }))
             return FALSE;
     }
+    return TRUE;
+}
 
-    // Step 3: the stations.
-    CStation* currentStation = nullptr;
-    auto findStation = [&](const CString& name) -> CStation* {
-        for (CStation* s : stations)
-            if (s->StationName == name)
-                return s;
-        return nullptr;
-    };
-    if (!SelectRows(*this,
-                    {"StationName", "CompHome", "StAttr1", "StAttr2", "StAttr3", "StAttr4", "CompBridge",
-                     "TypeComm", "ServerName", "SwitchAuto"},
-                    "FROM " + m_table +
-                        " WHERE BufferName IS NULL AND PMakerName IS NULL AND StationName IS NOT NULL AND "
-                        "VariantNumber = 0",
-                    {}, "Import- Exec2", [&](const FetchedRow& row, int number) {
-                        const CString name = row.Text("StationName");
-                        if (CharacterCount(name) > 63)
-                            return Refuse(kNameTooLong, number);
-                        if (findStation(name))
-                            return Refuse(Message(IDS_EXCHANGE_STATION_TAKEN), number);
-                        auto station = std::make_unique<CStation>();
-                        station->StationName = name;
-                        station->CompBridge = CutCharacters(row.Text("CompBridge"), 11);
-                        SplitHomeComputers(row.Text("CompHome"), station->CompHome);
-                        NumberCheck numbers(row);
-                        const long long a[4] = {
-                            numbers.Whole("StAttr1", 0, kWordMax), numbers.Whole("StAttr2", 0, kWordMax),
-                            numbers.Whole("StAttr3", 0, kWordMax), numbers.Whole("StAttr4", 0, kWordMax)};
-                        const long long typeComm = numbers.Whole("TypeComm", 0, kByteMax);
-                        const long long switchAuto = numbers.Whole("SwitchAuto", 0, kByteMax);
-                        if (numbers.Bad())
-                            return Refuse(BadNumber(numbers.Bad()), number);
-                        station->StAttr1 = static_cast<WORD>(a[0]);
-                        station->StAttr2 = static_cast<WORD>(a[1]);
-                        station->StAttr3 = static_cast<WORD>(a[2]);
-                        station->StAttr4 = static_cast<WORD>(a[3]);
-                        station->TypeComm = static_cast<BYTE>(typeComm);
-                        station->SwitchAuto = static_cast<BYTE>(switchAuto);
-                        const CString server = row.Text("ServerName");
-                        const auto found = descriptions.find(server.GetString());
-                        const SysDescription* description =
-                            found != descriptions.end() ? found->second.get()
-                            : m_configuredServers       ? m_configuredServers->Find(server.GetString())
-                                                        : nullptr;
-                        if (!description)
-                        {
-                            CString text;
-                            text.Format(Message(IDS_EXCHANGE_NO_SERVER).GetString(), name.GetString(),
-                                        server.GetString());
-                            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-                            m_error.Empty();
-                            return FALSE;
-                        }
-                        station->SetDescription(new SysDescription(*description));
-                        currentStation = station.get();
-                        stations.push_back(station.get());
-                        built.push_back(std::move(station));
-                        return TRUE;
-                    }))
-        return FALSE;
+// Step 3: the stations.
+BOOL CExpImp::ImportStationRows(const ImportedDescriptions& descriptions, std::vector<CStation*>& stations,
+                                std::vector<std::unique_ptr<CStation>>& built, CStation*& currentStation)
+{
+    return SelectRows(*this,
+                      {"StationName", "CompHome", "StAttr1", "StAttr2", "StAttr3", "StAttr4", "CompBridge",
+                       "TypeComm", "ServerName", "SwitchAuto"},
+                      "FROM " + m_table +
+                          " WHERE BufferName IS NULL AND PMakerName IS NULL AND StationName IS NOT NULL AND "
+                          "VariantNumber = 0",
+                      {}, "Import- Exec2", [&](const FetchedRow& row, int number) {
+                          const CString name = row.Text("StationName");
+                          if (CharacterCount(name) > 63)
+                              return Refuse(kNameTooLong, number);
+                          if (FindStation(stations, name))
+                              return Refuse(Message(IDS_EXCHANGE_STATION_TAKEN), number);
+                          auto station = std::make_unique<CStation>();
+                          station->StationName = name;
+                          station->CompBridge = CutCharacters(row.Text("CompBridge"), 11);
+                          SplitHomeComputers(row.Text("CompHome"), station->CompHome);
+                          NumberCheck numbers(row);
+                          const long long a[4] = {
+                              numbers.Whole("StAttr1", 0, kWordMax), numbers.Whole("StAttr2", 0, kWordMax),
+                              numbers.Whole("StAttr3", 0, kWordMax), numbers.Whole("StAttr4", 0, kWordMax)};
+                          const long long typeComm = numbers.Whole("TypeComm", 0, kByteMax);
+                          const long long switchAuto = numbers.Whole("SwitchAuto", 0, kByteMax);
+                          if (numbers.Bad())
+                              return Refuse(BadNumber(numbers.Bad()), number);
+                          station->StAttr1 = static_cast<WORD>(a[0]);
+                          station->StAttr2 = static_cast<WORD>(a[1]);
+                          station->StAttr3 = static_cast<WORD>(a[2]);
+                          station->StAttr4 = static_cast<WORD>(a[3]);
+                          station->TypeComm = static_cast<BYTE>(typeComm);
+                          station->SwitchAuto = static_cast<BYTE>(switchAuto);
+                          const CString server = row.Text("ServerName");
+                          const auto found = descriptions.find(server.GetString());
+                          const SysDescription* description =
+                              found != descriptions.end() ? found->second.get()
+                              : m_configuredServers       ? m_configuredServers->Find(server.GetString())
+                                                          : nullptr;
+                          if (!description)
+                          {
+                              CString text;
+                              text.Format(Message(IDS_EXCHANGE_NO_SERVER).GetString(), name.GetString(),
+                                          server.GetString());
+                              AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+                              m_error.Empty();
+                              return FALSE;
+                          }
+                          station->SetDescription(new SysDescription(*description));
+                          currentStation = station.get();
+                          stations.push_back(station.get());
+                          built.push_back(std::move(station));
+                          return TRUE;
+                      });
+}
 
-    // Step 4: the data blocks.
-    CDbs* currentBlock = nullptr;
+// Step 4: the data blocks, each into the station it names (or the current one).
+BOOL CExpImp::ImportBlocks(const std::vector<CStation*>& stations, CStation*& currentStation,
+                           CDbs*& currentBlock)
+{
     std::vector<const char*> blockColumns = {"StationName", "BufferName", "BufferSize", "Period",
                                              "Hysterezis",  "ExpireTime", "BuffAttr1",  "BuffAttr2"};
     if (m_version >= 336)
         blockColumns.push_back("Convert_VT_BOOL");
-    if (!SelectRows(
-            *this, blockColumns, "FROM " + m_table + " WHERE PMakerName IS NULL AND BufferName IS NOT NULL",
-            {}, "Import- Exec3", [&](const FetchedRow& row, int number) {
-                const CString name = row.Text("BufferName");
-                if (CharacterCount(name) > 63 || CharacterCount(row.Text("StationName")) > 63)
-                    return Refuse(kNameTooLong, number);
-                auto block = std::make_unique<CDbs>();
-                block->BufferName = name;
-                NumberCheck numbers(row);
-                const long long size = numbers.Whole("BufferSize", 0, kWordMax);
-                const long long period = numbers.Whole("Period");
-                const long long expire = numbers.Whole("ExpireTime");
-                const long long a1 = numbers.Whole("BuffAttr1", 0, kWordMax);
-                const long long a2 = numbers.Whole("BuffAttr2", 0, kWordMax);
-                double hysteresis = 0;
-                numbers.Require(row.Number("Hysterezis", hysteresis) &&
-                                    std::fabs(hysteresis) <= 3.4028234663852886e38,
-                                "Hysterezis");
-                const long long convert = m_version >= 336 ? numbers.Whole("Convert_VT_BOOL") : 0;
-                if (numbers.Bad())
-                    return Refuse(BadNumber(numbers.Bad()), number);
-                block->BufferSize = static_cast<WORD>(size);
-                block->Period = static_cast<DWORD>(period);
-                block->Hysterezis = static_cast<float>(hysteresis);
-                block->ExpireTime = static_cast<LONG>(expire);
-                block->BuffAttr1 = static_cast<WORD>(a1);
-                block->BuffAttr2 = static_cast<WORD>(a2);
-                if (convert & 1)
-                    block->BlockFlags |= CDbs::kConvert_VT_BOOL;
-                else
-                    block->BlockFlags &= static_cast<BYTE>(~CDbs::kConvert_VT_BOOL);
-                const CString stationName = row.Text("StationName");
-                if (stationName.IsEmpty())
+    return SelectRows(
+        *this, blockColumns, "FROM " + m_table + " WHERE PMakerName IS NULL AND BufferName IS NOT NULL", {},
+        "Import- Exec3", [&](const FetchedRow& row, int number) {
+            const CString name = row.Text("BufferName");
+            if (CharacterCount(name) > 63 || CharacterCount(row.Text("StationName")) > 63)
+                return Refuse(kNameTooLong, number);
+            auto block = std::make_unique<CDbs>();
+            block->BufferName = name;
+            NumberCheck numbers(row);
+            const long long size = numbers.Whole("BufferSize", 0, kWordMax);
+            const long long period = numbers.Whole("Period");
+            const long long expire = numbers.Whole("ExpireTime");
+            const long long a1 = numbers.Whole("BuffAttr1", 0, kWordMax);
+            const long long a2 = numbers.Whole("BuffAttr2", 0, kWordMax);
+            double hysteresis = 0;
+            numbers.Require(row.Number("Hysterezis", hysteresis) &&
+                                std::fabs(hysteresis) <= 3.4028234663852886e38,
+                            "Hysterezis");
+            const long long convert = m_version >= 336 ? numbers.Whole("Convert_VT_BOOL") : 0;
+            if (numbers.Bad())
+                return Refuse(BadNumber(numbers.Bad()), number);
+            block->BufferSize = static_cast<WORD>(size);
+            block->Period = static_cast<DWORD>(period);
+            block->Hysterezis = static_cast<float>(hysteresis);
+            block->ExpireTime = static_cast<LONG>(expire);
+            block->BuffAttr1 = static_cast<WORD>(a1);
+            block->BuffAttr2 = static_cast<WORD>(a2);
+            if (convert & 1)
+                block->BlockFlags |= CDbs::kConvert_VT_BOOL;
+            else
+                block->BlockFlags &= static_cast<BYTE>(~CDbs::kConvert_VT_BOOL);
+            const CString stationName = row.Text("StationName");
+            if (stationName.IsEmpty())
+            {
+                if (m_strictPlacement || !currentStation)
+                    return Refuse(Message(IDS_EXCHANGE_NO_STATION), number);
+            }
+            else
+            {
+                currentStation = FindStation(stations, stationName);
+                if (!currentStation)
                 {
-                    if (m_strictPlacement || !currentStation)
-                        return Refuse(Message(IDS_EXCHANGE_NO_STATION), number);
+                    CString text;
+                    text.Format(Message(IDS_EXCHANGE_NOT_PLACED).GetString(), "Buffer", name.GetString());
+                    return Refuse(text, number);
                 }
-                else
-                {
-                    currentStation = findStation(stationName);
-                    if (!currentStation)
-                    {
-                        CString text;
-                        text.Format(Message(IDS_EXCHANGE_NOT_PLACED).GetString(), "Buffer", name.GetString());
-                        return Refuse(text, number);
-                    }
-                }
-                for (int b = 0; b < currentStation->GetDbsCount(); ++b)
-                    if (currentStation->GetDbs(b)->BufferName == name)
-                        return Refuse(Message(IDS_EXCHANGE_BLOCK_TAKEN), number);
-                currentBlock = block.get();
-                currentStation->AddDbs(block.release());
-                return TRUE;
-            }))
-    {
-        undo();
-        return FALSE;
-    }
-
-    if (!ImportVariables(stations, currentBlock))
-    {
-        undo();
-        return FALSE;
-    }
-    for (auto& station : built)
-        list.Add(station.release());
-    return TRUE;
+            }
+            for (int b = 0; b < currentStation->GetDbsCount(); ++b)
+                if (currentStation->GetDbs(b)->BufferName == name)
+                    return Refuse(Message(IDS_EXCHANGE_BLOCK_TAKEN), number);
+            currentBlock = block.get();
+            currentStation->AddDbs(block.release());
+            return TRUE;
+        });
 }
 
 BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBlock)
 {
-    std::vector<const char*> columns = {"StationName",
-                                        "BufferName",
-                                        "PMakerName",
-                                        "DDEItemName",
-                                        "Offset",
-                                        "PropBit",
-                                        "PMakerType",
-                                        "Store",
-                                        "Dependent",
-                                        "OPC_Unc_Mask",
-                                        "ActivatedBy",
-                                        "StoringSel",
-                                        "MinInputName",
-                                        "MaxInputName",
-                                        "LoName",
-                                        "LoloName",
-                                        "HiName",
-                                        "HihiName",
-                                        "CheckValid",
-                                        "CritMessLo",
-                                        "EndEessIfInvalid",
-                                        "ArchiveMess",
-                                        "NotAccesible",
-                                        "PhysicalUnit",
-                                        "MeasureUnit",
-                                        "CompUnit",
-                                        "UseTimeInArchive",
-                                        "RegardlessOfValid",
-                                        "SoftSchedulAllowed",
-                                        "FitValueHi",
-                                        "FitValueLo",
-                                        "BoundsInPercent",
-                                        "ValuesInPercent",
-                                        "AditionalCompute",
-                                        "Lo",
-                                        "LoLo",
-                                        "Hi",
-                                        "HiHi",
-                                        "ValidMin",
-                                        "ValidMax",
-                                        "MinInput",
-                                        "MaxInput",
-                                        "DeadBand",
-                                        "MinShow",
-                                        "MaxShow",
-                                        "MaxEngineer",
-                                        "MinEngineer",
-                                        "Lconst",
-                                        "MeasureMax",
-                                        "MeasureMin",
-                                        "SendToSys",
-                                        "StoreWithTime",
-                                        "TimePmakerName",
-                                        "Compute",
-                                        "Compk",
-                                        "Compq",
-                                        "Autosave",
-                                        "StoreOdbc",
-                                        "PassLevel",
-                                        "TextComment",
-                                        "ValidPMakerName",
-                                        "Const",
-                                        "Confirm",
-                                        "Readonly",
-                                        "DdeReadonly",
-                                        "UseDdeExtValid",
-                                        "UseDerDdeExtValid",
-                                        "SmoothType",
-                                        "CompAditional",
-                                        "MasterArchVar",
-                                        "CheckArchTraffic",
-                                        "ArchStation",
-                                        "FitValue",
-                                        "WarnMessHi",
-                                        "CritMessHi",
-                                        "MultigroupMessage",
-                                        "AdditionalMuldiv",
-                                        "EffectOnWarn",
-                                        "WarnMessLo",
-                                        "EffectOnCrit",
-                                        "ConfirmWarn",
-                                        "ConfirmCrit",
-                                        "WarningLevel",
-                                        "CriticalLevel",
-                                        "ChangeOnlyArchDead",
-                                        "Shownew",
-                                        "Dearch",
-                                        "AverragePer",
-                                        "TimeFiltr",
-                                        "Interval",
-                                        "MasterPmName",
-                                        "ArchPeriod",
-                                        "ActivInterval",
-                                        "ArchCheckTime",
-                                        "ArchCheckQuant",
-                                        "ArchTableNum",
-                                        "MinRange",
-                                        "MaxRange",
-                                        "DeadBandArch",
-                                        "ConstType",
-                                        "ComputeByRanges",
-                                        "PMakerID"};
+    std::vector<const char*> columns(std::begin(kVariableColumns), std::end(kVariableColumns));
     if (m_version >= 334)
     {
         columns.push_back("PMakerGroup");
@@ -1634,6 +1933,29 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
                 blocks->second[station->GetDbs(b)->BufferName.Str()] = b;
         return blocks->second;
     };
+    // The named station's block becomes the current one; FALSE when the row names none.
+    auto place = [&](const FetchedRow& row) {
+        const CString& stationName = row.Text("StationName");
+        const CString& blockName = row.Text("BufferName");
+        BOOL placed = FALSE;
+        const auto named = stationName.IsEmpty() || blockName.IsEmpty()
+                               ? stationsByName.end()
+                               : stationsByName.find(stationName.Str());
+        if (named != stationsByName.end())
+            for (CStation* station : named->second)
+            {
+                // Each block a walk would examine becomes the current one: up to the found
+                // block, else the station's last.
+                const int count = station->GetDbsCount();
+                if (count == 0)
+                    continue;
+                const auto& blocks = blocksOf(station);
+                const auto found = blocks.find(blockName.Str());
+                placed = placed || found != blocks.end();
+                currentBlock = station->GetDbs(found != blocks.end() ? found->second : count - 1);
+            }
+        return placed;
+    };
     return SelectRows(
         *this, columns, "FROM " + m_table + " WHERE PMakerName IS NOT NULL", {}, "Import- Exec4",
         [&](const FetchedRow& row, int number) {
@@ -1643,57 +1965,8 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
                 return Refuse(kNameTooLong, number);
             if (!imported.insert(name.GetString()).second)
                 return Refuse(Message(IDS_PMAKER_NAME_TAKEN), number);
-            NumberCheck numbers(row);
-            auto whole = [&](const char* column, long long min = INT32_MIN, long long max = UINT32_MAX) {
-                return static_cast<DWORD>(numbers.Whole(column, min, max));
-            };
-            auto real = [&](const char* column) {
-                double value = 0;
-                numbers.Require(row.Number(column, value), column);
-                return value;
-            };
-            auto asFloat = [&](const char* column) {
-                const double value = real(column);
-                numbers.Require(std::fabs(value) <= 3.4028234663852886e38, column);
-                return static_cast<float>(value);
-            };
-            auto typed = [&](const char* column, int type, LongOrFloat& out) {
-                const double value = real(column);
-                if (type == kValueFloat)
-                {
-                    numbers.Require(std::fabs(value) <= 3.4028234663852886e38, column);
-                    out.SetFloat(static_cast<float>(value));
-                }
-                else if (type == kValueLong)
-                {
-                    const bool fits = std::trunc(value) >= INT32_MIN && std::trunc(value) <= INT32_MAX;
-                    numbers.Require(fits, column);
-                    if (fits)
-                        out.SetLong(static_cast<LONG>(std::trunc(value)));
-                }
-            };
-
             // Placement: the named station's block, else the current block unless strict.
-            const CString& stationName = row.Text("StationName");
-            const CString& blockName = row.Text("BufferName");
-            BOOL placed = FALSE;
-            const auto named = stationName.IsEmpty() || blockName.IsEmpty()
-                                   ? stationsByName.end()
-                                   : stationsByName.find(stationName.Str());
-            if (named != stationsByName.end())
-                for (CStation* station : named->second)
-                {
-                    // Each block a walk would examine becomes the current one: up to the found
-                    // block, else the station's last.
-                    const int count = station->GetDbsCount();
-                    if (count == 0)
-                        continue;
-                    const auto& blocks = blocksOf(station);
-                    const auto found = blocks.find(blockName.Str());
-                    placed = placed || found != blocks.end();
-                    currentBlock = station->GetDbs(found != blocks.end() ? found->second : count - 1);
-                }
-            if (!placed && (m_strictPlacement || !currentBlock))
+            if (!place(row) && (m_strictPlacement || !currentBlock))
             {
                 CString text;
                 text.Format(Message(IDS_EXCHANGE_NOT_PLACED).GetString(), "PMaker", name.GetString());
@@ -1706,152 +1979,17 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
             auto* archive = new CPMArchComplex;
             v->SetArchive(archive);
             v->SetSmooth(new CPMSmooth);
-            PMakerFlags& f = v->Flags;
             v->SetText(0, name.GetString());
-            v->PMakerID = whole("PMakerID");
-            f.BoundsInPercent = whole("BoundsInPercent") & 1;
-            f.ValuesInPercent = whole("ValuesInPercent") & 1;
-            const int type = static_cast<int>(whole("ConstType") & 3);
-            f.ConstType = static_cast<BYTE>(type);
-            typed("MaxEngineer", type, v->MaxEngineer);
-            typed("MinEngineer", type, v->MinEngineer);
-            v->Offset = static_cast<WORD>(whole("Offset", 0, kWordMax));
-            f.Dependent = whole("Dependent") & 1;
-            f.CheckArchTraffic = whole("CheckArchTraffic") & 1;
-            v->SetText(2, CutCharacters(row.Text("DDEItemName"), 63));
-            f.PropBit = whole("PropBit") & 7;
             const SysDescription* description =
                 block->GetOwner() ? block->GetOwner()->GetDescription() : nullptr;
-            const int kind = description ? description->GetKind() : SysDescription::kBlockServer;
-            const BYTE typeColumn = static_cast<BYTE>(whole("PMakerType", 0, kByteMax));
-            v->PMakerType = kind == SysDescription::kDdeServer       ? 128
-                            : kind == SysDescription::kProcessMemory ? 129
-                            : kind == SysDescription::kOpcServer     ? 127
-                                                                     : typeColumn;
-            f.Store = whole("Store") & 1;
-            v->OPC_Unc_Mask = static_cast<BYTE>(whole("OPC_Unc_Mask", 0, kByteMax));
-            const DWORD activatedBy = whole("ActivatedBy") & 0xF;
-            f.ActivatedBy = static_cast<BYTE>(activatedBy > 3 ? 0 : activatedBy);
-            f.StoringSel = whole("StoringSel") & 3;
-            static const struct
-            {
-                const char* column;
-                int index;
-                std::size_t limit;
-            } texts[] = {{"MinInputName", 12, 63},  {"MaxInputName", 13, 63}, {"LoName", 9, 63},
-                         {"LoloName", 8, 63},       {"HiName", 10, 63},       {"HihiName", 11, 63},
-                         {"PhysicalUnit", 3, 9},    {"MeasureUnit", 6, 9},    {"CompUnit", 7, 9},
-                         {"TimePmakerName", 5, 63}, {"TextComment", 1, 255},  {"ValidPMakerName", 4, 63},
-                         {"ArchStation", 14, 14}};
-            for (const auto& t : texts)
-                v->SetText(t.index, CutCharacters(row.Text(t.column), t.limit));
-#define KORVO_READ_FLAG(name) f.name = whole(#name) & 1
-            KORVO_READ_FLAG(CheckValid);
-            KORVO_READ_FLAG(CritMessLo);
-            KORVO_READ_FLAG(EndEessIfInvalid);
-            KORVO_READ_FLAG(ArchiveMess);
-            KORVO_READ_FLAG(NotAccesible);
-            KORVO_READ_FLAG(UseTimeInArchive);
-            KORVO_READ_FLAG(RegardlessOfValid);
-            KORVO_READ_FLAG(SoftSchedulAllowed);
-            KORVO_READ_FLAG(FitValueHi);
-            KORVO_READ_FLAG(FitValueLo);
-            KORVO_READ_FLAG(ComputeByRanges);
-            KORVO_READ_FLAG(AditionalCompute);
-            // The limits: back from percent, or in the value type.
-            struct Limit
-            {
-                const char* column;
-                LongOrFloat* field;
-                void (CPMakerConf::*fromPercent)(float, LongOrFloat&) const;
-            };
-            const Limit limits[] = {{"Lo", &v->Lo, &CPMakerConf::PercentToValueFromBase},
-                                    {"LoLo", &v->LoLo, &CPMakerConf::PercentToValueFromBase},
-                                    {"Hi", &v->Hi, &CPMakerConf::PercentToValueFromBase},
-                                    {"HiHi", &v->HiHi, &CPMakerConf::PercentToValueFromBase},
-                                    {"ValidMin", &v->ValidMin, &CPMakerConf::PercentToValue},
-                                    {"ValidMax", &v->ValidMax, &CPMakerConf::PercentToValue},
-                                    {"MinInput", &v->MinInput, &CPMakerConf::PercentToValue},
-                                    {"MaxInput", &v->MaxInput, &CPMakerConf::PercentToValue},
-                                    {"MinShow", &v->MinShow, &CPMakerConf::PercentToValue},
-                                    {"MaxShow", &v->MaxShow, &CPMakerConf::PercentToValue},
-                                    {"DeadBand", &v->DeadBand, &CPMakerConf::PercentToSpan},
-                                    {"DeadBandArch", &archive->DeadBandArch, &CPMakerConf::PercentToSpan}};
-            for (const Limit& limit : limits)
-            {
-                if (f.ValuesInPercent)
-                    ((*v).*limit.fromPercent)(asFloat(limit.column), *limit.field);
-                else
-                    typed(limit.column, type, *limit.field);
-            }
-            if (type == kValueText)
-                v->Sconst = m_version >= 334 ? CutCharacters(row.Text("Sconst"), 63) : CString();
-            typed("Lconst", type, v->Lconst);
             LongOrFloat rawMax;
             LongOrFloat rawMin;
-            typed("MeasureMax", type, rawMax);
-            typed("MeasureMin", type, rawMin);
-            if (f.Dependent || f.CheckArchTraffic)
-            {
-                typed("MinRange", type, archive->MinRange);
-                typed("MaxRange", type, archive->MaxRange);
-            }
-            KORVO_READ_FLAG(SendToSys);
-            KORVO_READ_FLAG(StoreWithTime);
-            KORVO_READ_FLAG(Compute);
-            v->Compk = asFloat("Compk");
-            v->Compq = asFloat("Compq");
-            KORVO_READ_FLAG(Autosave);
-            KORVO_READ_FLAG(StoreOdbc);
-            v->PassLevel = static_cast<WORD>(whole("PassLevel", 0, kWordMax));
-            KORVO_READ_FLAG(Const);
-            KORVO_READ_FLAG(Confirm);
-            KORVO_READ_FLAG(Readonly);
-            KORVO_READ_FLAG(DdeReadonly);
-            KORVO_READ_FLAG(UseDdeExtValid);
-            KORVO_READ_FLAG(UseDerDdeExtValid);
-            f.SmoothType = whole("SmoothType") & 3;
-            v->CompAditional = asFloat("CompAditional");
-            KORVO_READ_FLAG(MasterArchVar);
-            KORVO_READ_FLAG(FitValue);
-            KORVO_READ_FLAG(WarnMessHi);
-            KORVO_READ_FLAG(CritMessHi);
-            KORVO_READ_FLAG(MultigroupMessage);
-            KORVO_READ_FLAG(AdditionalMuldiv);
-            KORVO_READ_FLAG(EffectOnWarn);
-            KORVO_READ_FLAG(WarnMessLo);
-            KORVO_READ_FLAG(EffectOnCrit);
-            KORVO_READ_FLAG(ConfirmWarn);
-            KORVO_READ_FLAG(ConfirmCrit);
-            KORVO_READ_FLAG(ChangeOnlyArchDead);
-            KORVO_READ_FLAG(Shownew);
-            KORVO_READ_FLAG(Dearch);
-#undef KORVO_READ_FLAG
-            const DWORD warning = whole("WarningLevel") & 3;
-            f.WarningLevel = static_cast<BYTE>(warning ? warning : 1);
-            const DWORD critical = whole("CriticalLevel") & 3;
-            f.CriticalLevel = static_cast<BYTE>(critical ? critical : 1);
-            if (m_version >= 334)
-                v->PMakerGroup = whole("PMakerGroup");
-            if (f.SmoothType == 2)
-            {
-                const double period = real("AverragePer");
-                const bool fits = std::trunc(period) >= INT32_MIN && std::trunc(period) <= INT32_MAX;
-                numbers.Require(fits, "AverragePer");
-                if (fits)
-                    v->GetSmooth()->SetAverragePer(static_cast<LONG>(std::trunc(period)));
-            }
-            else
-                v->GetSmooth()->SetTimeFiltr(asFloat("TimeFiltr"));
-            archive->Interval = static_cast<LONG>(whole("Interval"));
-            archive->MasterPmName = CutCharacters(row.Text("MasterPmName"), 63);
-            archive->ArchPeriod = static_cast<WORD>(whole("ArchPeriod", 0, kWordMax));
-            archive->ActivInterval = static_cast<WORD>(whole("ActivInterval", 0, kWordMax));
-            archive->ArchCheckTime = static_cast<LONG>(whole("ArchCheckTime"));
-            archive->ArchCheckQuant = static_cast<WORD>(whole("ArchCheckQuant", 0, kWordMax));
-            archive->ArchTableNum = static_cast<BYTE>(whole("ArchTableNum", 0, kByteMax));
-            if (numbers.Bad())
-                return Refuse(BadNumber(numbers.Bad()), number);
+            VariableReader reader(row, m_version);
+            reader.Read(*v, *archive, description ? description->GetKind() : SysDescription::kBlockServer,
+                        rawMax, rawMin);
+            if (reader.Bad())
+                return Refuse(BadNumber(reader.Bad()), number);
+            const PMakerFlags& f = v->Flags;
             if (f.Compute && f.ComputeByRanges)
             {
                 if (f.AditionalCompute)

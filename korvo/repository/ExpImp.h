@@ -13,6 +13,9 @@
 #include "platform/base/String.h"
 #include "platform/db/Database.h"
 
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 class CDbs;
@@ -94,6 +97,14 @@ private:
     static void VariableColumns(const CPMakerConf& variable, ExpImpRow& row);
     BOOL ImportEvents(CStatement& statement, CObArray& events);
     BOOL ImportStations(CObArray& list);
+    // The steps of a station import: the table's server descriptions, their connection
+    // variants, the stations, the data blocks.
+    using ImportedDescriptions = std::map<std::string, std::unique_ptr<SysDescription>>;
+    BOOL ImportDescriptions(ImportedDescriptions& descriptions);
+    BOOL ImportVariants(ImportedDescriptions& descriptions);
+    BOOL ImportStationRows(const ImportedDescriptions& descriptions, std::vector<CStation*>& stations,
+                           std::vector<std::unique_ptr<CStation>>& built, CStation*& currentStation);
+    BOOL ImportBlocks(const std::vector<CStation*>& stations, CStation*& currentStation, CDbs*& currentBlock);
     // The last step: the variables, each placed into a data block of the imported stations.
     BOOL ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBlock);
     // A row's failure with its message: the reason and where.

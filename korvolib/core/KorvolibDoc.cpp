@@ -8,6 +8,7 @@
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/util/FileVersions.h"
+#include "korvo/util/GraphicLibraryFormat.h"
 #include "korvo/util/MyDocException.h"
 #include "korvo/util/StoredObjects.h"
 #include "korvolib/core/LibraryFrameLink.h"
@@ -31,15 +32,10 @@
 
 IMPLEMENT_DYNCREATE(CKorvolibDoc, CDocument)
 
+namespace Format = GraphicLibraryFormat;
+
 namespace
 {
-constexpr int kFirstFlagVersion = 248;
-constexpr int kLongFieldsVersion = 250;
-constexpr int kLastDiscardedObjectVersion = 315;
-constexpr int kFirstReservedWordVersion = 207;
-constexpr UINT kMagicBytes = 7;
-constexpr UINT kLogFontBytes = 60;
-constexpr UINT kOldLogFontBytes = 50;
 constexpr WORD kNoSlot = 0xFFFF;
 constexpr int kReadBufferBytes = 1 << 16;
 // The LOGFONT fields before the face name that make two fonts equal.
@@ -109,30 +105,15 @@ void WritePlacement(CArchive& ar, const WINDOWPLACEMENT& placement)
     WriteScreenRect(ar, placement.rcNormalPosition);
 }
 
+// The layout block's fields: as numbers without sign, or with the sign of their width.
 LONG ReadLong(CArchive& ar, int version)
 {
-    if (version < kLongFieldsVersion)
-    {
-        WORD value = 0;
-        ar >> value;
-        return value;
-    }
-    LONG value = 0;
-    ar >> value;
-    return value;
+    return static_cast<LONG>(Format::ReadField(ar, version));
 }
 
 LONG ReadSigned(CArchive& ar, int version)
 {
-    if (version < kLongFieldsVersion)
-    {
-        SHORT value = 0;
-        ar >> value;
-        return value;
-    }
-    LONG value = 0;
-    ar >> value;
-    return value;
+    return Format::ReadSignedField(ar, version);
 }
 
 WINDOWPLACEMENT ReadPlacement(CArchive& ar, int version)
@@ -150,31 +131,6 @@ WINDOWPLACEMENT ReadPlacement(CArchive& ar, int version)
     placement.rcNormalPosition.right = ReadSigned(ar, version);
     placement.rcNormalPosition.bottom = ReadSigned(ar, version);
     return placement;
-}
-
-// A count of entries: 16 bits below 250, else 32 bits, never negative.
-DWORD ReadCount(CArchive& ar, int version)
-{
-    const LONG count = ReadLong(ar, version);
-    if (count < 0)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    return static_cast<DWORD>(count);
-}
-
-int ReadMagic(CArchive& ar)
-{
-    char magic[kMagicBytes + 1] = {};
-    ar.ReadExact(magic, kMagicBytes);
-    if (std::memcmp(magic, "KLB", 3) != 0)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    int version = 0;
-    if (std::sscanf(magic + 3, "%d", &version) != 1)
-        version = 0;
-    version = std::max(version, CKorvolibDoc::kOldestFileVersion);
-    version = std::min(version, CKorvolibDoc::kNewestReadableVersion);
-    if (version > CKorvolibDoc::kFileVersion)
-        throw CMyDocException(CMyDocException::newerVersion, ar.m_strFileName);
-    return version;
 }
 
 WORD MapNumber(const CWordArray& slots, WORD number)
@@ -324,9 +280,7 @@ void CKorvolibDoc::WriteLayoutFields(CArchive& ar) const
 void CKorvolibDoc::Store(CArchive& ar)
 {
     CSeam<CLibraryFrameLink>::Get()->StoreLayout(*this);
-    char magic[kMagicBytes + 1] = {};
-    std::snprintf(magic, sizeof magic, "KLB%03d", kFileVersion);
-    ar.Write(magic, kMagicBytes);
+    Format::WriteHeader(ar);
     const LONG noStoredLayout = m_nNoStoredLayout;
     m_nNoStoredLayout = 0;
     WriteLayoutFields(ar);
@@ -349,12 +303,8 @@ void CKorvolibDoc::Store(CArchive& ar)
                                   ? tables->GetFontLog(i)
                                   : nullptr;
         ar << BYTE{font ? BYTE{1} : BYTE{0}};
-        if (!font)
-            continue;
-        ar << font->lfHeight << font->lfWidth << font->lfEscapement << font->lfOrientation << font->lfWeight;
-        ar << font->lfItalic << font->lfUnderline << font->lfStrikeOut << font->lfCharSet
-           << font->lfOutPrecision << font->lfClipPrecision << font->lfQuality << font->lfPitchAndFamily;
-        ar.Write(font->lfFaceName, LF_FACESIZE);
+        if (font)
+            Format::WriteFontRecord(ar, *font);
     }
     const int bitmaps = tables ? tables->GetBitmapCount() : 0;
     ar << static_cast<LONG>(bitmaps);
@@ -404,63 +354,35 @@ void CKorvolibDoc::ReadLayoutFields(CArchive& ar, int version)
 
 void CKorvolibDoc::ReadFontEntries(CArchive& ar, int version)
 {
-    const DWORD count = ReadCount(ar, version);
-    const bool flags = version >= kFirstFlagVersion;
-    // The least an entry takes: its flag, or a whole record where there is none.
-    ar.RequireAvailable(static_cast<ULONGLONG>(count) *
-                        (flags ? 1 : (version < kLongFieldsVersion ? kOldLogFontBytes : kLogFontBytes)));
-    for (DWORD i = 0; i < count; ++i)
-    {
-        BYTE present = 1;
-        if (flags)
-            ar >> present;
-        if (present != 1)
-        {
-            AddLoadedFontSlot(nullptr, kNoSlot);
-            continue;
-        }
-        const LOGFONT font = ReadInlineFontRecord(ar, version);
-        AddLoadedFontSlot(&font, static_cast<WORD>(AddAppFont(font)));
-    }
+    // Counts with their sign: this reader takes no wide font records.
+    Format::ReadFontTable(
+        ar, version, Format::Counts::withSign,
+        [version](CArchive& in, bool /*wide: refused with the count*/) {
+            return ReadInlineFontRecord(in, version);
+        },
+        [&](const LOGFONT* font) {
+            AddLoadedFontSlot(font, font ? static_cast<WORD>(AddAppFont(*font)) : kNoSlot);
+        });
 }
 
 void CKorvolibDoc::ReadBitmapEntries(CArchive& ar, int version)
 {
-    const DWORD count = ReadCount(ar, version);
-    // The least an entry takes: its flag, or the length byte of its name.
-    ar.RequireAvailable(count);
-    const bool flags = version >= kFirstFlagVersion;
-    for (DWORD i = 0; i < count; ++i)
-    {
-        BYTE present = 1;
-        if (flags)
-            ar >> present;
-        if (present != 1)
-        {
-            AddLoadedBitmapSlot("", kNoSlot);
-            continue;
-        }
-        CString name;
-        ar >> name;
-        RequireStoredText(ar, name);
+    Format::ReadBitmapTable(ar, version, Format::Counts::withSign, [&](const CString* name) {
         // The tables read a bitmap only from a regular file.
-        AddLoadedBitmapSlot(name, static_cast<WORD>(AddAppBitmap(name)));
-    }
+        AddLoadedBitmapSlot(name ? *name : CString(),
+                            name ? static_cast<WORD>(AddAppBitmap(*name)) : kNoSlot);
+    });
 }
 
 void CKorvolibDoc::Load(CArchive& ar)
 {
-    const int version = ReadMagic(ar);
+    const int version = Format::ReadHeader(ar, Format::NewerFileName::file);
     const CProjectFileVersionScope fileVersion(version);
     CObArray* groups = nullptr;
     try
     {
         ReadLayoutFields(ar, version);
-        if (version <= kLastDiscardedObjectVersion)
-            SkipDiscardedObject(ar);
-        SkipDiscardedObject(ar);
-        if (version >= kFirstReservedWordVersion)
-            (void)ReadLong(ar, version);
+        Format::SkipBeforeTables(ar, version);
         ClearLoadedFontsAndBitmaps();
         ReadFontEntries(ar, version);
         ReadBitmapEntries(ar, version);
@@ -738,7 +660,7 @@ void CKorvolibDoc::RewriteLayoutBlock()
         if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
             return;
         const ULONGLONG length = file.GetLength();
-        if (length < kMagicBytes || length > UINT_MAX)
+        if (length < Format::kHeaderBytes || length > UINT_MAX)
             return;
         bytes.resize(static_cast<std::size_t>(length));
         if (file.Read(bytes.data(), static_cast<UINT>(length)) != length)
@@ -749,9 +671,9 @@ void CKorvolibDoc::RewriteLayoutBlock()
     {
         return;
     }
-    char magic[kMagicBytes + 1] = {};
-    std::snprintf(magic, sizeof magic, "KLB%03d", kFileVersion);
-    if (std::memcmp(bytes.data(), magic, kMagicBytes) != 0)
+    char magic[Format::kHeaderBytes + 1] = {};
+    std::snprintf(magic, sizeof magic, "%s%03d", Format::kMark, Format::kWrittenVersion);
+    if (std::memcmp(bytes.data(), magic, Format::kHeaderBytes) != 0)
         return;
     CMemFile block;
     {
@@ -762,9 +684,10 @@ void CKorvolibDoc::RewriteLayoutBlock()
         m_nNoStoredLayout = noStoredLayout;
         ar.Close();
     }
-    if (bytes.size() < kMagicBytes + block.GetLength())
+    if (bytes.size() < Format::kHeaderBytes + block.GetLength())
         return;
-    std::memcpy(bytes.data() + kMagicBytes, block.GetData(), static_cast<std::size_t>(block.GetLength()));
+    std::memcpy(bytes.data() + Format::kHeaderBytes, block.GetData(),
+                static_cast<std::size_t>(block.GetLength()));
     // The copy replaces the file only once it is written whole.
     const CString copy = path + ".layout";
     try

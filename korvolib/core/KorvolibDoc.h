@@ -5,6 +5,7 @@
 #pragma once
 
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/util/GraphicLibraryFormat.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
@@ -22,13 +23,12 @@ class CKorvolibDoc : public CDocument, public CObjectDocumentLink
     DECLARE_DYNCREATE(CKorvolibDoc)
 public:
     // The version every library is written in and the range read.
-    static constexpr int kFileVersion = 338;
-    static constexpr int kOldestFileVersion = 100;
-    static constexpr int kNewestReadableVersion = 999;
+    static constexpr int kFileVersion = GraphicLibraryFormat::kWrittenVersion;
+    static constexpr int kOldestFileVersion = GraphicLibraryFormat::kOldestVersion;
     static constexpr int kPrototypeCount = 34;
     static constexpr int kMaxStoredViews = 8;
     // The value the writer puts into the reserved word once everything else is written.
-    static constexpr LONG kReservedWord = 1024;
+    static constexpr LONG kReservedWord = GraphicLibraryFormat::kReservedWord;
     // The views hear after a read: the first shows the first item, the others take their own
     // item again (the items they showed are gone).
     static constexpr LPARAM kHintShowFirstItem = 1;

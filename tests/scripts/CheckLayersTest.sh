@@ -6,7 +6,8 @@
 # generator reaching into the main program, being reached by it, or including its own
 # libraries upwards, a header of a library's detail/ folder included from another library
 # or another library's tests, and one side of the communication layer (DDE, OPC) including the
-# other.
+# other. The map check passes the map as it is and fails, naming the folder, when a library
+# folder's row is taken out of it.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -107,6 +108,27 @@ expect_fault "report generator upwards" korvorep/core/Planted.cpp '#include "kor
     'korvorep/core may not include korvorep/shell'
 expect_fault "report generator upwards in a test" tests/korvorep/core/KisRectTest.cpp \
     '#include "korvorep/shell/MainFrame.h"' 'korvorep/core may not include korvorep/shell'
+
+# The map: a checkout of the check, the build files and the map, whose map loses one row at a
+# time (a folder of a layer list, a side of a layer, one a build file names, one of the report
+# generator, one of the library manager); the check reads them from its own checkout.
+own="$work/own"
+mkdir -p "$own/scripts" "$own/docs"
+cp "$check" "$own/scripts/"
+(cd "$root" && find . -name CMakeLists.txt -not -path './build/*' -not -path './tests/*' |
+    while read -r file; do mkdir -p "$own/$(dirname "$file")" && cp "$file" "$own/$file"; done)
+cp "$root/docs/layout.md" "$own/docs/layout.md"
+"$own/scripts/check-layers.sh" "$root" >"$work/out" 2>&1 || { cat "$work/out"; fail "the map as it is does not pass"; }
+for folder in korvo/repository korvo/comm/opc platform/ui/res korvorep/engine korvolib/core krepRun/sheet; do
+    grep -vF "| \`$folder\` |" "$root/docs/layout.md" >"$own/docs/layout.md"
+    if "$own/scripts/check-layers.sh" "$root" >"$work/out" 2>&1; then
+        fail "the map without $folder: the check passed"
+    elif ! grep -qF "the library folder $folder has no row in the map" "$work/out"; then
+        cat "$work/out"
+        fail "the map without $folder: the report does not name it"
+    fi
+done
+cp "$root/docs/layout.md" "$own/docs/layout.md"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

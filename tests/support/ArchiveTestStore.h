@@ -162,20 +162,30 @@ private:
     std::atomic<bool> m_connected{false};
 };
 
-// Installs a store factory for a store kind while it lives.
-class ScopedArchiveStoreFactory
+// A new store of one kind, or none when it cannot be made.
+using ArchiveStoreMaker = std::function<std::unique_ptr<CKorDatabase>(const ArchiveStoreLinks& links)>;
+
+// Makes the stores of one kind while it lives; the other kinds are made by the factory
+// installed before it.
+class ScopedArchiveStoreFactory : public ArchiveStoreFactory
 {
 public:
-    ScopedArchiveStoreFactory(DWORD kind, ArchiveStoreFactory factory)
-        : m_install([kind] { return GetArchiveStoreFactory(kind); },
-                    [kind](ArchiveStoreFactory f) { SetArchiveStoreFactory(kind, std::move(f)); },
-                    std::move(factory))
+    ScopedArchiveStoreFactory(DWORD kind, ArchiveStoreMaker maker)
+        : m_kind(kind), m_maker(std::move(maker)), m_before(CSeam<ArchiveStoreFactory>::Get()),
+          m_installed(this)
     {}
+    std::unique_ptr<CKorDatabase> MakeStore(DWORD kind, const ArchiveStoreLinks& links) override
+    {
+        if (kind == m_kind)
+            return m_maker ? m_maker(links) : nullptr;
+        return m_before ? m_before->MakeStore(kind, links) : nullptr;
+    }
 
 private:
-    using Getter = std::function<ArchiveStoreFactory()>;
-    using Setter = std::function<void(ArchiveStoreFactory)>;
-    CScopedInstall<ArchiveStoreFactory, Getter, Setter> m_install;
+    DWORD m_kind;
+    ArchiveStoreMaker m_maker;
+    ArchiveStoreFactory* m_before;
+    CSeam<ArchiveStoreFactory>::CScoped m_installed;
 };
 
 // Makes test stores over the script for a store kind while it lives.

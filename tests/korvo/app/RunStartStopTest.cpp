@@ -11,10 +11,10 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
-#include "korvo/screens/RecipeRecords.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/screens/RecipeRecords.h"
 #include "korvo/tools/ErrArray.h"
 #include "lang/Resource.h"
 #include "tests/support/RunModeFixture.h"
@@ -559,6 +559,21 @@ TEST_F(RunStartStopTest, RunStartMakesTheArchiveFolderAndSaysWhenTheDayFileCanno
 
 namespace
 {
+// The run's archive writer, its rounds driven by the test's sleeps.
+class CallerRoundsWriters : public ArchiveQueueFactory
+{
+public:
+    std::unique_ptr<ArchiveQueue> MakeQueue(const ArchiveSettings& settings, HRESULT* result) override
+    {
+        auto made = std::make_unique<CArchiveWriter>(settings, result, CArchiveWriter::Rounds::caller);
+        made->ConnectStore();
+        writer = made.get();
+        return made;
+    }
+
+    CArchiveWriter* writer = nullptr;
+};
+
 // The values of the variable with archive index 0 in a day archive file of one archived raw
 // 32-bit variable: second of the day and value, from every change block.
 std::set<std::pair<LONGLONG, LONG>> DayFileValues(const std::vector<unsigned char>& bytes, LONGLONG dayBase)
@@ -655,13 +670,9 @@ TEST_F(RunStartStopTest, AnArchiveFolderGoneAndBackLosesNoValueOfTheDayFileInThe
     window = frame->m_hWnd;
     frame->m_accessLevel = 19;
     InstallArchiveStores();
-    CArchiveWriter* writer = nullptr;
-    SetArchiveQueueFactory([&](const ArchiveSettings& settings, HRESULT* result) {
-        auto made = std::make_unique<CArchiveWriter>(settings, result, CArchiveWriter::Rounds::caller);
-        made->ConnectStore();
-        writer = made.get();
-        return std::unique_ptr<ArchiveQueue>(std::move(made));
-    });
+    CallerRoundsWriters writers;
+    const CSeam<ArchiveQueueFactory>::CScoped installedWriters(&writers);
+    CArchiveWriter*& writer = writers.writer;
     services.onSleep = [&](DWORD) {
         if (writer)
             writer->ProcessQueue();
@@ -742,7 +753,6 @@ TEST_F(RunStartStopTest, AnArchiveFolderGoneAndBackLosesNoValueOfTheDayFileInThe
             missing.push_back(entry);
     EXPECT_TRUE(missing.empty()) << missing.size() << " of " << dayFile.size() << " values missing, first at "
                                  << (missing.empty() ? 0 : missing.front().first - kNoon);
-    SetArchiveQueueFactory({});
 }
 } // namespace
 
@@ -787,13 +797,9 @@ TEST_F(RunStartStopTest, ATrendGraphShowsTheSpanBeforeFromTheArchiveDatabaseOfTh
     window = frame->m_hWnd;
     frame->m_accessLevel = 19;
     InstallArchiveStores();
-    CArchiveWriter* writer = nullptr;
-    SetArchiveQueueFactory([&](const ArchiveSettings& settings, HRESULT* result) {
-        auto made = std::make_unique<CArchiveWriter>(settings, result, CArchiveWriter::Rounds::caller);
-        made->ConnectStore();
-        writer = made.get();
-        return std::unique_ptr<ArchiveQueue>(std::move(made));
-    });
+    CallerRoundsWriters writers;
+    const CSeam<ArchiveQueueFactory>::CScoped installedWriters(&writers);
+    CArchiveWriter*& writer = writers.writer;
     services.onSleep = [&](DWORD) {
         if (writer)
             writer->ProcessQueue();
@@ -901,7 +907,6 @@ TEST_F(RunStartStopTest, AnEndOfSessionDuringTheStartWaitsForTheStart)
     MSG msg;
     EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-    {
-    }
+    {}
     app.m_pMainWnd = nullptr;
 }

@@ -203,8 +203,20 @@ protected:
         return *m_variables.back();
     }
 
+    // A driver's refusals, given a query's text.
+    using Refusals = std::function<CString(const CString& sql)>;
+    class ScriptedRefusals : public RetrievalQueryRefusals
+    {
+    public:
+        explicit ScriptedRefusals(Refusals refusals) : m_refusals(std::move(refusals)) {}
+        CString Refusal(const CString& sql) override { return m_refusals ? m_refusals(sql) : CString(); }
+
+    private:
+        Refusals m_refusals;
+    };
+
     void Replay(LONGLONG start, LONGLONG end, CPMaker& watched, int mode = 2, BOOL extendToNow = FALSE,
-                CDatabaseRetrieval::RefusalForTest refusal = {})
+                Refusals refusal = {})
     {
         m_host.m_seen.clear();
         m_host.m_toEnd.clear();
@@ -215,8 +227,9 @@ protected:
         request.requested = &m_requested;
         request.mode = mode;
         request.extendToNow = extendToNow;
+        ScriptedRefusals refusals(std::move(refusal));
+        const CSeam<RetrievalQueryRefusals>::CScoped installed(&refusals);
         CDatabaseRetrieval retrieval(m_admin, m_settings, request, m_host, m_errorFlag);
-        retrieval.SetRefusalForTest(std::move(refusal));
         retrieval.Run();
     }
 

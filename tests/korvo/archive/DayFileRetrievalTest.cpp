@@ -11,8 +11,12 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"
 #include "korvo/model/RunCycleState.h"
+#include "korvo/util/DayFileFormat.h"
+#include "korvo/util/PigStringArray.h"
 
+#include "platform/base/Archive.h"
 #include "platform/base/File.h"
+#include "platform/base/MemFile.h"
 #include "platform/base/Path.h"
 
 #include "tests/support/EnglishLanguage.h"
@@ -334,6 +338,58 @@ TEST_F(DayFileRetrievalTest, WideIndexesOfTwoHundredFiftySixVariables)
     EXPECT_EQ(m_host.At(kDayBase + 200)->value, 88);
 }
 
+// A file of version 108, whose header keeps the access-level names as one stored string list,
+// replays as the same file of version 107 does: the records begin after the list.
+TEST_F(DayFileRetrievalTest, ReplaysAFileOfVersion108)
+{
+    CPMaker& a = Written("A");
+    StartWriting();
+    a.SetLong(5);
+    Pass(kDayBase + 160, {&a});
+    a.SetLong(6);
+    Cycle(kDayBase + 170);
+    m_file.RecordValueChange(a, "");
+    Cycle(kDayBase + 200);
+    m_file.WriteTimeMark();
+    m_file.StopRun();
+    const std::string path = m_folder + "/20240131.3";
+    std::vector<unsigned char> bytes = korvo::test::ReadBytes(path);
+    namespace Format = DayFileFormat;
+    ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "KAF107");
+
+    // The list takes the fixed names' room to the byte, so that the offsets the file keeps to
+    // its own records stay true: its last name is padded until it does.
+    constexpr std::size_t room = Format::kLevelNameCount * Format::kLevelNameSize;
+    CPigStringArray levels;
+    for (int i = 0; i < Format::kLevelNameCount; ++i)
+        levels.SetAtGrow(i, ("Level " + std::to_string(i)).c_str());
+    const std::size_t unpadded = sizeof(WORD) + levels.GetBlock().size();
+    ASSERT_LT(unpadded, room);
+    std::string last = "Level 17" + std::string(room - unpadded, '*');
+    levels.SetAtGrow(Format::kLevelNameCount - 1, last.c_str());
+    CMemFile stored;
+    {
+        CArchive ar(&stored, CArchive::store);
+        levels.Serialize(ar);
+    }
+    ASSERT_EQ(stored.GetLength(), room);
+    std::vector<unsigned char> list(room);
+    stored.SeekToBegin();
+    ASSERT_EQ(stored.Read(list.data(), static_cast<UINT>(room)), room);
+    bytes[5] = '8'; // KAF108
+    std::copy(list.begin(), list.end(), bytes.begin() + Format::kHeaderHeadSize);
+    korvo::test::WriteBytes(path, bytes);
+
+    CPMaker& live = Live("A");
+    m_host.m_watched = &live;
+    Replay(Request(kDayBase + 100, kDayBase + 300));
+    ASSERT_NE(m_host.At(kDayBase + 170), nullptr);
+    EXPECT_EQ(m_host.At(kDayBase + 170)->value, 5);
+    EXPECT_TRUE(m_host.At(kDayBase + 170)->valid);
+    ASSERT_NE(m_host.At(kDayBase + 200), nullptr);
+    EXPECT_EQ(m_host.At(kDayBase + 200)->value, 6);
+}
+
 // A file of a newer version than this program reads is skipped whole; a folder that is not
 // there is logged and nothing is read.
 TEST_F(DayFileRetrievalTest, NewerVersionsAndMissingFoldersReadNothing)
@@ -345,7 +401,7 @@ TEST_F(DayFileRetrievalTest, NewerVersionsAndMissingFoldersReadNothing)
     m_file.StopRun();
     const std::string path = m_folder + "/20240131.3";
     std::vector<unsigned char> bytes = korvo::test::ReadBytes(path);
-    bytes[5] = '8'; // KAF108
+    bytes[5] = '9'; // KAF109, after the newest version this program reads
     korvo::test::WriteBytes(path, bytes);
 
     CPMaker& live = Live("A");

@@ -141,8 +141,9 @@ LOGFONT Font(const char* face, LONG height)
 // group 1 / item 3 in the first, bars 1, 0, 1), the discarded objects, the reserved word, the
 // font entries (the default font, an empty entry, `face`), the bitmap entries ("", an empty
 // entry) and one group "G" with one item "I" (design 1, 2, 3, 4; screen 10, 20, 30, 40) without
-// objects.
-Bytes LibraryOfVersion(int version, const char* face = "Arial", const std::vector<Bytes>& texts = {})
+// objects. `faceFlag` is the flag byte of the `face` entry.
+Bytes LibraryOfVersion(int version, const char* face = "Arial", const std::vector<Bytes>& texts = {},
+                       unsigned faceFlag = 1)
 {
     const bool old = version < 250;
     ArchiveBytes bytes;
@@ -195,7 +196,7 @@ Bytes LibraryOfVersion(int version, const char* face = "Arial", const std::vecto
     else
         LogFontRecord(bytes, standard, old); // every entry carries its font before the flags
     if (flags)
-        bytes.U8(1);
+        bytes.U8(faceFlag);
     LogFontRecord(bytes, Font(face, -16), old);
     number(flags ? 2 : 1);
     if (flags)
@@ -359,6 +360,21 @@ TEST_F(KorvolibDocTest, ObjectsNameFontEntriesAndAnEmptyEntryNamesNoSlot)
     ASSERT_NE(application.tables.GetFontLog(courier), nullptr);
     EXPECT_STREQ(application.tables.GetFontLog(courier)->lfFaceName, "Courier");
     EXPECT_TRUE(application.tables.IsFontUsed(courier));
+}
+
+// Any flag but 0 marks a present entry, as the main program reads the same file: its record is
+// read, and the objects that name it find its font.
+TEST_F(KorvolibDocTest, AnEntryFlagOtherThanOneStillMarksAPresentEntry)
+{
+    CText text;
+    text.SetFont(0, 2);
+    CKorvolibDoc doc;
+    Load(doc, LibraryOfVersion(338, "Courier", {korvo::test::StoredBytes(text)}, 2));
+    const COneItem& item = *doc.GetGroup(0)->GetItem(0);
+    ASSERT_EQ(item.GetObjectCount(), 1);
+    const WORD courier = item.GetObject(0)->GetFont(0);
+    ASSERT_NE(application.tables.GetFontLog(courier), nullptr);
+    EXPECT_STREQ(application.tables.GetFontLog(courier)->lfFaceName, "Courier");
 }
 
 TEST_F(KorvolibDocTest, RefusedAndDamagedFilesLeaveNothingBehind)

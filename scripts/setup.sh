@@ -14,7 +14,7 @@ PACKAGES="
     qt6-base-dev unixodbc-dev libsqliteodbc odbc-postgresql
     postgresql xvfb xauth fonts-dejavu-core
     libsodium-dev libcups2-dev libcanberra-dev locales
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     libmuparser-dev liblua5.4-dev libluajit-5.1-dev
     imagemagick x11-utils xdotool poppler-utils openbox
     python3 sqlite3

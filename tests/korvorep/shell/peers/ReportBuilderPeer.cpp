@@ -232,12 +232,39 @@ protected:
         EXPECT_EQ(Frame()->GetItemChooser(), nullptr) << className;
     }
 
-    // The selected new item dragged by its middle so that its top-left lands at `at`.
+    // Where a hand takes the new item: a point of it that no other item covers (a new item
+    // arrives at the top left of the view, over what lies there) and away from its handles.
+    POINT Grip(const CKisRect& item)
+    {
+        const RECT r = *item.GetRect();
+        constexpr LONG kMargin = 8;
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        std::vector<POINT> candidates{middle};
+        for (LONG y = r.top + kMargin; y < r.bottom - kMargin; y += 4)
+        {
+            for (LONG x = r.left + kMargin; x < r.right - kMargin; x += 4)
+                candidates.push_back(POINT{x, y});
+        }
+        for (const POINT p : candidates)
+        {
+            const bool covered = std::any_of(Items().begin(), Items().end(), [&](const CKisRect* other) {
+                const RECT o = *other->GetRect();
+                return other != &item && p.x >= o.left - 2 && p.x <= o.right + 2 && p.y >= o.top - 2 &&
+                       p.y <= o.bottom + 2;
+            });
+            if (!covered)
+                return p;
+        }
+        return middle;
+    }
+
+    // The selected new item dragged so that its top-left lands at `at`.
     void DragTo(CKorvolibView& view, CKisRect& item, POINT at)
     {
         const RECT start = *item.GetRect();
         const LONG zoom = view.GetZoom();
-        const POINT from = Client(view, (start.left + start.right) / 2, (start.top + start.bottom) / 2);
+        const POINT grip = Grip(item);
+        const POINT from = Client(view, grip.x, grip.y);
         const POINT to{from.x + (at.x - start.left) / zoom, from.y + (at.y - start.top) / zoom};
         SimulateMouse(view.m_hWnd, WM_LBUTTONDOWN, from, MK_LBUTTON);
         SimulateMouse(view.m_hWnd, WM_MOUSEMOVE, POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}, MK_LBUTTON);
@@ -251,7 +278,10 @@ protected:
     {
         const RECT now = *item.GetRect();
         const LONG zoom = view.GetZoom();
-        view.EnsureRectVisible(RECT{now.left, now.top, now.left + size.cx + 8, now.top + size.cy + 8});
+        // The handle and where it goes in sight (a new graph is larger than it will be).
+        const POINT target{now.left + size.cx, now.top + size.cy};
+        view.EnsureRectVisible(RECT{std::min(now.right, target.x) - 8, std::min(now.bottom, target.y) - 8,
+                                    std::max(now.right, target.x) + 8, std::max(now.bottom, target.y) + 8});
         Run(2);
         const POINT corner = Client(view, now.right + 2 * zoom, now.bottom + 2 * zoom);
         const POINT to{corner.x + (size.cx - (now.right - now.left)) / zoom,
@@ -276,15 +306,22 @@ protected:
         ASSERT_EQ(Items().size(), before + 1) << field.className;
         CKisRect& item = *Items().back();
         ASSERT_STREQ(item.GetRuntimeClass()->m_lpszClassName, field.className);
-        ASSERT_NO_FATAL_FAILURE(DragTo(*view, item, field.at));
-        EXPECT_EQ(item.GetRect()->left, field.at.x) << field.className;
-        EXPECT_EQ(item.GetRect()->top, field.at.y) << field.className;
+        // Sized where it arrived, then moved: a new graph is larger than its place, and at its
+        // place its corner would lie beyond the page, out of the hand's reach.
         if (field.size.cx > 0)
         {
             ASSERT_NO_FATAL_FAILURE(SizeTo(*view, item, field.size));
             EXPECT_EQ(item.GetRect()->right - item.GetRect()->left, field.size.cx) << field.className;
             EXPECT_EQ(item.GetRect()->bottom - item.GetRect()->top, field.size.cy) << field.className;
+            // The item and its place were in sight together when it arrived.
+            const RECT r = *item.GetRect();
+            view->EnsureRectVisible(RECT{std::min(r.left, field.at.x), std::min(r.top, field.at.y),
+                                         std::max(r.left, field.at.x) + 60, std::max(r.top, field.at.y) + 60});
+            Run(2);
         }
+        ASSERT_NO_FATAL_FAILURE(DragTo(*view, item, field.at));
+        EXPECT_EQ(item.GetRect()->left, field.at.x) << field.className;
+        EXPECT_EQ(item.GetRect()->top, field.at.y) << field.className;
         ASSERT_NO_FATAL_FAILURE(EditField(*view, item, field));
     }
 

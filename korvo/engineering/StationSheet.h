@@ -198,6 +198,8 @@ protected:
     LRESULT OnApplyPlacement(WPARAM, LPARAM);
     LRESULT OnShowObjectPosted(WPARAM, LPARAM);
     void ApplyStoredPlacement();
+    // The page area made large enough for every page of every node and its row of tabs.
+    void FitPageArea();
     DECLARE_MESSAGE_MAP()
 
 private:

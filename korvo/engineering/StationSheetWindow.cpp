@@ -14,6 +14,9 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowStyles.h"
 
+#include <algorithm>
+#include <vector>
+
 BEGIN_MESSAGE_MAP(CStationSheet, CPropertySheet)
 ON_WM_MOVE()
 ON_WM_SIZE()
@@ -40,13 +43,44 @@ BOOL CStationSheet::OnInitDialog()
         if (CTabCtrl* tabs = GetTabControl())
             tabs->SetFont(m_pPanel->GetFont(), TRUE);
         ChangeDialogFont(this, m_pPanel->GetFont(), 0);
+        FitPageArea();
     }
     ModifyStyle(WS_SYSMENU, WS_CLIPCHILDREN | WS_THICKFRAME);
+    RECT& stored = GetSystemSettingsSettings().m_rcSheet;
+    const CSize minimum = m_pPanel ? m_pPanel->GetMinimumSize() : CSize(0, 0);
+    if (stored.right - stored.left < minimum.cx || stored.bottom - stored.top < minimum.cy)
+    {
+        // Nothing kept that holds the pages: the smallest sheet, centred over its owner so that
+        // its frame is on the screen.
+        SetWindowPos(nullptr, 0, 0, minimum.cx, minimum.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        CenterWindow();
+        CRect placed;
+        GetWindowRect(&placed);
+        stored = placed;
+    }
     ApplyStoredPlacement();
     // The class library centres a modal sheet once it is made: the stored placement is applied
     // again after that, and the moves until then are not remembered.
     PostMessage(kApplyPlacementMessage);
     return TRUE;
+}
+
+void CStationSheet::FitPageArea()
+{
+    std::vector<CPropertyPage*> sets[4];
+    sets[0] = {AllPages(0)};
+    sets[1] = {AllPages(1), AllPages(2)};
+    sets[2] = {AllPages(3)};
+    for (int i = 4; i < 4 + kFullVariablePages; ++i)
+        sets[3].push_back(AllPages(i));
+    CSize area(0, 0);
+    for (const auto& set : sets)
+    {
+        const SIZE size = GetTabAreaFor(set);
+        area.cx = std::max(area.cx, size.cx);
+        area.cy = std::max(area.cy, size.cy);
+    }
+    m_pPanel->FitPageArea(area);
 }
 
 void CStationSheet::ApplyStoredPlacement()

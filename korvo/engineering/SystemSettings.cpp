@@ -74,14 +74,48 @@ BOOL CSystemSettings::OnInitDialog()
 
     m_minSize = CSize(m_rcPlaceholder.right + m_rcTree.left,
                       m_rcTree.bottom + m_rcTree.left + ::GetSystemMetrics(SM_CYCAPTION));
-    RECT& stored = settings.m_rcSheet;
-    if (stored.right - stored.left < m_minSize.cx || stored.bottom - stored.top < m_minSize.cy)
-        stored = RECT{0, 0, m_minSize.cx, m_minSize.cy};
 
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->EnableWindow(!CSeam<StationSheetLink>::Get()->IsTagLockMissing());
     m_bInitialised = TRUE;
     return TRUE;
+}
+
+void CSystemSettings::FitPageArea(CSize area)
+{
+    const int dx = std::max(0, static_cast<int>(area.cx) - m_rcPlaceholder.Width());
+    const int dy = std::max(0, static_cast<int>(area.cy) - m_rcPlaceholder.Height());
+    if (dx == 0 && dy == 0)
+        return;
+    m_rcPlaceholder.right += dx;
+    m_rcPlaceholder.bottom += dy;
+    m_rcTree.bottom += dy;
+    for (CRect& button : m_rcButtons)
+        button.OffsetRect(dx, dy);
+    m_minSize += CSize(dx, dy);
+    // On a narrow screen the tree gives up room (keeping a third of its width) so that the sheet
+    // with its pages and tabs fits in nine tenths of the screen and can still be made larger.
+    const int room = ::GetSystemMetrics(SM_CXSCREEN) * 9 / 10;
+    const int narrower = std::clamp(static_cast<int>(m_minSize.cx) - room, 0, m_rcTree.Width() * 2 / 3);
+    if (narrower > 0)
+    {
+        m_rcTree.right -= narrower;
+        m_rcPlaceholder.OffsetRect(-narrower, 0);
+        for (CRect& button : m_rcButtons)
+            button.OffsetRect(-narrower, 0);
+        m_minSize.cx -= narrower;
+    }
+    if (CWnd* placeholder = GetDlgItem(IDC_PAGE_PLACEHOLDER))
+        placeholder->MoveWindow(&m_rcPlaceholder, FALSE);
+    if (CWnd* tree = GetDlgItem(IDC_CONFIG_TREE))
+        tree->MoveWindow(&m_rcTree, FALSE);
+    for (int i = 0; i < kButtonCount; ++i)
+        if (CWnd* button = GetDlgItem(kButtonIds[i]))
+            button->MoveWindow(&m_rcButtons[i], FALSE);
+    CRect panel;
+    GetClientRect(&panel);
+    SetWindowPos(nullptr, 0, 0, panel.Width() + dx - narrower, panel.Height() + dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CSystemSettings::FillTree()

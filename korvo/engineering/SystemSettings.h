@@ -32,6 +32,9 @@ public:
     void FillTree();
     // The smallest sheet that keeps the buttons and the page area visible.
     CSize GetMinimumSize() const { return m_minSize; }
+    // Makes the page area at least `area` large; the buttons below it and the tree beside it
+    // follow, and so does the minimum size.
+    void FitPageArea(CSize area);
     BYTE GetSwitches() const { return m_nSwitches; }
     const CString& GetLastSearch() const { return m_lastSearch; }
 

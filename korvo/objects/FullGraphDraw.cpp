@@ -623,10 +623,11 @@ void CFullGraph::Draw(CDC* dc, const POINT* origin, const POINT* scroll, float z
                     end = std::min(end, m_pXAxis->PixelToSample(toColumn, m_periods[c], end) + 2);
                 }
                 const DWORD word = m_curves.GetAt(i);
-                m_pXAxis->DrawCurve(
-                    dc, m_pYAxis, first, m_ringStart[c], end, static_cast<unsigned>(m_periods[c]),
-                    word & kCurveColour, &plot, m_values[c].get(), m_validity[c].get(), m_densities[c],
-                    static_cast<int>((word & kCurveStyle) >> kCurveStyleShift) & 3, (word & kCurveFill) != 0);
+                m_pXAxis->DrawCurve(dc, m_pYAxis, first, m_ringStart[c], end,
+                                    static_cast<unsigned>(m_periods[c]), word & kCurveColour, &plot,
+                                    m_values[c].get(), m_validity[c].get(), m_densities[c],
+                                    static_cast<int>((word & kCurveStyle) >> kCurveStyleShift) & 3,
+                                    (word & kCurveFill) != 0, TRUE);
             }
         }
 

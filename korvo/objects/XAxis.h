@@ -52,10 +52,11 @@ public:
     int PixelToSample(int x, int interval, int lastIndex) const;
     void Draw(CDC* dc, const POINT* origin);
     // Draws samples first … end − 1 of a ring whose oldest sample sits at ringStart; the values
-    // are the bit patterns of 32-bit floats.
+    // are the bit patterns of 32-bit floats. With holdInside a value on either end of the value
+    // range is drawn on the plot's second or last but two row, inside a frame on its edges.
     void DrawCurve(CDC* dc, const CYAxis* valueAxis, int first, int ringStart, int end, unsigned interval,
                    COLORREF colour, const RECT* plot, const CDWordArray* values, const CByteArray* validity,
-                   int density, int style, BOOL fill) const;
+                   int density, int style, BOOL fill, BOOL holdInside = FALSE) const;
 
     // The label of a tick time by the division step: the time of day to the second below a
     // minute's step, to the minute below an hour's, the hour below a day's, the day and month

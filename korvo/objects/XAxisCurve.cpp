@@ -133,7 +133,7 @@ struct Column
 
 void CXAxis::DrawCurve(CDC* dc, const CYAxis* valueAxis, int first, int ringStart, int end, unsigned interval,
                        COLORREF colour, const RECT* plot, const CDWordArray* values,
-                       const CByteArray* validity, int density, int style, BOOL fill) const
+                       const CByteArray* validity, int density, int style, BOOL fill, BOOL holdInside) const
 {
     if (!dc || !valueAxis || !plot || !values || !validity)
         return;
@@ -158,10 +158,17 @@ void CXAxis::DrawCurve(CDC* dc, const CYAxis* valueAxis, int first, int ringStar
     const LONGLONG top = r.top;
     const LONGLONG bottom = r.bottom;
     const double scale = (valueAxis->m_nLength * 1.00001) / (low - high);
+    // With holdInside (the trend graph object, whose frame covers the plot's first and last rows
+    // while the row below lies outside) a value on either end of the range is held on the
+    // nearest row inside, so that it is seen.
+    const LONGLONG innerTop = top + 1;
+    const LONGLONG innerBottom = std::max(innerTop, bottom - 2);
     auto yOf = [&](float v) -> LONGLONG {
         const double offset = std::trunc((static_cast<double>(v) - high) * scale);
-        return top + static_cast<LONGLONG>(std::clamp(offset, -static_cast<double>(kOutside),
-                                                      static_cast<double>(bottom - top + kOutside)));
+        const LONGLONG y =
+            top + static_cast<LONGLONG>(std::clamp(offset, -static_cast<double>(kOutside),
+                                                   static_cast<double>(bottom - top + kOutside)));
+        return holdInside && y >= top && y <= bottom ? std::clamp(y, innerTop, innerBottom) : y;
     };
     const auto lx = static_cast<unsigned>(m_nLength);
     const unsigned rangeOffset = m_nBegin - m_nLowest;

@@ -395,6 +395,38 @@ CTabCtrl* CPropertySheet::GetTabControl() const
     return m_hWnd ? dynamic_cast<CTabCtrl*>(GetDlgItem(AFX_IDC_TAB_CONTROL)) : nullptr;
 }
 
+SIZE CPropertySheet::GetTabAreaFor(const std::vector<CPropertyPage*>& pages)
+{
+    CTabCtrl* tabs = GetTabControl();
+    if (!tabs || pages.empty())
+        return SIZE{0, 0};
+    SIZE pageSize{0, 0};
+    for (CPropertyPage* page : pages)
+    {
+        const SIZE size = page->TemplateSize();
+        pageSize.cx = std::max(pageSize.cx, size.cx);
+        pageSize.cy = std::max(pageSize.cy, size.cy);
+    }
+    // The row measured by a hidden control of the same kind and font, wide enough never to
+    // scroll, so that the sheet's own tabs keep what they show.
+    LONG row = 0;
+    CTabCtrl measure;
+    if (measure.Create(WS_CHILD, CRect(0, 0, 30000, 400), this, 0xFFFE))
+    {
+        measure.SetFont(tabs->GetFont(), FALSE);
+        for (CPropertyPage* page : pages)
+            measure.InsertItem(measure.GetItemCount(), page->TabTitle());
+        CRect first;
+        CRect last;
+        if (measure.GetItemRect(0, &first) && measure.GetItemRect(measure.GetItemCount() - 1, &last))
+            row = last.right - first.left;
+        measure.DestroyWindow();
+    }
+    CRect area(0, 0, std::max(pageSize.cx, row), pageSize.cy);
+    tabs->AdjustRect(TRUE, &area);
+    return SIZE{area.Width(), area.Height()};
+}
+
 void CPropertySheet::EnableStackedTabs(BOOL) {}
 
 void CPropertySheet::PressButton(int button)

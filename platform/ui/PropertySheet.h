@@ -70,6 +70,9 @@ public:
     BOOL Create(CWnd* parent = nullptr, DWORD style = static_cast<DWORD>(-1), DWORD exStyle = 0);
     void SetTitle(LPCSTR title, UINT style = 0);
     CTabCtrl* GetTabControl() const;
+    // The size of a tab control that shows each of `pages` whole and all their tabs in one row,
+    // for a sheet whose set of pages changes while it is open; (0, 0) before the sheet is made.
+    SIZE GetTabAreaFor(const std::vector<CPropertyPage*>& pages);
     // Tabs stay in one row here either way.
     void EnableStackedTabs(BOOL stacked);
     // As if the user pressed the button (PSBTN_*).

@@ -54,6 +54,7 @@
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/util/MyArrays.h"
 #include "lang/Resource.h"
 
 #include "engine/evalcore/MathDLLs.h"
@@ -79,6 +80,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -896,6 +898,76 @@ TEST_F(DemoRestartTest, AfterARestartTheTrendsPageShowsTheEarlierPartOfTheHour)
     });
 }
 
+// A run of one minute on the program's clock, stopped and started again twenty seconds later:
+// the Trends page's graph, which fills itself from the archive at the run start, shows that
+// minute of the level from the day file the run wrote, at the values the run had.
+TEST_F(DemoRestartTest, AfterAOneMinuteRunTheTrendsPageShowsThatMinute)
+{
+    std::filesystem::copy_file(m_folder + "/demo/shiftcal.dat",
+                               HostPath(GetShiftCalendarPath(m_frame->m_exeFile).GetString()),
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string archiveFolder = m_folder + "/archive";
+    std::filesystem::create_directories(archiveFolder);
+    m_frame->m_archiveFile = SystemPath(archiveFolder);
+    m_frame->m_dayFileOption = TRUE;
+    m_frame->m_databaseOption = FALSE;
+    m_frame->m_archivePageOption = 1;
+    m_frame->CMainFrameState::m_longOptions[CMainFrameRetrievalLink::kDatabaseHistoryOption] = 0;
+    m_frame->m_accessLevel = 19;
+    m_frame->m_sleep = 0;
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 8);
+    auto* graph = dynamic_cast<CFullGraph*>(Page(7)->GetItem(0)->GetObject(0));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(graph->HasHistoryOption());
+
+    // Ten minutes into this hour (this year's shift calendar holds it), one second a cycle.
+    const LONGLONG start = GetCalendarTime() / 3600 * 3600 + 600;
+    ManualClock clock(start * 1000, 1000);
+    SetClock(&clock);
+    m_services.m_clock = &clock;
+    m_frame->OnStartStopRun();
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle(); // the servers
+    CPMaker* level = Variable(demo::kLevel);
+    std::vector<float> levels;
+    for (int i = 0; i < 60; ++i)
+    {
+        clock.Advance(1000);
+        Cycle();
+        levels.push_back(level->GetFloat());
+    }
+    const auto [lowest, highest] = std::minmax_element(levels.begin(), levels.end());
+    ASSERT_LT(*lowest, *highest) << "the level stood still: the minute would show nothing to tell";
+    m_frame->OnStartStopRun();
+    ASSERT_EQ(m_frame->m_runFlag, 0);
+
+    clock.Advance(20000);
+    m_frame->OnStartStopRun();
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    ASSERT_FALSE(graph->m_sampleCount.empty());
+    // The level's curve: the samples of the minute (every two seconds) hold values the run had.
+    const int size = graph->m_values[0]->GetSize();
+    int valid = 0;
+    float shownLow = FLT_MAX;
+    float shownHigh = -FLT_MAX;
+    for (int k = 0; k < graph->m_sampleCount[0]; ++k)
+    {
+        const int index = (graph->m_ringStart[0] + k) % size;
+        if (!(graph->m_validity[0]->GetAt(index) & 1))
+            continue;
+        ++valid;
+        const float value = std::bit_cast<float>(graph->m_values[0]->GetAt(index));
+        shownLow = std::min(shownLow, value);
+        shownHigh = std::max(shownHigh, value);
+    }
+    EXPECT_GE(valid, 20) << "of " << graph->m_sampleCount[0] << " samples";
+    EXPECT_GE(shownLow, *lowest - 0.01f);
+    EXPECT_LE(shownHigh, *highest + 0.01f);
+    EXPECT_LT(shownLow, shownHigh) << "the minute's curve is flat";
+    m_frame->OnStartStopRun();
+    EXPECT_EQ(m_frame->m_runFlag, 0);
+}
+
 // The overview is a drawing of the plant beneath its live objects: the tank, the pipes and their
 // joints, the pump's picture that the generator wrote, fixed labels (the tank's name turned up
 // its side) where texts showed the variables' comments, and the current recipe and variant,
@@ -1592,8 +1664,7 @@ TEST_F(DemoPlantTest, TheDemoOpensOnItsOverviewMaximisedAgainAfterAReopen)
         SCOPED_TRACE(round);
         if (round == 1)
         {
-            ASSERT_TRUE(
-                OpenAsAnotherStart(m_folder + "/demo/Demo.KPR"));
+            ASSERT_TRUE(OpenAsAnotherStart(m_folder + "/demo/Demo.KPR"));
             AfxPumpWaitingMessages();
             m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
             ASSERT_NE(m_document, nullptr);

@@ -28,6 +28,7 @@
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,7 +129,9 @@ TEST_F(StationSheetWindowTest, PlacementAndMinimumSize)
         const CSize minimum = sheet.m_pPanel->GetMinimumSize();
         CRect window;
         sheet.GetWindowRect(&window);
-        EXPECT_EQ(window.left, 0);
+        // Centred (it has no owner here), not at the screen's corner where its frame would be off it.
+        EXPECT_GT(window.left, 0);
+        EXPECT_GT(window.top, 0);
         EXPECT_EQ(window.Width(), minimum.cx);
         EXPECT_EQ(window.Height(), minimum.cy);
         // Moved on the screen: kept; beyond its right edge: not.
@@ -137,19 +140,22 @@ TEST_F(StationSheetWindowTest, PlacementAndMinimumSize)
         EXPECT_EQ(settings.m_rcSheet.right - settings.m_rcSheet.left, minimum.cx);
         sheet.SetWindowPos(nullptr, ::GetSystemMetrics(SM_CXSCREEN) + 5, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         EXPECT_EQ(settings.m_rcSheet.left, 50);
-        // Wider: the buttons follow the right edge and the pages move with it.
+        // Wider (as far as the screen lets it, at most 100): the buttons follow the right edge and
+        // the pages move with it.
+        const int wider = std::min(100, ::GetSystemMetrics(SM_CXSCREEN) - static_cast<int>(minimum.cx));
+        ASSERT_GE(wider, 20);
         CRect okBefore;
         sheet.m_pPanel->GetDlgItem(IDOK)->GetWindowRect(&okBefore);
         CRect treeBefore;
         sheet.m_pPanel->GetTree().GetWindowRect(&treeBefore);
-        sheet.SetWindowPos(nullptr, 0, 0, minimum.cx + 100, minimum.cy + 40, SWP_NOMOVE | SWP_NOZORDER);
+        sheet.SetWindowPos(nullptr, 0, 0, minimum.cx + wider, minimum.cy + 40, SWP_NOMOVE | SWP_NOZORDER);
         CRect okAfter;
         sheet.m_pPanel->GetDlgItem(IDOK)->GetWindowRect(&okAfter);
-        EXPECT_EQ(okAfter.left - okBefore.left, 100);
+        EXPECT_EQ(okAfter.left - okBefore.left, wider);
         EXPECT_EQ(okAfter.top, okBefore.top);
         CRect treeAfter;
         sheet.m_pPanel->GetTree().GetWindowRect(&treeAfter);
-        EXPECT_EQ(treeAfter.Width() - treeBefore.Width(), 100);
+        EXPECT_EQ(treeAfter.Width() - treeBefore.Width(), wider);
         EXPECT_EQ(treeAfter.Height() - treeBefore.Height(), 40);
         CRect holder;
         sheet.m_pPanel->GetDlgItem(IDC_PAGE_PLACEHOLDER)->GetWindowRect(&holder);
@@ -159,13 +165,111 @@ TEST_F(StationSheetWindowTest, PlacementAndMinimumSize)
         CRect find;
         sheet.m_pPanel->GetDlgItem(IDC_CONFIG_FIND)->GetWindowRect(&find);
         EXPECT_EQ(find.right, holder.right);
-        EXPECT_EQ(settings.m_rcSheet.right - settings.m_rcSheet.left, minimum.cx + 100);
+        EXPECT_EQ(settings.m_rcSheet.right - settings.m_rcSheet.left, minimum.cx + wider);
         // Never smaller than the minimum.
         MINMAXINFO info{};
         sheet.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
         EXPECT_EQ(info.ptMinTrackSize.x, minimum.cx);
         EXPECT_EQ(info.ptMinTrackSize.y, minimum.cy);
         SaveScreenshot(sheet.m_hWnd, "station_sheet_wide.png");
+        PressPanel(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+// Opened with nothing kept, the sheet stands whole on the screen (centred: it has no owner here)
+// and its page area holds every page of every node whole, with a variable's tabs in one row that
+// does not scroll; made larger, the pages move with the right edge and keep their size.
+TEST_F(StationSheetWindowTest, TheSheetHoldsEveryPageWholeWithItsTabsInOneRow)
+{
+    GetSystemSettingsSettings().m_rcSheet = RECT{0, 0, 0, 0};
+    ScriptedSheet sheet;
+    ModalSteps steps;
+    steps.Add([&] {
+        AfxPumpWaitingMessages();
+        CRect window;
+        sheet.GetWindowRect(&window);
+        CRect screen;
+        ::GetWindowRect(::GetDesktopWindow(), &screen);
+        EXPECT_GT(window.left, screen.left);
+        EXPECT_GT(window.top, screen.top);
+        EXPECT_LE(window.right, screen.right);
+        EXPECT_LE(window.bottom, screen.bottom);
+        EXPECT_NEAR(window.CenterPoint().x, screen.CenterPoint().x, 1);
+        EXPECT_NEAR(window.CenterPoint().y, screen.CenterPoint().y, 1);
+        // Room to grow on this screen.
+        const int grow = std::min(120, screen.Width() - window.Width());
+        ASSERT_GE(grow, 20);
+        EXPECT_EQ(window.Width(), sheet.m_pPanel->GetMinimumSize().cx);
+
+        CTabCtrl* tabs = sheet.GetTabControl();
+        ASSERT_NE(tabs, nullptr);
+        // Every page of each node's set whole inside the tab control's page area.
+        const auto checkPages = [&](const char* node) {
+            CRect area;
+            tabs->GetClientRect(&area);
+            tabs->AdjustRect(FALSE, &area);
+            tabs->ClientToScreen(&area);
+            CRect first;
+            CRect last;
+            ASSERT_TRUE(tabs->GetItemRect(0, &first));
+            ASSERT_TRUE(tabs->GetItemRect(sheet.GetPageCount() - 1, &last));
+            CRect row;
+            tabs->GetClientRect(&row);
+            tabs->AdjustRect(FALSE, &row);
+            EXPECT_GE(first.left, row.left) << node << ": the tabs scroll";
+            EXPECT_LE(last.right, row.right) << node << ": the tabs scroll";
+            for (int i = 0; i < sheet.GetPageCount(); ++i)
+            {
+                sheet.SetActivePage(i);
+                CPropertyPage* page = sheet.GetActivePage();
+                ASSERT_NE(page, nullptr);
+                for (CWnd* control = page->GetWindow(GW_CHILD); control;
+                     control = control->GetNextWindow(GW_HWNDNEXT))
+                {
+                    if (!control->IsWindowVisible())
+                        continue;
+                    CRect r;
+                    control->GetWindowRect(&r);
+                    EXPECT_TRUE(r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+                                r.bottom <= area.bottom)
+                        << node << " page " << i << ": control " << control->GetDlgCtrlID() << " at ("
+                        << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom
+                        << ") outside the page area (" << area.left << "," << area.top << ")-(" << area.right
+                        << "," << area.bottom << ")";
+                }
+            }
+        };
+        checkPages("root");
+        Select(sheet, sheet.Station("Boiler"));
+        checkPages("station");
+        Select(sheet, sheet.Station("Boiler")->GetDbs(0));
+        checkPages("data block");
+        Select(sheet, sheet.Variable("Temp"));
+        ASSERT_EQ(sheet.GetPageCount(), CStationSheet::kFullVariablePages);
+        checkPages("variable");
+        sheet.SetActivePage(0);
+        SaveScreenshot(sheet.m_hWnd, "station_sheet_fitted.png");
+
+        // Larger: the tree takes the room, the page area and its page keep their size and move with
+        // the right edge, the buttons follow it.
+        CRect pageBefore;
+        sheet.GetActivePage()->GetWindowRect(&pageBefore);
+        CRect tabsBefore;
+        tabs->GetWindowRect(&tabsBefore);
+        sheet.SetWindowPos(nullptr, 0, 0, window.Width() + grow, window.Height() + 60,
+                           SWP_NOMOVE | SWP_NOZORDER);
+        CRect pageAfter;
+        sheet.GetActivePage()->GetWindowRect(&pageAfter);
+        CRect tabsAfter;
+        tabs->GetWindowRect(&tabsAfter);
+        EXPECT_EQ(pageAfter.left - pageBefore.left, grow);
+        EXPECT_EQ(pageAfter.top, pageBefore.top);
+        EXPECT_EQ(pageAfter.Size(), pageBefore.Size());
+        EXPECT_EQ(tabsAfter.left - tabsBefore.left, grow);
+        EXPECT_EQ(tabsAfter.Size(), tabsBefore.Size());
+        checkPages("variable, larger");
+        SaveScreenshot(sheet.m_hWnd, "station_sheet_fitted_larger.png");
         PressPanel(sheet, IDCANCEL);
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);

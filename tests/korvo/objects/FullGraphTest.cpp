@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 using korvo::test::ArchiveBytes;
 using korvo::test::Bytes;
@@ -981,4 +982,38 @@ TEST_F(FullGraphTest, Pictures)
     for (int y = 0; y < 200; y += 7)
         for (int xx = 0; xx < 200; xx += 7)
             ASSERT_EQ(missed.At(xx, y), korvo::test::kWhite);
+}
+
+// A curve that runs along the lowest or the highest division of its value range is drawn inside
+// the plot, not on the plot's frame (its first and last rows) or on the row below it.
+TEST_F(FullGraphTest, ACurveOnTheEndsOfItsValueRangeIsDrawnInsideThePlot)
+{
+    auto level = FloatVariable("LEVEL");
+    auto graph = Graph({level.get()});
+    graph->m_curves.SetAt(0, RGB(0, 0, 200));
+    TestPageTime page;
+    graph->InitBuffers(&page);
+    for (int i = 0; i < 40; ++i)
+    {
+        DeliverFloat(*level, i < 20 ? 10.0f : 20.0f);
+        graph->Refresh();
+        page.time += 3;
+    }
+    ASSERT_EQ(graph->m_pYAxis->m_fLowest, 10.0f);
+    ASSERT_EQ(graph->m_pYAxis->m_fHighest, 20.0f);
+    Canvas canvas(420, 280);
+    const POINT origin{10, 10};
+    graph->Draw(&canvas.dc, &origin, nullptr, 1.0f);
+    korvo::test::SavePicture(canvas.bitmap, "trend_on_range_ends.png");
+    const std::vector<BYTE> bits = canvas.Bits();
+    const RECT plot = graph->m_plot;
+    // Rows of the curve's colour strictly inside the frame (top + 1 .. bottom - 2).
+    std::set<int> rows;
+    for (int y = origin.y + plot.top - 2; y <= origin.y + plot.bottom + 2; ++y)
+        for (int x = origin.x + plot.left; x < origin.x + plot.right; ++x)
+            if (canvas.At(bits, x, y) == RGB(0, 0, 200))
+                rows.insert(y - origin.y);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GT(*rows.begin(), plot.top) << "the curve at the range's top lies on the frame";
+    EXPECT_LT(*rows.rbegin(), plot.bottom - 1) << "the curve at the range's bottom lies on or past the frame";
 }

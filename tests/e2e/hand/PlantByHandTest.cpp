@@ -97,9 +97,10 @@ protected:
         if (const char* copies = std::getenv("KORVO_SCREENSHOT_DIR"); copies && fs::exists(m_pictures))
         {
             std::error_code error;
-            fs::create_directories(copies, error);
+            const fs::path folder = fs::path(copies) / m_pictures.filename();
+            fs::create_directories(folder, error);
             for (const fs::directory_entry& entry : fs::directory_iterator(m_pictures, error))
-                fs::copy_file(entry.path(), fs::path(copies) / entry.path().filename(),
+                fs::copy_file(entry.path(), folder / entry.path().filename(),
                               fs::copy_options::overwrite_existing, error);
         }
         if (!m_root.empty() && !std::getenv("KORVO_KEEP_E2E"))

@@ -355,7 +355,7 @@ bool XSession::WaitUntilGone(const std::string& window, std::chrono::seconds lim
     {
         int status = -1;
         const std::string answer =
-            Capture("DISPLAY=" + Display() + " xwininfo -id " + window + " | grep 'Map State'", &status);
+            Capture("DISPLAY=" + Display() + " xwininfo -id " + window + " 2>&1 | grep 'Map State'", &status);
         if (status != 0 || answer.find("IsViewable") == std::string::npos)
             return true;
         if (std::chrono::steady_clock::now() > end)

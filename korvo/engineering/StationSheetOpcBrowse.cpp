@@ -139,10 +139,12 @@ void CDbsPage::BrowseOpcServer(CDbs* dbs)
     Held<IUnknown> server;
     const HRESULT found =
         browser.pointer->GetBrowserObject(computer.c_str(), classId.text, serverName.text, &server.pointer);
-    if (FAILED(found) || !server.pointer)
+    // A computer that cannot be reached comes back as the network's own code, a positive one:
+    // whatever is not S_OK is a failure with the text of its own code.
+    if (found != S_OK || !server.pointer)
     {
         CString text;
-        AppendSystemErrorText(static_cast<DWORD>(FAILED(found) ? found : E_FAIL), text);
+        AppendSystemErrorText(static_cast<DWORD>(found != S_OK ? found : E_FAIL), text);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -14,6 +14,7 @@
 #include "lang/ids/Engineering.h"
 
 #include "platform/base/SystemInfo.h"
+#include "platform/base/WinError.h"
 #include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassFactory.h"
@@ -205,7 +206,7 @@ public:
     {
         asked = {computer, Utf16ToUtf8(classId).GetString(), Utf16ToUtf8(serverName).GetString()};
         *object = nullptr;
-        if (FAILED(serverResult))
+        if (serverResult != S_OK)
             return serverResult;
         server->AddRef();
         *object = server;
@@ -500,18 +501,29 @@ TEST_F(StationSheetOpcBrowseTest, ARemovedVariableOfTheNameIsTakenBackWithTheIte
 TEST_F(StationSheetOpcBrowseTest, AServerTheBrowserCannotReachIsSaidWithTheSystemsText)
 {
     RegisterBrowser();
-    m_root->serverResult = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
-    std::vector<std::string> boxes;
-    SetMessageBoxHook([&](const MessageBoxRequest& request) {
-        boxes.emplace_back(request.text.GetString());
-        return IDOK;
-    });
-    Browse(nullptr,
-           [](ScriptedSheet& sheet) { EXPECT_EQ(sheet.Station("Line")->GetDbs(0)->GetVariableCount(), 0); });
-    ASSERT_EQ(boxes.size(), 1u);
-    CString expected;
-    AppendSystemErrorText(static_cast<DWORD>(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)), expected);
-    EXPECT_EQ(boxes[0], expected.GetString());
+    // A failing code, and the network's own code for a computer nobody knows (a network
+    // station whose computer is left empty), which the browser hands back unchanged.
+    for (const HRESULT code :
+         {HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), static_cast<HRESULT>(ERROR_BAD_NET_NAME)})
+    {
+        SCOPED_TRACE(code);
+        m_root->serverResult = code;
+        std::vector<std::string> boxes;
+        SetMessageBoxHook([&](const MessageBoxRequest& request) {
+            boxes.emplace_back(request.text.GetString());
+            return IDOK;
+        });
+        Browse(nullptr, [](ScriptedSheet& sheet) {
+            EXPECT_EQ(sheet.Station("Line")->GetDbs(0)->GetVariableCount(), 0);
+        });
+        ASSERT_EQ(boxes.size(), 1u);
+        CString expected;
+        AppendSystemErrorText(static_cast<DWORD>(code), expected);
+        EXPECT_EQ(boxes[0], expected.GetString());
+        CString unspecified;
+        AppendSystemErrorText(static_cast<DWORD>(E_FAIL), unspecified);
+        EXPECT_NE(boxes[0], unspecified.GetString());
+    }
 }
 
 // No browser class: the first press registers the browser library of the program's folder

@@ -42,14 +42,13 @@ struct SizeInMm
 // with its sign and decimals fits 30 mm, a date with its time 40 mm, a name or a free text 60
 // mm; a graph's axes, labels and curves want half a page's width.
 constexpr SizeInMm kSizes[] = {
-    {CStaBit::kTypeId, 40, 30},        {CText::kTypeId, 60, 6},         {CRamec::kTypeId, 60, 30},
-    {CObdel::kTypeId, 60, 30},         {CNoPage::kTypeId, 20, 6},       {CValue::kTypeId, 30, 6},
-    {CFirstLastValue::kTypeId, 30, 6}, {CMinMaxValue::kTypeId, 30, 6},  {CCounter::kTypeId, 30, 6},
-    {CErrorValue::kTypeId, 30, 6},     {CErrorCounter::kTypeId, 30, 6}, {CTimeValue::kTypeId, 40, 6},
-    {CDatumek::kTypeId, 40, 6},        {CCatchTime::kTypeId, 40, 6},    {CFullGraph::kTypeId, 150, 80},
-    {CScanValue::kTypeId, 30, 6},      {CValueForScan::kTypeId, 30, 6}, {CSystemValue::kTypeId, 60, 6},
-    {CCtrlGraph::kTypeId, 150, 90},    {CValueState::kTypeId, 30, 6},   {CCatchMult::kTypeId, 40, 6},
-    {CCalcValue::kTypeId, 30, 6},
+    {CText::kTypeId, 60, 6},         {CRamec::kTypeId, 60, 30},      {CObdel::kTypeId, 60, 30},
+    {CNoPage::kTypeId, 20, 6},       {CValue::kTypeId, 30, 6},       {CFirstLastValue::kTypeId, 30, 6},
+    {CMinMaxValue::kTypeId, 30, 6},  {CCounter::kTypeId, 30, 6},     {CErrorValue::kTypeId, 30, 6},
+    {CErrorCounter::kTypeId, 30, 6}, {CTimeValue::kTypeId, 40, 6},   {CDatumek::kTypeId, 40, 6},
+    {CCatchTime::kTypeId, 40, 6},    {CFullGraph::kTypeId, 150, 80}, {CScanValue::kTypeId, 30, 6},
+    {CValueForScan::kTypeId, 30, 6}, {CSystemValue::kTypeId, 60, 6}, {CCtrlGraph::kTypeId, 150, 90},
+    {CValueState::kTypeId, 30, 6},   {CCatchMult::kTypeId, 40, 6},   {CCalcValue::kTypeId, 30, 6},
 };
 
 LONG Pixels(double mm, LONG perInch)
@@ -60,13 +59,16 @@ LONG Pixels(double mm, LONG perInch)
 
 SIZE GetNewItemSize(const CKisRect& item, SIZE pixelsPerInch)
 {
+    // An item no handle can resize (a picture takes its bitmap's size) keeps its own.
+    const RECT& own = *item.GetRect();
+    if (!item.IsResizable())
+        return SIZE{own.right - own.left, own.bottom - own.top};
     const int type = item.GetTypeId();
     for (const SizeInMm& size : kSizes)
     {
         if (size.typeId == type)
             return SIZE{Pixels(size.width, pixelsPerInch.cx), Pixels(size.height, pixelsPerInch.cy)};
     }
-    const RECT& own = *item.GetRect();
     return SIZE{own.right - own.left, own.bottom - own.top};
 }
 

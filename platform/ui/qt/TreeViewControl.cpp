@@ -19,6 +19,7 @@
 #include "platform/ui/qt/LabelEdit.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -858,7 +859,15 @@ public:
                         Expand(up, true, !(up->data(0, kStateRole).toUInt() & TVIS_EXPANDEDONCE));
                 }
                 if (ItemOf(reinterpret_cast<HTREEITEM>(lParam)))
+                {
                     m_tree->scrollToItem(item);
+                    // Sideways too, as the system's tree does: a deep item of a narrow tree
+                    // shows where its text begins.
+                    const QRect shown = m_tree->visualItemRect(item);
+                    QScrollBar* sideways = m_tree->horizontalScrollBar();
+                    if (sideways && (shown.left() < 0 || shown.left() > m_tree->viewport()->width() - 24))
+                        sideways->setValue(sideways->value() + shown.left() - 4);
+                }
             }
             result = item ? TRUE : FALSE;
             return true;

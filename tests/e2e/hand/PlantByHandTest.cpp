@@ -316,7 +316,8 @@ protected:
         {
             const std::optional<ScreenShot> shot = m_x.Shoot();
             ASSERT_TRUE(shot);
-            const int left = sheet->x + sheet->width - X(page->size.width) - X(20);
+            // The page area is as wide as the sheet's widest page: this one may stand anywhere in it.
+            const int left = sheet->x;
             for (int y = sheet->y; y < sheet->y + Y(60); ++y)
             {
                 int run = 0;
@@ -655,9 +656,10 @@ TEST_F(PlantByHandTest, TheFirstStepsOfAPlantTakeOnlyTheMouseAndTheKeys)
     Picture("variable-messages", "the variable's messages page: warnings above the high and below the low "
                                  "limit ticked");
     {
-        const auto sheet = m_x.Geometry(m_sheet);
-        ASSERT_TRUE(sheet);
-        m_x.Click(ControlAt(ScreenPoint{sheet->x, sheet->y}, "IDD_SYSTEM_SETTINGS", "IDOK"));
+        // The sheet's page area takes its widest page, so its buttons no longer stand where
+        // the template puts them: the default button by its key.
+        ASSERT_TRUE(m_x.Geometry(m_sheet));
+        m_x.Key("Return");
     }
     Gone(m_sheet, "the station sheet");
     ExpectNoMessageBox("the station sheet");

@@ -167,14 +167,19 @@ void ClickInTree(CStationSheet& sheet, CComStaDbsPmk* object)
     tree->EnsureVisible(item);
     CRect rect;
     ASSERT_TRUE(tree->GetItemRect(item, &rect, TRUE)) << object->GetNameText();
-    ASSERT_TRUE(SimulateClick(tree->m_hWnd, Middle(rect)));
+    // On the text's first letters: a narrow screen narrows the tree, and a long name then runs
+    // past its edge.
+    CRect client;
+    tree->GetClientRect(&client);
+    const CPoint at{std::min<LONG>(rect.left + 6, client.right - 2), (rect.top + rect.bottom) / 2};
+    ASSERT_TRUE(SimulateClick(tree->m_hWnd, at));
     AfxPumpWaitingMessages();
     ASSERT_EQ(sheet.m_pSelected, object) << "a click on " << object->GetNameText() << " did not select it";
 }
 
-// A click on the tab of the page at `index` of the set shown; the page that is then active. The
-// tabs of a variable's nine pages do not all fit: the user scrolls them with the arrows at the
-// right end of the row first.
+// A click on the tab of the page at `index` of the set shown; the page that is then active. Where
+// the tabs do not all fit (a screen narrower than the sheet), the user scrolls them with the
+// arrows at the right end of the row first.
 CStationSheetPage* ClickTab(CStationSheet& sheet, int index)
 {
     constexpr int kArrowWidth = 14;
@@ -184,7 +189,10 @@ CStationSheetPage* ClickTab(CStationSheet& sheet, int index)
         return nullptr;
     CRect shown;
     tabs->GetClientRect(&shown);
-    const int visibleRight = shown.right - 2 * kArrowWidth;
+    CRect last;
+    EXPECT_TRUE(tabs->GetItemRect(tabs->GetItemCount() - 1, &last));
+    const bool scrolls = last.right > shown.right;
+    const int visibleRight = scrolls ? shown.right - 2 * kArrowWidth : shown.right;
     bool clicked = false;
     for (int scroll = 0; scroll < 12 && !clicked; ++scroll)
     {

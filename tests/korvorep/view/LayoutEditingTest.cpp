@@ -855,8 +855,18 @@ TEST_F(LayoutEditingTest, EveryNewItemArrivesWithItsSizeSelectedAndPassesTheChec
         EXPECT_EQ(r.top, scroll.y);
         const bool graph =
             std::string(model->GetRuntimeClass()->m_lpszClassName).find("Graph") != std::string::npos;
-        EXPECT_GE(r.right - r.left, graph ? 450 : kFieldWidth) << Describe(r);
-        EXPECT_GE(r.bottom - r.top, graph ? 250 : kLineHeight) << Describe(r);
+        if (model->IsResizable())
+        {
+            EXPECT_GE(r.right - r.left, graph ? 450 : kFieldWidth) << Describe(r);
+            EXPECT_GE(r.bottom - r.top, graph ? 250 : kLineHeight) << Describe(r);
+        }
+        else
+        {
+            // No handle resizes it (a picture takes its bitmap's size): it keeps its own size.
+            EXPECT_EQ(Describe(r),
+                      Describe(RECT{r.left, r.top, r.left + model->GetRect()->right - model->GetRect()->left,
+                                    r.top + model->GetRect()->bottom - model->GetRect()->top}));
+        }
         EXPECT_EQ(view->m_selection, std::vector<int>{0});
         EXPECT_EQ(view->m_nMode, 2);
         EXPECT_EQ(Describe(view->m_rectSelection), Describe(r));

@@ -99,6 +99,10 @@ struct SpaceDefinition
     int version = 2;
     bool refuseDirect = false;
     bool itemProperties = false;
+    // Every move up succeeds, the root never reached (counted in upMoves; after a million the
+    // server gives up, so that a browser that keeps climbing ends).
+    bool endlessUp = false;
+    int upMoves = 0;
     // Set: the item properties come as this object in both values, without their errors.
     IUnknown* valuesWithoutErrors = nullptr;
     std::set<std::u16string> unresolvable;
@@ -188,6 +192,8 @@ public:
         switch (direction)
         {
         case OPC_BROWSE_UP:
+            if (m_space.endlessUp)
+                return ++m_space.upMoves < 1000000 ? S_OK : E_FAIL;
             if (m_position.empty())
                 return atRoot;
             m_position = m_position.find(u'.') == std::u16string::npos
@@ -574,6 +580,23 @@ TEST_F(AddressSpaceTest, PropertyValuesWithoutTheirErrorsAreFreedNotTaken)
                                 "Rights|Item Access Rights|1 HiEU|Item High EU|- LoEU|Item Low EU|-");
     EXPECT_EQ(handed->Count(), 1u) << "the server's values were not let go";
     handed->Release();
+}
+
+// A server that answers every move up with success (as a broken or hostile one may) is climbed
+// a bounded number of levels: its root is listed from where it stands, and a branch that needs
+// the root to be found is refused instead of the browser climbing for ever.
+TEST_F(AddressSpaceTest, AServerWithoutARootIsNotClimbedForEver)
+{
+    SpaceDefinition space = Tree(1, true);
+    space.endlessUp = true;
+    Serve(kTreeServer10, space);
+    IBaseBrowserObject* server = ServerNode(kTreeServer10);
+    EXPECT_EQ(Listing(server), "Top=Top Plant/=Plant Lab/=Lab");
+    const int rootMoves = space.upMoves;
+    EXPECT_LE(rootMoves, 1000);
+    IBaseBrowserObject* plant = Children(server)[1];
+    EXPECT_TRUE(Children(plant, E_FAIL).empty());
+    EXPECT_LE(space.upMoves - rootMoves, 1000);
 }
 
 TEST_F(AddressSpaceTest, FailuresOfServersAndOfTreesGoneAway)

@@ -83,11 +83,12 @@ HRESULT CDAItem::PrepareProperties()
     VARIANT* values = nullptr;
     HRESULT* errors = nullptr;
     std::u16string itemId = m_fullName;
-    if (SUCCEEDED(properties->GetItemProperties(itemId.data(), 2, ids, &values, &errors)) && values && errors)
+    if (SUCCEEDED(properties->GetItemProperties(itemId.data(), 2, ids, &values, &errors)) && values)
     {
+        // Values without their errors are not taken, but what they hold is freed all the same.
         for (int i = 0; i < 2; ++i)
         {
-            if (SUCCEEDED(errors[i]) &&
+            if (errors && SUCCEEDED(errors[i]) &&
                 SUCCEEDED(VariantChangeType(&values[i], &values[i], 0, i == 0 ? VT_I2 : VT_I4)))
             {
                 if (i == 0)

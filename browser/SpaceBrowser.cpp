@@ -15,6 +15,9 @@ namespace
 {
 // Strings are fetched in batches: fewer calls to a server in another process.
 constexpr ULONG kBatch = 100;
+// The climb to the root stops after this many levels: a server that answers every move up
+// with success would otherwise keep the browser climbing for ever.
+constexpr int kMaxLevels = 1000;
 
 HRESULT ReleaseWith(IUnknown* object, HRESULT result)
 {
@@ -107,7 +110,8 @@ HRESULT CDASpaceBrowser::MoveToRoot()
 {
     if (SUCCEEDED(m_space->ChangeBrowsePosition(OPC_BROWSE_TO, u"")))
         return S_OK;
-    while (m_space->ChangeBrowsePosition(OPC_BROWSE_UP, u"") == S_OK)
+    for (int level = 0; level < kMaxLevels && m_space->ChangeBrowsePosition(OPC_BROWSE_UP, u"") == S_OK;
+         ++level)
     {}
     return S_OK;
 }
@@ -120,9 +124,10 @@ HRESULT CDASpaceBrowser::MoveTo(CItemObject* node)
         return S_OK;
     // Up to the root: the last answer is the one that marks the root for the server's version.
     HRESULT hr = S_OK;
-    do
+    for (int level = 0; level < kMaxLevels && hr == S_OK; ++level)
         hr = m_space->ChangeBrowsePosition(OPC_BROWSE_UP, u"");
-    while (hr == S_OK);
+    if (hr == S_OK)
+        return E_FAIL;
     if (hr != (m_version == 2 ? E_FAIL : E_INVALIDARG))
         return hr;
     if (SUCCEEDED(m_space->ChangeBrowsePosition(OPC_BROWSE_TO, itemId.c_str())))

@@ -2,7 +2,9 @@
 // by the writer the program itself uses for that data where there is one, so that fuzzing
 // starts from well-formed input. Usage: fuzz_seeds <corpus folder>
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/RepositorySupport.h"
 #include "fuzz/ScriptSupport.h"
+#include "fuzz/SqliteText.h"
 
 #include "korvo/app/CofSettings.h"
 #include "korvo/app/InstanceRequest.h"
@@ -17,6 +19,7 @@
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/ConfMathObject.h"
 #include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
@@ -37,11 +40,13 @@
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/WorkLayoutFile.h"
 #include "korvo/project/WorkstationRecords.h"
+#include "korvo/repository/ExpImp.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/RecipeRecords.h"
 #include "korvo/screens/ScreenClasses.h"
 #include "korvo/util/ComplexWindowPos.h"
+#include "korvo/util/DayFileFormat.h"
 #include "korvo/util/PigStringArray.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/util/ReportCommandLine.h"
@@ -72,8 +77,10 @@
 #include "platform/ui/res/ResourceFormat.h"
 #include "platform/ui/res/VersionInfo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1050,6 +1057,172 @@ void ArchiveBackupSeeds()
     Seed("fuzz_archive_backup", "every_kind", seed);
 }
 
+Bytes TextBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// The exchange tables as the export writes them into a SQLite data source: a station of two
+// connection variants with a block of variables of each value type and an empty block, and two
+// event definitions; the first byte chooses the kind (0 stations, 1 events).
+void ExchangeTableSeeds()
+{
+    for (const char* library :
+         {"libodbcinst.so.2", "libodbcinst.so", "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"})
+        ::dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    const std::string file = korvo::fuzz::Subfolder("exchange") + "/exchange.db";
+    const CString connect = CString("Driver=SQLite3;Database=") + file.c_str() + ";";
+    // The export's progress is not shown.
+    struct Quiet : ExpImpProgress
+    {
+        void Begin(int) override {}
+        void Step() override {}
+        void End() override {}
+    } quiet;
+
+    CStation station;
+    station.StationName = "ST1";
+    station.CompHome.Add("PC1");
+    auto* description = new SysDescription;
+    description->SetKind(SysDescription::kDdeServer);
+    description->SetName("Valdex");
+    description->SetVariantCount(2);
+    description->SetVariantText(SysDescription::kVariantName, 1, "backup");
+    station.SetDescription(description);
+    auto* block = new CDbs;
+    block->BufferName = "B1";
+    station.AddDbs(block);
+    auto* empty = new CDbs;
+    empty->BufferName = "B2";
+    station.AddDbs(empty);
+    CObArray tree;
+    tree.Add(&station);
+    tree.Add(block);
+    const struct
+    {
+        const char* name;
+        int type;
+    } variables[] = {{"LEVEL", kValueLong}, {"FLOW", kValueFloat}, {"STATE", kValueText}};
+    for (const auto& v : variables)
+    {
+        auto* variable = new CPMakerConf(block);
+        variable->SetText(kPMakerName, v.name);
+        variable->ChangeValueType(v.type);
+        variable->Offset = 4;
+        variable->MakeConsistent();
+        block->AddVariable(variable);
+        tree.Add(variable);
+    }
+    tree.Add(empty);
+    {
+        CExpImp out(kExpImpStations, 0, 0);
+        out.m_connect = connect;
+        out.m_table = "EXCHANGE";
+        out.m_progress = &quiet;
+        if (!out.Export(tree))
+            korvo::fuzz::Broken("the station tree could not be exported");
+        out.Close();
+    }
+    Seed("fuzz_exchange_table", "station_tree",
+         Prefixed(0, TextBytes(korvo::fuzz::DumpSqliteTable(file, "EXCHANGE"))));
+    std::remove(file.c_str());
+
+    CObArray events;
+    CErrorMessage high;
+    high.SetText(CErrorMessage::kTextKey, "HIGH");
+    high.SetText(CErrorMessage::kTextMessage, "level high");
+    high.SetText(CErrorMessage::kTextName, "LEVEL");
+    high.m_flags = static_cast<BYTE>((high.m_flags & ~CErrorMessage::kFlagValueType) | kValueLong);
+    high.m_rangeLow.SetLong(10);
+    high.m_rangeHigh.SetLong(90);
+    events.Add(&high);
+    CErrorMessage flow;
+    flow.SetText(CErrorMessage::kTextKey, "FLOW");
+    flow.m_flags = static_cast<BYTE>((flow.m_flags & ~CErrorMessage::kFlagValueType) | kValueFloat);
+    flow.m_rangeLow.SetFloat(0.5f);
+    flow.m_rangeHigh.SetFloat(2.5f);
+    events.Add(&flow);
+    {
+        CExpImp out(kExpImpEvents, 0, 0);
+        out.m_connect = connect;
+        out.m_table = "EXCHANGE";
+        out.m_progress = &quiet;
+        if (!out.Export(events))
+            korvo::fuzz::Broken("the event definitions could not be exported");
+        out.Close();
+    }
+    Seed("fuzz_exchange_table", "events",
+         Prefixed(1, TextBytes(korvo::fuzz::DumpSqliteTable(file, "EXCHANGE"))));
+}
+
+// The project database with a small saved project: the file's first page (the whole file, some
+// 340 KB, would make every input of the target as long), its rows (every table, which replaces
+// each with what it holds: the same project) and no rows (the file as saved).
+void RepositorySeeds()
+{
+    korvo::fuzz::PrepareRepository(korvo::fuzz::Subfolder("confdb"));
+    if (!korvo::fuzz::SaveRepositoryProject())
+        korvo::fuzz::Broken("the project could not be saved into the database");
+    const std::string file = korvo::fuzz::RepositoryFile();
+    Bytes firstPage = FileBytes(file);
+    firstPage.resize(std::min<std::size_t>(firstPage.size(), 4096));
+    Seed("fuzz_repository", "database_first_page", firstPage);
+    Seed("fuzz_repository", "all_rows", TextBytes(korvo::fuzz::DumpSqliteRows(file)));
+    Seed("fuzz_repository", "no_rows", TextBytes("\n"));
+}
+
+// Report documents as the report launcher reads them: the header, the fixed part, from 232 a
+// title, then the report names and their kinds; one with the header of the day's first shift
+// file (a first byte 1, the file's length and bytes before the document).
+void ReportLauncherSeeds()
+{
+    auto document = [](int version, std::vector<const char*> names, std::vector<WORD> words) {
+        return Store([&](CArchive& ar) {
+            char header[7] = {};
+            std::snprintf(header, sizeof header, "KRP%03d", version);
+            ar.Write(header, sizeof header);
+            const Bytes fixed(version < 250 ? 274 : 548, 0);
+            ar.Write(fixed.data(), static_cast<UINT>(fixed.size()));
+            if (version >= 232)
+                ar << CString("Reports of the plant");
+            CStringArray nameArray;
+            for (const char* name : names)
+                nameArray.Add(name);
+            CWordArray wordArray;
+            for (WORD word : words)
+                wordArray.Add(word);
+            ar.WriteObject(&nameArray);
+            ar.WriteObject(&wordArray);
+        });
+    };
+    Seed("fuzz_report_launcher", "document_323",
+         Prefixed(0, document(323, {"Shift", "Day", "alarm"}, {1, 1, 0})));
+    Seed("fuzz_report_launcher", "document_231", Prefixed(0, document(231, {"Week"}, {1})));
+    Bytes day = {'K', 'A', 'F', '1', '0', '7', 0};
+    // 06:00 to 14:00 of a day, in calendar seconds.
+    for (DWORD value : {DWORD{1706680800}, DWORD{1706709600}})
+        for (int i = 0; i < 4; ++i)
+            day.push_back(static_cast<BYTE>(value >> (8 * i)));
+    day.resize(64, 0);
+    Bytes withDay = {1, static_cast<BYTE>(day.size()), 0};
+    withDay.insert(withDay.end(), day.begin(), day.end());
+    const Bytes doc = document(323, {"Shift"}, {1});
+    withDay.insert(withDay.end(), doc.begin(), doc.end());
+    Seed("fuzz_report_launcher", "document_with_shift", withDay);
+}
+
+// Scripts of the browser's server: all of one answer's byte (numbers are taken from the end of
+// the input, texts from its start), and a mixed one.
+void BrowserNodeSeeds()
+{
+    Seed("fuzz_browser_nodes", "data_access", Bytes(256, 0x02));
+    Seed("fuzz_browser_nodes", "historian", Prefixed(0, Bytes(256, 0x03)));
+    Bytes mixed;
+    for (int i = 0; i < 512; ++i)
+        mixed.push_back(static_cast<BYTE>((i * 37 + 11) & 0xFF));
+    Seed("fuzz_browser_nodes", "mixed", mixed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -1086,5 +1259,9 @@ int main(int argc, char** argv)
     DdeConversationSeeds();
     ShiftCalendarSeeds();
     ArchiveBackupSeeds();
+    ExchangeTableSeeds();
+    RepositorySeeds();
+    ReportLauncherSeeds();
+    BrowserNodeSeeds();
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the fuzz targets of the stored-data readers with clang and libFuzzer (build/fuzz) and
-# runs each for a bounded time, starting from the committed seeds in fuzz/corpus. Not part of
-# the test suite.
+# Builds the system with clang and libFuzzer (build/fuzz: every library and program, so that all
+# of them keep building under the fuzz build's compiler and instrumentation, and the fuzz targets
+# of the readers of outside data) and runs each target for a bounded time, starting from the
+# committed seeds in fuzz/corpus. Not part of the test suite.
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
 #
@@ -20,7 +21,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKORVO_FUZZ=ON -DKORVO_TESTS=OFF >/dev/null
-ninja -C "$build" -j"$jobs" fuzz_all >/dev/null
+ninja -C "$build" -j"$jobs" >/dev/null
 
 if [ $# -gt 0 ]; then
     targets="$*"

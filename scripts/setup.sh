@@ -17,7 +17,7 @@ PACKAGES="
     clang libclang-rt-14-dev clang-format
     libmuparser-dev liblua5.4-dev libluajit-5.1-dev
     imagemagick x11-utils xdotool poppler-utils openbox
-    python3 sqlite3
+    python3 sqlite3 libsqlite3-dev
 "
 
 missing=""

@@ -99,6 +99,12 @@ struct SpaceDefinition
     int version = 2;
     bool refuseDirect = false;
     bool itemProperties = false;
+    // Every move up succeeds, the root never reached (counted in upMoves; after a million the
+    // server gives up, so that a browser that keeps climbing ends).
+    bool endlessUp = false;
+    int upMoves = 0;
+    // Set: the item properties come as this object in both values, without their errors.
+    IUnknown* valuesWithoutErrors = nullptr;
     std::set<std::u16string> unresolvable;
     // Position ("" the root, "A.B" below) to its leaves and branches.
     std::map<std::u16string, std::pair<std::vector<std::u16string>, std::vector<std::u16string>>> nodes;
@@ -186,6 +192,8 @@ public:
         switch (direction)
         {
         case OPC_BROWSE_UP:
+            if (m_space.endlessUp)
+                return ++m_space.upMoves < 1000000 ? S_OK : E_FAIL;
             if (m_position.empty())
                 return atRoot;
             m_position = m_position.find(u'.') == std::u16string::npos
@@ -235,6 +243,19 @@ public:
     {
         if (count != 2 || ids[0] != 1 || ids[1] != 5)
             return E_INVALIDARG;
+        if (m_space.valuesWithoutErrors)
+        {
+            *data = static_cast<VARIANT*>(CoTaskMemAlloc(2 * sizeof(VARIANT)));
+            *errors = nullptr;
+            for (int i = 0; i < 2; ++i)
+            {
+                VariantInit(&(*data)[i]);
+                (*data)[i].vt = VT_UNKNOWN;
+                (*data)[i].punkVal = m_space.valuesWithoutErrors;
+                m_space.valuesWithoutErrors->AddRef();
+            }
+            return S_OK;
+        }
         *data = static_cast<VARIANT*>(CoTaskMemAlloc(2 * sizeof(VARIANT)));
         *errors = static_cast<HRESULT*>(CoTaskMemAlloc(2 * sizeof(HRESULT)));
         VariantInit(&(*data)[0]);
@@ -380,6 +401,40 @@ protected:
         }
         return text;
     }
+    // "name|description|value" per property of the node, "-" for none.
+    static std::string Properties(IBaseBrowserObject* item)
+    {
+        EXPECT_EQ(item->ResetProperty(), S_OK);
+        std::string text;
+        for (;;)
+        {
+            DWORD id = 0;
+            LPWSTR name = nullptr;
+            LPWSTR description = nullptr;
+            VARIANT value;
+            VariantInit(&value);
+            const HRESULT hr = item->NextProperty(&id, &name, &description, &value);
+            if (hr != S_OK)
+            {
+                EXPECT_EQ(hr, S_FALSE);
+                break;
+            }
+            std::string shown = "-";
+            if (value.vt == VT_BSTR)
+                shown = Narrow(value.bstrVal);
+            else if (value.vt == VT_I2)
+                shown = std::to_string(value.iVal);
+            else if (value.vt == VT_I4)
+                shown = std::to_string(value.lVal);
+            else
+                EXPECT_EQ(value.vt, VT_EMPTY);
+            text += (text.empty() ? "" : " ") + Narrow(name) + "|" + Narrow(description) + "|" + shown;
+            SysFreeString(name);
+            SysFreeString(description);
+            VariantClear(&value);
+        }
+        return text;
+    }
     static std::string LocalName()
     {
         char name[32] = {};
@@ -494,37 +549,54 @@ TEST_F(AddressSpaceTest, ItemProperties)
     {
         SCOPED_TRACE(c.what);
         IBaseBrowserObject* item = Children(ServerNode(c.clsid))[c.item];
-        ASSERT_EQ(item->ResetProperty(), S_OK);
-        std::string text;
-        for (;;)
-        {
-            DWORD id = 0;
-            LPWSTR name = nullptr;
-            LPWSTR description = nullptr;
-            VARIANT value;
-            VariantInit(&value);
-            const HRESULT hr = item->NextProperty(&id, &name, &description, &value);
-            if (hr != S_OK)
-            {
-                EXPECT_EQ(hr, S_FALSE);
-                break;
-            }
-            std::string shown = "-";
-            if (value.vt == VT_BSTR)
-                shown = Narrow(value.bstrVal);
-            else if (value.vt == VT_I2)
-                shown = std::to_string(value.iVal);
-            else if (value.vt == VT_I4)
-                shown = std::to_string(value.lVal);
-            else
-                EXPECT_EQ(value.vt, VT_EMPTY);
-            text += (text.empty() ? "" : " ") + Narrow(name) + "|" + Narrow(description) + "|" + shown;
-            SysFreeString(name);
-            SysFreeString(description);
-            VariantClear(&value);
-        }
-        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(Properties(item), c.expected);
     }
+}
+
+// A server that answers the item properties with values but without their errors (as a server
+// on the network may): the values are not taken, and the browser keeps nothing they hold.
+TEST_F(AddressSpaceTest, PropertyValuesWithoutTheirErrorsAreFreedNotTaken)
+{
+    class HandedOut final : public Counted<IUnknown>
+    {
+    public:
+        HRESULT QueryInterface(REFIID iid, void** object) override
+        {
+            *object = iid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
+            if (!*object)
+                return E_NOINTERFACE;
+            AddRef();
+            return S_OK;
+        }
+        ULONG Count() const { return m_refs; }
+    };
+    auto* handed = new HandedOut;
+    SpaceDefinition space = Tree(2, false);
+    space.itemProperties = true;
+    space.valuesWithoutErrors = handed;
+    Serve(kTreeServer20, space);
+    IBaseBrowserObject* item = Children(ServerNode(kTreeServer20))[0];
+    EXPECT_EQ(Properties(item), "ItemID|Full Item ID|Top Datatype|Item Canonical DataType|0 "
+                                "Rights|Item Access Rights|1 HiEU|Item High EU|- LoEU|Item Low EU|-");
+    EXPECT_EQ(handed->Count(), 1u) << "the server's values were not let go";
+    handed->Release();
+}
+
+// A server that answers every move up with success (as a broken or hostile one may) is climbed
+// a bounded number of levels: its root is listed from where it stands, and a branch that needs
+// the root to be found is refused instead of the browser climbing for ever.
+TEST_F(AddressSpaceTest, AServerWithoutARootIsNotClimbedForEver)
+{
+    SpaceDefinition space = Tree(1, true);
+    space.endlessUp = true;
+    Serve(kTreeServer10, space);
+    IBaseBrowserObject* server = ServerNode(kTreeServer10);
+    EXPECT_EQ(Listing(server), "Top=Top Plant/=Plant Lab/=Lab");
+    const int rootMoves = space.upMoves;
+    EXPECT_LE(rootMoves, 1000);
+    IBaseBrowserObject* plant = Children(server)[1];
+    EXPECT_TRUE(Children(plant, E_FAIL).empty());
+    EXPECT_LE(space.upMoves - rootMoves, 1000);
 }
 
 TEST_F(AddressSpaceTest, FailuresOfServersAndOfTreesGoneAway)

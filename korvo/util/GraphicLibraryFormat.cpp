@@ -59,30 +59,31 @@ void WriteHeader(CArchive& ar)
     ar.Write(header, kHeaderBytes);
 }
 
-DWORD ReadField(CArchive& ar, int version)
+namespace
+{
+// A field of two bytes before the long fields' version, of four from it on.
+template <typename Short, typename Long> Long ReadSized(CArchive& ar, int version)
 {
     if (version < kLongFieldsVersion)
     {
-        WORD value = 0;
+        Short value = 0;
         ar >> value;
         return value;
     }
-    DWORD value = 0;
+    Long value = 0;
     ar >> value;
     return value;
+}
+} // namespace
+
+DWORD ReadField(CArchive& ar, int version)
+{
+    return ReadSized<WORD, DWORD>(ar, version);
 }
 
 LONG ReadSignedField(CArchive& ar, int version)
 {
-    if (version < kLongFieldsVersion)
-    {
-        SHORT value = 0;
-        ar >> value;
-        return value;
-    }
-    LONG value = 0;
-    ar >> value;
-    return value;
+    return ReadSized<SHORT, LONG>(ar, version);
 }
 
 void SkipLayout(CArchive& ar, int version)

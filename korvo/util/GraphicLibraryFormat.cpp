@@ -100,6 +100,22 @@ void SkipBeforeTables(CArchive& ar, int version)
         Skip(ar, version < kLongFieldsVersion ? 2 : 4);
 }
 
+namespace
+{
+// A table's entries, each behind its presence flag where the version has them (every entry is
+// present before): `read` is told whether the entry is there and reads what it holds.
+template <typename Read> void ReadEntries(CArchive& ar, DWORD count, bool flags, const Read& read)
+{
+    for (DWORD i = 0; i < count; ++i)
+    {
+        BYTE present = 1;
+        if (flags)
+            ar >> present;
+        read(present != 0);
+    }
+}
+} // namespace
+
 void ReadFontTable(CArchive& ar, int version, Counts counts,
                    const std::function<LOGFONT(CArchive& ar, bool wide)>& readFont,
                    const std::function<void(const LOGFONT* font)>& entry)
@@ -114,19 +130,12 @@ void ReadFontTable(CArchive& ar, int version, Counts counts,
                                                      : kFontRecordBytes;
     // The least an entry takes: its flag, or a whole record where there is none.
     ar.RequireAvailable(static_cast<ULONGLONG>(count) * (flags ? 1 : record));
-    for (DWORD i = 0; i < count; ++i)
-    {
-        BYTE present = 1;
-        if (flags)
-            ar >> present;
+    ReadEntries(ar, count, flags, [&](bool present) {
         if (!present)
-        {
-            entry(nullptr);
-            continue;
-        }
+            return entry(nullptr);
         const LOGFONT font = readFont(ar, wide);
         entry(&font);
-    }
+    });
 }
 
 void ReadBitmapTable(CArchive& ar, int version, Counts counts,
@@ -135,22 +144,14 @@ void ReadBitmapTable(CArchive& ar, int version, Counts counts,
     const DWORD count = ReadCount(ar, version, counts);
     // The least an entry takes: its flag, or the length byte of its name.
     ar.RequireAvailable(count);
-    const bool flags = version >= kFirstFlagVersion;
-    for (DWORD i = 0; i < count; ++i)
-    {
-        BYTE present = 1;
-        if (flags)
-            ar >> present;
+    ReadEntries(ar, count, version >= kFirstFlagVersion, [&](bool present) {
         if (!present)
-        {
-            entry(nullptr);
-            continue;
-        }
+            return entry(nullptr);
         CString name;
         ar >> name;
         RequireStoredText(ar, name);
         entry(&name);
-    }
+    });
 }
 
 void WriteFontRecord(CArchive& ar, const LOGFONT& font)

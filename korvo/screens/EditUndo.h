@@ -1,6 +1,6 @@
 // The page editor's undo records: what one change to a page's items needs to be taken back.
-// A view keeps the newest 20 (CKorvolibView::m_undo, with their kinds in m_undoKinds); they
-// hold item indexes of the page's item array and are never stored.
+// A view keeps the newest 20 with their kinds on the layout editors' stack (CKorvolibView::m_undo);
+// they hold item indexes of the page's item array and are never stored.
 #pragma once
 
 #include "platform/base/Array.h"
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-// The kinds, as m_undoKinds keeps them.
+// The kinds, as the stack keeps them.
 enum EditUndoKind : BYTE
 {
     kUndoMove = 1,

@@ -139,8 +139,6 @@ CKorvolibView::CKorvolibView()
 CKorvolibView::~CKorvolibView()
 {
     delete m_pPen;
-    for (int i = 0; i < m_undo.GetSize(); ++i)
-        delete m_undo.GetAt(i);
 }
 
 BOOL CKorvolibView::PreCreateWindow(CREATESTRUCT& cs)
@@ -226,10 +224,7 @@ void CKorvolibView::OnDestroy()
     m_pItems = nullptr;
     delete m_pPen;
     m_pPen = nullptr;
-    for (int i = 0; i < m_undo.GetSize(); ++i)
-        delete m_undo.GetAt(i);
-    m_undo.RemoveAll();
-    m_undoKinds.RemoveAll();
+    m_undo.Clear();
     KillTimer(kAutoRepeatTimer);
     KillTimer(kSearchMarkTimer);
     CScrollView::OnDestroy();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "korvo/screens/OneItem.h"
+#include "korvo/util/UndoStack.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Rect.h"
@@ -328,8 +329,7 @@ public:
     RECT m_rcInPlaceEdit{};
     CString m_strDragVarName;
     BOOL m_bMoved = FALSE;
-    CByteArray m_undoKinds;
-    CObArray m_undo;
+    CUndoStack m_undo{kMaxUndoRecords};
     // Until the first visibility computation of the view's frame, the view counts as wholly
     // visible, so that a page window draws before anyone has placed windows over it.
     BOOL m_bVisible = TRUE;
@@ -412,7 +412,7 @@ private:
     COneItem* ItemAt(int index) const;
     int ItemCount() const;
     // Appends a record to the undo list, dropping the oldest beyond the limit.
-    void AppendUndo(BYTE kind, CObject* record);
+    void AppendUndo(BYTE kind, std::unique_ptr<CObject> record);
     // Takes back one record; FALSE when its indexes no longer fit the page.
     BOOL UndoMove(CMoveUndo& record);
     BOOL UndoDelete(CDeleteUndo& record);

@@ -8,6 +8,7 @@
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/PageViewLinks.h"
 #include "korvo/util/Alignment.h"
+#include "korvo/util/LayoutArrange.h"
 #include "korvo/util/PenBrushCache.h"
 #include "lang/Resource.h"
 
@@ -21,7 +22,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -30,13 +31,6 @@ bool IsSelectionMode(int mode)
 {
     return mode == CKorvolibView::kModeItemSelected || mode == CKorvolibView::kModeLineSelected ||
            mode == CKorvolibView::kModeItemsSelected;
-}
-
-// Half away from zero. Cutting v + 0.5 toward zero made a negative whole gap (overlapping
-// items) one larger, so each distribute moved them one pixel further.
-LONG Nearest(double value)
-{
-    return static_cast<LONG>(std::lround(value));
 }
 
 // An update that answers for a menu entry opening a submenu answers for the whole submenu.
@@ -317,41 +311,20 @@ void CKorvolibView::OnDistribute(UINT code)
         return;
     RecordMove();
     MarkProjectChanged();
-    // By centre, ascending; the first of equal centres stays first.
-    auto centre = [axis](COneItem* item) {
-        const RECT& r = *item->GetRect();
-        return Low(r, axis) + (High(r, axis) - Low(r, axis)) / 2;
-    };
-    for (std::size_t i = 0; i + 1 < items.size(); ++i)
-    {
-        std::size_t smallest = i;
-        for (std::size_t j = i + 1; j < items.size(); ++j)
-        {
-            if (centre(items[j]) < centre(items[smallest]))
-                smallest = j;
-        }
-        // Taken out of the remaining ones, which keep their order.
-        std::rotate(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(smallest),
-                    items.begin() + static_cast<long>(smallest) + 1);
-    }
-    const LONG low = Low(*items.front()->GetRect(), axis);
-    const LONG high = High(*items.back()->GetRect(), axis);
-    double sum = 0;
+    std::vector<AxisSpan> spans;
     for (COneItem* item : items)
-    {
-        const RECT& r = *item->GetRect();
-        if (Low(r, axis) < low || High(r, axis) > high)
-            return;
-        sum += High(r, axis) - Low(r, axis);
-    }
-    const LONG gap = Nearest((high - low - sum) / static_cast<double>(items.size() - 1));
-    LONG pos = High(*items.front()->GetRect(), axis) + gap;
-    for (std::size_t i = 1; i < items.size(); ++i)
+        spans.push_back(AxisSpan{Low(*item->GetRect(), axis), High(*item->GetRect(), axis)});
+    // Equal centres keep their selection order; the gap rounds half away from zero, so that a
+    // negative gap (overlapping items) does not grow by one with every distribute.
+    const std::optional<std::vector<LONG>> shifts =
+        DistributeShifts(spans, CentreTies::KeepSelectionOrder, HalfRounding::AwayFromZero);
+    if (!shifts)
+        return;
+    for (std::size_t i = 0; i < items.size(); ++i)
     {
         RECT r = *items[i]->GetRect();
-        Shift(r, axis, pos - Low(r, axis));
+        Shift(r, axis, (*shifts)[i]);
         items[i]->SetRect(r);
-        pos = High(r, axis) + gap;
     }
     RefreshSelectionFrame();
 }
@@ -368,10 +341,8 @@ void CKorvolibView::OnCentreInPage(UINT code)
         InvalidateObjectRect(&m_rcSelStart, &scroll);
     else if (single)
         InvalidateObjectRect(single->GetRect(), &scroll);
-    const RECT& p = m_rcPage;
-    const RECT& s = m_rcSel;
     const LONG offset =
-        (High(p, axis) - Low(p, axis)) / 2 - (High(s, axis) - Low(s, axis)) / 2 - Low(s, axis) + Low(p, axis);
+        CentreOffset({Low(m_rcPage, axis), High(m_rcPage, axis)}, {Low(m_rcSel, axis), High(m_rcSel, axis)});
     for (int i = 0; i < m_selItems.GetSize(); ++i)
     {
         if (COneItem* item = ItemAt(m_selItems[i]))
@@ -422,10 +393,8 @@ void CKorvolibView::OnSameSize(UINT code)
         static_cast<CCaraGl*>(item)->GetEndPoints(first, second);
         return axis == 0 ? first.x != second.x : first.y != second.y;
     };
-    float sumWidth = 0.0f;
-    float sumHeight = 0.0f;
-    int widths = 0;
-    int heights = 0;
+    std::vector<LONG> widths;
+    std::vector<LONG> heights;
     for (int i = 0; i < m_selItems.GetSize(); ++i)
     {
         COneItem* item = ItemAt(m_selItems[i]);
@@ -433,28 +402,22 @@ void CKorvolibView::OnSameSize(UINT code)
             continue;
         const RECT& r = *item->GetRect();
         if (width && counts(item, 0))
-        {
-            sumWidth += static_cast<float>(r.right - r.left);
-            ++widths;
-        }
+            widths.push_back(r.right - r.left);
         if (height && counts(item, 1))
-        {
-            sumHeight += static_cast<float>(r.bottom - r.top);
-            ++heights;
-        }
+            heights.push_back(r.bottom - r.top);
     }
-    const LONG targetWidth = widths ? Nearest(sumWidth / static_cast<float>(widths)) : 0;
-    const LONG targetHeight = heights ? Nearest(sumHeight / static_cast<float>(heights)) : 0;
+    const std::optional<LONG> targetWidth = MeanExtent(widths, HalfRounding::AwayFromZero);
+    const std::optional<LONG> targetHeight = MeanExtent(heights, HalfRounding::AwayFromZero);
     for (int i = 0; i < m_selItems.GetSize(); ++i)
     {
         COneItem* item = ItemAt(m_selItems[i]);
         if (!item)
             continue;
         RECT r = *item->GetRect();
-        if (widths && counts(item, 0))
-            r.right = r.left + targetWidth;
-        if (heights && counts(item, 1))
-            r.bottom = r.top + targetHeight;
+        if (targetWidth && counts(item, 0))
+            r.right = r.left + *targetWidth;
+        if (targetHeight && counts(item, 1))
+            r.bottom = r.top + *targetHeight;
         item->SetRect(r);
         item->RecalcMetrics();
     }

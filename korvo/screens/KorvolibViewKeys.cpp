@@ -6,6 +6,7 @@
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/PageViewLinks.h"
+#include "korvo/util/LayoutKeys.h"
 
 #include "platform/ui/DC.h"
 #include "platform/ui/KeyState.h"
@@ -13,31 +14,11 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/Window.h"
 
-#include <algorithm>
-
 namespace
 {
 bool IsBusy()
 {
     return GetMainFrameState().m_runStarting != 0;
-}
-
-bool IsStepKey(UINT key)
-{
-    switch (key)
-    {
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
-    case VK_HOME:
-    case VK_END:
-    case VK_PRIOR:
-    case VK_NEXT:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool IsSelectionMode(int mode)
@@ -114,32 +95,8 @@ void CKorvolibView::DeleteSelection()
 
 BOOL CKorvolibView::StepSelection(UINT key)
 {
-    const CRect v = VisiblePageArea();
-    const CRect s(m_rcSel);
-    LONG dx = 0;
-    LONG dy = 0;
-    switch (key)
+    if (key == VK_PRIOR || key == VK_NEXT)
     {
-    case VK_LEFT:
-        dx = s.left > v.left ? -1 : 0;
-        break;
-    case VK_RIGHT:
-        dx = s.right < v.right + 1 ? 1 : 0;
-        break;
-    case VK_UP:
-        dy = s.top > v.top ? -1 : 0;
-        break;
-    case VK_DOWN:
-        dy = s.bottom < v.bottom + 1 ? 1 : 0;
-        break;
-    case VK_HOME:
-        dx = v.left - s.left;
-        break;
-    case VK_END:
-        dx = v.right - s.right + 1;
-        break;
-    case VK_PRIOR:
-    case VK_NEXT: {
         const BOOL shift = ::GetKeyState(VK_SHIFT) < 0;
         const BOOL ctrl = ::GetKeyState(VK_CONTROL) < 0;
         if (shift || ctrl)
@@ -147,12 +104,12 @@ BOOL CKorvolibView::StepSelection(UINT key)
             ChangeOrder(key == VK_PRIOR, ctrl);
             return TRUE;
         }
-        dy = key == VK_PRIOR ? v.top - s.top : v.bottom - s.bottom + 1;
-        break;
     }
-    default:
+    if (!IsLayoutMovementKey(key))
         return FALSE;
-    }
+    const SIZE step = NudgeStep(key, m_rcSel, VisiblePageArea());
+    const LONG dx = step.cx;
+    const LONG dy = step.cy;
     if (m_bSelFixed || !GetMainFrameState().CanEditPages())
         return FALSE;
     if (dx == 0 && dy == 0)
@@ -202,37 +159,9 @@ BOOL CKorvolibView::StepPointer(UINT key)
     const HWND capture = ::GetCapture();
     if (capture && capture != m_hWnd && !client.PtInRect(p))
         return FALSE;
-    switch (key)
-    {
-    case VK_LEFT:
-        --p.x;
-        break;
-    case VK_RIGHT:
-        ++p.x;
-        break;
-    case VK_UP:
-        --p.y;
-        break;
-    case VK_DOWN:
-        ++p.y;
-        break;
-    case VK_HOME:
-        p.x = 0;
-        break;
-    case VK_END:
-        p.x = client.Width();
-        break;
-    case VK_PRIOR:
-        p.y = 0;
-        break;
-    case VK_NEXT:
-        p.y = client.Height();
-        break;
-    default:
+    if (!IsLayoutMovementKey(key))
         return FALSE;
-    }
-    p.x = std::max<LONG>(0, std::min<LONG>(p.x, client.Width() - 1));
-    p.y = std::max<LONG>(0, std::min<LONG>(p.y, client.Height() - 1));
+    p = PointerAfterKey(key, p, SIZE{client.Width(), client.Height()});
     SetCursorClientPos(p);
     OnMouseMove(m_bButtonDown ? MK_LBUTTON : 0, CPoint(p));
     return TRUE;
@@ -273,7 +202,7 @@ void CKorvolibView::OnKeyDown(UINT key, UINT repeat, UINT flags)
     case VK_DELETE:
         break;
     default:
-        if (!IsStepKey(key))
+        if (!IsLayoutMovementKey(key))
         {
             CScrollView::OnKeyDown(key, repeat, flags);
             return;
@@ -299,7 +228,7 @@ void CKorvolibView::OnKeyDown(UINT key, UINT repeat, UINT flags)
     }
     else
     {
-        handled = IsStepKey(key) && StepPointer(key);
+        handled = IsLayoutMovementKey(key) && StepPointer(key);
     }
     if (!handled)
         CScrollView::OnKeyDown(key, repeat, flags);
@@ -358,9 +287,9 @@ void CKorvolibView::OnKeyUp(UINT key, UINT repeat, UINT flags)
 {
     if (!IsBusy())
     {
-        if (IsStepKey(key))
+        if (IsLayoutMovementKey(key))
             m_bKeyMoving = FALSE;
-        if ((IsStepKey(key) || key == VK_BACK || key == VK_DELETE) && IsKeyMoveMode(m_nMode) &&
+        if ((IsLayoutMovementKey(key) || key == VK_BACK || key == VK_DELETE) && IsKeyMoveMode(m_nMode) &&
             GetMainFrameState().CanEditPages())
             ApplyKeyboardMove();
     }

@@ -193,10 +193,7 @@ void CKorvolibView::EndSearchWalk()
 
 void CKorvolibView::EmptyUndoList()
 {
-    for (int i = 0; i < m_undo.GetSize(); ++i)
-        delete m_undo.GetAt(i);
-    m_undo.RemoveAll();
-    m_undoKinds.RemoveAll();
+    m_undo.Clear();
 }
 
 void CKorvolibView::ShowSingleSelection(int index)

@@ -77,16 +77,9 @@ bool IsUndoMode(int mode)
 
 // ---- Records ----
 
-void CKorvolibView::AppendUndo(BYTE kind, CObject* record)
+void CKorvolibView::AppendUndo(BYTE kind, std::unique_ptr<CObject> record)
 {
-    while (m_undo.GetSize() >= kMaxUndoRecords)
-    {
-        delete m_undo.GetAt(0);
-        m_undo.RemoveAt(0);
-        m_undoKinds.RemoveAt(0);
-    }
-    m_undo.Add(record);
-    m_undoKinds.Add(kind);
+    m_undo.Push(kind, std::move(record));
 }
 
 void CKorvolibView::RecordMove()
@@ -102,7 +95,7 @@ void CKorvolibView::RecordMove()
         record->m_topLeft.push_back(POINT{r.left, r.top});
         record->m_bottomRight.push_back(POINT{r.right, r.bottom});
     }
-    AppendUndo(kUndoMove, record.release());
+    AppendUndo(kUndoMove, std::move(record));
 }
 
 void CKorvolibView::RecordDelete()
@@ -143,7 +136,7 @@ void CKorvolibView::RecordDelete()
     for (int i = 0; i < items.GetSize(); ++i)
         static_cast<COneItem*>(items[i])->AfterLoad();
     if (written)
-        AppendUndo(kUndoDelete, record.release());
+        AppendUndo(kUndoDelete, std::move(record));
 }
 
 void CKorvolibView::RecordAdd()
@@ -152,7 +145,7 @@ void CKorvolibView::RecordAdd()
     record->m_items.Copy(m_selItems);
     if (record->m_items.GetSize() < m_selItems.GetSize())
         return;
-    AppendUndo(kUndoAdd, record.release());
+    AppendUndo(kUndoAdd, std::move(record));
 }
 
 void CKorvolibView::RecordSwap(int first, int second)
@@ -160,7 +153,7 @@ void CKorvolibView::RecordSwap(int first, int second)
     auto record = std::make_unique<CSwitchUndo>();
     record->m_first = static_cast<DWORD>(first);
     record->m_second = static_cast<DWORD>(second);
-    AppendUndo(kUndoSwitch, record.release());
+    AppendUndo(kUndoSwitch, std::move(record));
 }
 
 void CKorvolibView::RecordFix()
@@ -174,7 +167,7 @@ void CKorvolibView::RecordFix()
         record->m_items.Add(m_selItems[i]);
         record->m_fixed.Add(item->IsFixed() ? BYTE{1} : BYTE{0});
     }
-    AppendUndo(kUndoFix, record.release());
+    AppendUndo(kUndoFix, std::move(record));
 }
 
 void CKorvolibView::RecordOrder(const CWordArray& newIndexes, const CWordArray& oldIndexes)
@@ -182,7 +175,7 @@ void CKorvolibView::RecordOrder(const CWordArray& newIndexes, const CWordArray& 
     auto record = std::make_unique<CSwitchUndoGrp>();
     record->m_newIndexes.Copy(newIndexes);
     record->m_oldIndexes.Copy(oldIndexes);
-    AppendUndo(kUndoOrder, record.release());
+    AppendUndo(kUndoOrder, std::move(record));
 }
 
 void CKorvolibView::MoveItemIndex(int to, int from)
@@ -349,11 +342,11 @@ BOOL CKorvolibView::UndoOrder(CSwitchUndoGrp& record)
 
 void CKorvolibView::OnEditUndo()
 {
-    const int last = m_undo.GetSize() - 1;
-    if (last < 0 || !m_pItems)
+    if (m_undo.IsEmpty() || !m_pItems)
         return;
-    CObject* record = m_undo.GetAt(last);
-    const BYTE kind = m_undoKinds[last];
+    const CUndoStack::Entry entry = m_undo.Pop();
+    CObject* record = entry.record.get();
+    const BYTE kind = entry.kind;
     // The overlay of the present selection goes: undo leaves no selection behind.
     if (m_nMode == kModeItemSelected || m_nMode == kModeLineSelected || m_nMode == kModeItemsSelected)
         DrawSelectionOverlay();
@@ -391,9 +384,6 @@ void CKorvolibView::OnEditUndo()
     if (done)
         if (auto* document = dynamic_cast<CDocument*>(m_pDoc))
             document->SetModifiedFlag(TRUE);
-    delete record;
-    m_undo.RemoveAt(last);
-    m_undoKinds.RemoveAt(last);
     if (m_nMode != kModeElbowTool && m_nMode != kModeLineTool && m_nMode != kModeSwapTool)
     {
         m_nMode = kModeIdle;
@@ -406,8 +396,8 @@ void CKorvolibView::OnEditUndo()
 void CKorvolibView::OnUpdateEditUndo(CCmdUI* cmdUI)
 {
     const CMainFrameState& frame = GetMainFrameState();
-    cmdUI->Enable(m_pDoc && m_pDoc->IsProjectChangeAllowed() && !frame.m_runStarting &&
-                  m_undo.GetSize() > 0 && IsUndoMode(m_nMode) && frame.CanEditPages());
+    cmdUI->Enable(m_pDoc && m_pDoc->IsProjectChangeAllowed() && !frame.m_runStarting && !m_undo.IsEmpty() &&
+                  IsUndoMode(m_nMode) && frame.CanEditPages());
 }
 
 // ---- Drawing order ----

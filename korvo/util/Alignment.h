@@ -5,6 +5,9 @@
 
 #include "platform/base/Types.h"
 
+#include <array>
+#include <optional>
+
 // In the order of the page editor's codes.
 enum class AlignLine
 {
@@ -15,6 +18,10 @@ enum class AlignLine
     HorzCentre, // centres on one vertical line
     VertCentre, // centres on one horizontal line
 };
+
+// The line of an editor's align command, given the editor's six command ids in the order of
+// the lines above; none for any other command.
+std::optional<AlignLine> AlignLineOfCommand(UINT id, const std::array<UINT, 6>& commands);
 
 // How far the item moves. Centres are halved widths rounded toward zero, the frame's and the
 // item's apart, so that items of odd widths keep the editors' stored positions.

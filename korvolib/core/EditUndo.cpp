@@ -190,28 +190,11 @@ bool CFixUndo::Undo(CObArray& objects) const
 
 // ---- The stack ----
 
-void CEditUndoStack::Push(Type type, std::unique_ptr<CObject> record)
-{
-    if (!record)
-        return;
-    if (GetCount() >= kMaxEntries)
-    {
-        m_types.erase(m_types.begin());
-        m_records.erase(m_records.begin());
-    }
-    m_types.push_back(type);
-    m_records.push_back(std::move(record));
-}
-
 BYTE CEditUndoStack::Undo(CObArray& objects, CKorvolibDoc& doc)
 {
-    if (m_records.empty())
-        return 0;
-    const BYTE type = m_types.back();
-    std::unique_ptr<CObject> record = std::move(m_records.back());
-    m_types.pop_back();
-    m_records.pop_back();
-    switch (type)
+    Entry entry = Pop();
+    CObject* record = entry.record.get();
+    switch (entry.kind)
     {
     case kMove:
         static_cast<CMoveUndo&>(*record).Undo(objects);
@@ -231,11 +214,5 @@ BYTE CEditUndoStack::Undo(CObArray& objects, CKorvolibDoc& doc)
     default:
         break;
     }
-    return type;
-}
-
-void CEditUndoStack::Clear()
-{
-    m_types.clear();
-    m_records.clear();
+    return entry.kind;
 }

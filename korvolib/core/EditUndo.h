@@ -3,6 +3,8 @@
 // changed in a way the record did not see) is dropped with a log line instead of being undone.
 #pragma once
 
+#include "korvo/util/UndoStack.h"
+
 #include "platform/base/Array.h"
 #include "platform/base/MemFile.h"
 #include "platform/base/Object.h"
@@ -72,7 +74,8 @@ public:
     std::vector<BYTE> m_fixed;
 };
 
-class CEditUndoStack
+// The item editor's records on the layout editors' bounded stack, five deep.
+class CEditUndoStack : public CUndoStack
 {
 public:
     enum Type : BYTE
@@ -85,18 +88,8 @@ public:
     };
     static constexpr int kMaxEntries = 5;
 
-    // A full stack first forgets its oldest record. A null record is not pushed.
-    void Push(Type type, std::unique_ptr<CObject> record);
-    bool IsEmpty() const { return m_records.empty(); }
-    int GetCount() const { return static_cast<int>(m_records.size()); }
-    // The type of the record the next undo takes (0 when empty).
-    BYTE GetTopType() const { return m_types.empty() ? BYTE{0} : m_types.back(); }
+    CEditUndoStack() : CUndoStack(kMaxEntries) {}
     // Undoes the top record on the item's objects and pops it; the type undone, 0 when the stack
     // was empty. A record that no longer fits is popped unapplied.
     BYTE Undo(CObArray& objects, CKorvolibDoc& doc);
-    void Clear();
-
-private:
-    std::vector<BYTE> m_types;
-    std::vector<std::unique_ptr<CObject>> m_records;
 };

@@ -251,7 +251,6 @@ private:
 
     // ---- Commands (KorvolibViewCommands.cpp)
     BOOL IsSelectionMode() const;
-    void EnableWithSubmenu(CCmdUI* cmdUI, BOOL on) const;
     // The common end of the arrangement commands.
     void FinishArrangement();
     void SetToolMode(int armed, int last);

@@ -8,6 +8,8 @@
 #include "korvo/objects/Cara.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/util/Alignment.h"
+#include "korvo/util/ArrangeMenu.h"
+#include "korvo/util/LayoutArrange.h"
 #include "korvolib/core/KorvolibDoc.h"
 #include "korvolib/core/OneItem.h"
 #include "korvolib/core/PartPage.h"
@@ -18,7 +20,6 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/StandardIds.h"
@@ -31,31 +32,11 @@
 
 namespace
 {
-// Halves plus a half, truncated toward zero.
-LONG RoundedHalfUp(double v)
-{
-    return static_cast<LONG>(v + 0.5);
-}
-
 std::optional<AlignLine> AlignLineOf(UINT id)
 {
-    switch (id)
-    {
-    case ID_LIB_ALIGN_LEFT:
-        return AlignLine::Left;
-    case ID_LIB_ALIGN_RIGHT:
-        return AlignLine::Right;
-    case ID_LIB_ALIGN_TOP:
-        return AlignLine::Top;
-    case ID_LIB_ALIGN_BOTTOM:
-        return AlignLine::Bottom;
-    case ID_LIB_ALIGN_HORZ_CENTRES:
-        return AlignLine::HorzCentre;
-    case ID_LIB_ALIGN_VERT_CENTRES:
-        return AlignLine::VertCentre;
-    default:
-        return std::nullopt;
-    }
+    return AlignLineOfCommand(id,
+                              {ID_LIB_ALIGN_LEFT, ID_LIB_ALIGN_RIGHT, ID_LIB_ALIGN_TOP, ID_LIB_ALIGN_BOTTOM,
+                               ID_LIB_ALIGN_HORZ_CENTRES, ID_LIB_ALIGN_VERT_CENTRES});
 }
 
 // The clipboard is closed on every path out of a command.
@@ -150,25 +131,6 @@ void CKorvolibView::OnUpdateToolElbow(CCmdUI* cmdUI)
 }
 
 // ---- Enabling
-
-void CKorvolibView::EnableWithSubmenu(CCmdUI* cmdUI, BOOL on) const
-{
-    if (CMenu* submenu = cmdUI->m_pSubMenu)
-    {
-        const UINT flags = MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED));
-        if (cmdUI->m_pMenu)
-            cmdUI->m_pMenu->EnableMenuItem(cmdUI->m_nIndex, flags);
-        const UINT count = submenu->GetMenuItemCount();
-        for (UINT i = 0; i < count; ++i)
-        {
-            const UINT state = submenu->GetMenuState(i, MF_BYPOSITION);
-            if (state == static_cast<UINT>(-1) || (state & (MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK)))
-                continue;
-            submenu->EnableMenuItem(i, flags);
-        }
-    }
-    cmdUI->Enable(on);
-}
 
 void CKorvolibView::OnUpdateAlign(CCmdUI* cmdUI)
 {
@@ -394,10 +356,9 @@ void CKorvolibView::OnCentre(UINT id)
     Invert(Mark::mode);
     const RECT s = m_rcSel;
     const BOOL horizontal = id == ID_LIB_CENTRE_HORZ;
-    const LONG itemWidth = m_rcItem.right - m_rcItem.left;
-    const LONG itemHeight = m_rcItem.bottom - m_rcItem.top;
-    const LONG d = horizontal ? itemWidth / 2 - (s.right - s.left) / 2 - s.left
-                              : itemHeight / 2 - (s.bottom - s.top) / 2 - s.top;
+    // In item coordinates: the item runs from 0 to its width and height.
+    const LONG d = horizontal ? CentreOffset({0, m_rcItem.right - m_rcItem.left}, {s.left, s.right})
+                              : CentreOffset({0, m_rcItem.bottom - m_rcItem.top}, {s.top, s.bottom});
     for (const int index : m_selection)
     {
         CKisRect* object = ObjectAt(index);
@@ -428,10 +389,8 @@ void CKorvolibView::OnSameSize(UINT id)
             height = start.y != end.y;
         }
     };
-    double widths = 0;
-    double heights = 0;
-    int widthCount = 0;
-    int heightCount = 0;
+    std::vector<LONG> widths;
+    std::vector<LONG> heights;
     for (const int index : m_selection)
     {
         CKisRect* object = ObjectAt(index);
@@ -440,23 +399,17 @@ void CKorvolibView::OnSameSize(UINT id)
         counts(object, width, height);
         const RECT* r = object->GetRect();
         if (width)
-        {
-            widths += r->right - r->left;
-            ++widthCount;
-        }
+            widths.push_back(r->right - r->left);
         if (height)
-        {
-            heights += r->bottom - r->top;
-            ++heightCount;
-        }
+            heights.push_back(r->bottom - r->top);
     }
     PushUndo(CEditUndoStack::kMove, std::make_unique<CMoveUndo>(*Objects(), m_selection));
     MarkChanged();
     Invert(Mark::mode);
-    const BOOL doWidth = (id == ID_LIB_SAME_WIDTH || id == ID_LIB_SAME_SIZE) && widthCount > 0;
-    const BOOL doHeight = (id == ID_LIB_SAME_HEIGHT || id == ID_LIB_SAME_SIZE) && heightCount > 0;
-    const LONG width = widthCount > 0 ? RoundedHalfUp(widths / widthCount) : 0;
-    const LONG height = heightCount > 0 ? RoundedHalfUp(heights / heightCount) : 0;
+    const std::optional<LONG> width = MeanExtent(widths, HalfRounding::AddHalfCut);
+    const std::optional<LONG> height = MeanExtent(heights, HalfRounding::AddHalfCut);
+    const BOOL doWidth = (id == ID_LIB_SAME_WIDTH || id == ID_LIB_SAME_SIZE) && width.has_value();
+    const BOOL doHeight = (id == ID_LIB_SAME_HEIGHT || id == ID_LIB_SAME_SIZE) && height.has_value();
     for (const int index : m_selection)
     {
         CKisRect* object = ObjectAt(index);
@@ -465,9 +418,9 @@ void CKorvolibView::OnSameSize(UINT id)
         counts(object, countsWidth, countsHeight);
         RECT r = *object->GetRect();
         if (doWidth && countsWidth)
-            r.right = r.left + width;
+            r.right = r.left + *width;
         if (doHeight && countsHeight)
-            r.bottom = r.top + height;
+            r.bottom = r.top + *height;
         object->SetRect(r);
         if (object->NeedsRecalcMetrics())
             object->RecalcMetrics();
@@ -481,52 +434,28 @@ void CKorvolibView::OnDistribute(UINT id)
     if (!IsSelectionMode() || m_selection.size() < 3 || m_bFixed)
         return;
     const BOOL across = id == ID_LIB_DISTRIBUTE_HORZ;
-    auto low = [&](int index) {
-        const RECT* r = ObjectAt(index)->GetRect();
-        return across ? r->left : r->top;
-    };
-    auto high = [&](int index) {
-        const RECT* r = ObjectAt(index)->GetRect();
-        return across ? r->right : r->bottom;
-    };
-    auto centre = [&](int index) { return low(index) + (high(index) - low(index)) / 2; };
-    std::vector<int> order = m_selection;
-    // Of equal centres the first stays first.
-    for (std::size_t i = 0; i < order.size(); ++i)
+    std::vector<AxisSpan> spans;
+    for (const int index : m_selection)
     {
-        std::size_t smallest = i;
-        for (std::size_t j = i + 1; j < order.size(); ++j)
-        {
-            if (centre(order[j]) < centre(order[smallest]))
-                smallest = j;
-        }
-        std::swap(order[i], order[smallest]);
+        const RECT* r = ObjectAt(index)->GetRect();
+        spans.push_back(across ? AxisSpan{r->left, r->right} : AxisSpan{r->top, r->bottom});
     }
-    const LONG start = low(order.front());
-    const LONG end = high(order.back());
-    long long sum = 0;
-    for (const int index : order)
-    {
-        // An object sticking out beyond the outer two leaves nothing to distribute (and no step
-        // to undo).
-        if (low(index) < start || high(index) > end)
-            return;
-        sum += high(index) - low(index);
-    }
+    // An object sticking out beyond the outer two leaves nothing to distribute (and no step to
+    // undo).
+    const std::optional<std::vector<LONG>> shifts =
+        DistributeShifts(spans, CentreTies::SwapIntoPlace, HalfRounding::AddHalfCut);
+    if (!shifts)
+        return;
     PushUndo(CEditUndoStack::kMove, std::make_unique<CMoveUndo>(*Objects(), m_selection));
     MarkChanged();
     Invert(Mark::mode);
-    const LONG gap =
-        RoundedHalfUp(static_cast<double>(end - start - sum) / static_cast<double>(order.size() - 1));
-    LONG position = high(order.front()) + gap;
-    for (std::size_t i = 1; i < order.size(); ++i)
+    for (std::size_t i = 0; i < m_selection.size(); ++i)
     {
-        CKisRect* object = ObjectAt(order[i]);
+        CKisRect* object = ObjectAt(m_selection[i]);
         RECT r = *object->GetRect();
-        const LONG by = position - low(order[i]);
+        const LONG by = (*shifts)[i];
         ::OffsetRect(&r, across ? by : 0, across ? 0 : by);
         object->SetRect(r);
-        position = high(order[i]) + gap;
     }
     Invert(Mark::mode);
     FinishArrangement();

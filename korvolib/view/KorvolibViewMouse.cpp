@@ -6,6 +6,7 @@
 
 #include "korvo/objects/Cara.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/util/LayoutKeys.h"
 #include "korvolib/core/KorvolibDoc.h"
 #include "korvolib/core/OneItem.h"
 #include "lang/KorvoLibResource.h"
@@ -59,11 +60,6 @@ void ScaleKeepingSize(LONG& low, LONG& high, float factor)
     const LONG half = size / 2;
     high = Rounded(static_cast<float>(high - half) * factor) + half;
     low = high - size;
-}
-
-BOOL IsMoveKey(UINT key)
-{
-    return key >= VK_PRIOR && key <= VK_DOWN;
 }
 
 BOOL KeyHeld(int key)
@@ -792,7 +788,7 @@ void CKorvolibView::OnKeyDown(UINT key, UINT repeat, UINT flags)
         if (single || m_nMode == kModeGroup)
             DeleteSelection();
     }
-    else if (IsMoveKey(key))
+    else if (IsLayoutMovementKey(key))
     {
         const BOOL selectionMode = single || m_nMode == kModeKeyMoved || m_nMode == kModeLineKeyMoved ||
                                    m_nMode == kModeGroup || m_nMode == kModeGroupKeyMoved;
@@ -825,9 +821,9 @@ void CKorvolibView::OnKeyDown(UINT key, UINT repeat, UINT flags)
 
 void CKorvolibView::OnKeyUp(UINT key, UINT repeat, UINT flags)
 {
-    if (IsMoveKey(key))
+    if (IsLayoutMovementKey(key))
         m_bMoveKeyDown = FALSE;
-    if ((IsMoveKey(key) || key == VK_BACK || key == VK_DELETE) &&
+    if ((IsLayoutMovementKey(key) || key == VK_BACK || key == VK_DELETE) &&
         (m_nMode == kModeKeyMoved || m_nMode == kModeLineKeyMoved || m_nMode == kModeGroupKeyMoved))
         EndKeyMove();
     CScrollView::OnKeyUp(key, repeat, flags);
@@ -865,40 +861,13 @@ void CKorvolibView::StepSelection(UINT key)
 {
     if (m_bFixed)
         return;
-    const RECT v = VisibleView();
-    // In item terms with the origin new items get.
+    // In item terms: the item's origin lies where new items are placed, 20 pixels in.
+    RECT v = VisibleView();
+    ::OffsetRect(&v, -20, -20);
     const RECT& s = m_rcSel;
-    LONG dx = 0;
-    LONG dy = 0;
-    switch (key)
-    {
-    case VK_LEFT:
-        dx = s.left > v.left - 20 ? -1 : 0;
-        break;
-    case VK_RIGHT:
-        dx = s.right < v.right - 19 ? 1 : 0;
-        break;
-    case VK_UP:
-        dy = s.top > v.top - 20 ? -1 : 0;
-        break;
-    case VK_DOWN:
-        dy = s.bottom < v.bottom - 19 ? 1 : 0;
-        break;
-    case VK_HOME:
-        dx = v.left - 20 - s.left;
-        break;
-    case VK_END:
-        dx = v.right - 19 - s.right;
-        break;
-    case VK_PRIOR:
-        dy = v.top - 20 - s.top;
-        break;
-    case VK_NEXT:
-        dy = v.bottom - 19 - s.bottom;
-        break;
-    default:
-        break;
-    }
+    const SIZE step = NudgeStep(key, s, v);
+    const LONG dx = step.cx;
+    const LONG dy = step.cy;
     if (dx == 0 && dy == 0)
         return;
     const BOOL line = m_nMode == kModeLineSelected || m_nMode == kModeLineKeyMoved;
@@ -965,42 +934,14 @@ void CKorvolibView::EndKeyMove()
 
 void CKorvolibView::MovePointerByKey(UINT key)
 {
+    if (!IsLayoutMovementKey(key))
+        return;
     POINT pointer{};
     ::GetCursorPos(&pointer);
     ScreenToClient(&pointer);
     CRect client;
     GetClientRect(&client);
-    switch (key)
-    {
-    case VK_LEFT:
-        --pointer.x;
-        break;
-    case VK_RIGHT:
-        ++pointer.x;
-        break;
-    case VK_UP:
-        --pointer.y;
-        break;
-    case VK_DOWN:
-        ++pointer.y;
-        break;
-    case VK_HOME:
-        pointer.x = 0;
-        break;
-    case VK_END:
-        pointer.x = client.right - 1;
-        break;
-    case VK_PRIOR:
-        pointer.y = 0;
-        break;
-    case VK_NEXT:
-        pointer.y = client.bottom - 1;
-        break;
-    default:
-        return;
-    }
-    pointer.x = std::clamp<LONG>(pointer.x, 0, std::max<LONG>(client.right - 1, 0));
-    pointer.y = std::clamp<LONG>(pointer.y, 0, std::max<LONG>(client.bottom - 1, 0));
+    pointer = PointerAfterKey(key, pointer, SIZE{client.right, client.bottom});
     POINT screen = pointer;
     ClientToScreen(&screen);
     ::SetCursorPos(screen.x, screen.y);

@@ -124,8 +124,6 @@ CKorvolibView::~CKorvolibView()
 {
     delete m_pRunOutput;
     delete m_pFeedbackPen;
-    for (CObject* record : m_undoRecords)
-        delete record;
 }
 
 CKorvolibDoc* CKorvolibView::GetReportDocument() const

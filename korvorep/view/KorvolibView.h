@@ -12,11 +12,14 @@
 
 #include "korvorep/core/ReportViewLink.h"
 
+#include "korvo/util/UndoStack.h"
+
 #include "platform/base/Rect.h"
 #include "platform/base/String.h"
 #include "platform/ui/ScrollView.h"
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 class CKisRect;
@@ -142,9 +145,9 @@ public:
     // A copy of the prototype with its size at (x, y), page units, as the single selection.
     void InsertItemAt(int prototype, LONG x, LONG y);
     // Before a record is added the oldest of a full list goes.
-    void PushUndo(BYTE kind, CObject* record);
+    void PushUndo(BYTE kind, std::unique_ptr<CObject> record);
     void ClearUndo();
-    static constexpr std::size_t kUndoDepth = 5;
+    static constexpr int kUndoDepth = 5;
 
     // ---- fields
     int m_nReport = 0;
@@ -190,8 +193,7 @@ public:
     HGLOBAL m_hDevNames = nullptr;
     int m_nHitItem = -1;
     RECT m_rectChanged{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    std::vector<BYTE> m_undoKinds;
-    std::vector<CObject*> m_undoRecords;
+    CUndoStack m_undo{kUndoDepth};
 
     static constexpr UINT_PTR kEndTimer = 1;
     static constexpr LRESULT kHelpNoItem = 0x20384;
@@ -261,8 +263,6 @@ protected:
     // repainted.
     void FinishArrangement();
     void FixSelection(BOOL fixed);
-    // Enables the command, and for a submenu its entry and every entry in it alike.
-    static void EnableWithSubmenu(CCmdUI* cmdUI, BOOL on);
     // The selection onto the clipboard; FALSE (with the message shown) when it could not be put
     // there.
     BOOL CopySelection();

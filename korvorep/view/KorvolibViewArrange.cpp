@@ -3,6 +3,8 @@
 #include "korvorep/view/KorvolibView.h"
 
 #include "korvo/util/Alignment.h"
+#include "korvo/util/ArrangeMenu.h"
+#include "korvo/util/LayoutArrange.h"
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/items/Cara.h"
@@ -11,61 +13,21 @@
 #include "lang/KorvoRepResource.h"
 
 #include "platform/ui/CmdUI.h"
-#include "platform/ui/Menu.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace
 {
-LONG Rounded(double v)
-{
-    return static_cast<LONG>(v + 0.5);
-}
-
 std::optional<AlignLine> AlignLineOf(UINT id)
 {
-    switch (id)
-    {
-    case ID_REP_ALIGN_LEFT:
-        return AlignLine::Left;
-    case ID_REP_ALIGN_RIGHT:
-        return AlignLine::Right;
-    case ID_REP_ALIGN_TOP:
-        return AlignLine::Top;
-    case ID_REP_ALIGN_BOTTOM:
-        return AlignLine::Bottom;
-    case ID_REP_ALIGN_HORZ_CENTRE:
-        return AlignLine::HorzCentre;
-    case ID_REP_ALIGN_VERT_CENTRE:
-        return AlignLine::VertCentre;
-    default:
-        return std::nullopt;
-    }
+    return AlignLineOfCommand(id, {ID_REP_ALIGN_LEFT, ID_REP_ALIGN_RIGHT, ID_REP_ALIGN_TOP,
+                                   ID_REP_ALIGN_BOTTOM, ID_REP_ALIGN_HORZ_CENTRE, ID_REP_ALIGN_VERT_CENTRE});
 }
 
 } // namespace
 
 // ---- enabling
-
-void CKorvolibView::EnableWithSubmenu(CCmdUI* cmdUI, BOOL on)
-{
-    if (CMenu* submenu = cmdUI->m_pSubMenu)
-    {
-        const UINT flags = MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED));
-        if (cmdUI->m_pMenu)
-            cmdUI->m_pMenu->EnableMenuItem(cmdUI->m_nIndex, flags);
-        const UINT count = submenu->GetMenuItemCount();
-        for (UINT i = 0; i < count; ++i)
-        {
-            const UINT state = submenu->GetMenuState(i, MF_BYPOSITION);
-            if (state == static_cast<UINT>(-1) || (state & (MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK)))
-                continue;
-            submenu->EnableMenuItem(i, flags);
-        }
-    }
-    cmdUI->Enable(on);
-}
 
 void CKorvolibView::OnUpdateSelectAll(CCmdUI* cmdUI)
 {
@@ -278,8 +240,8 @@ void CKorvolibView::CenterOnPage(UINT id)
     m_rectGroupStart = m_nMode == 23 ? m_rectGroupStart
                                      : *(*m_pItems)[static_cast<std::size_t>(m_selection.front())]->GetRect();
     const BOOL horizontal = id == ID_REP_CENTRE_HORZ;
-    const LONG d = horizontal ? (p.right - p.left) / 2 - (s.right - s.left) / 2 - s.left + p.left
-                              : (p.bottom - p.top) / 2 - (s.bottom - s.top) / 2 - s.top + p.top;
+    const LONG d = horizontal ? CentreOffset({p.left, p.right}, {s.left, s.right})
+                              : CentreOffset({p.top, p.bottom}, {s.top, s.bottom});
     for (int index : m_selection)
     {
         CKisRect* item = (*m_pItems)[static_cast<std::size_t>(index)];
@@ -313,10 +275,8 @@ void CKorvolibView::MakeSameSize(UINT id)
             hasHeight = first.y != second.y;
         }
     };
-    float widths = 0.0f;
-    float heights = 0.0f;
-    int widthCount = 0;
-    int heightCount = 0;
+    std::vector<LONG> widths;
+    std::vector<LONG> heights;
     for (int index : m_selection)
     {
         const CKisRect* item = (*m_pItems)[static_cast<std::size_t>(index)];
@@ -325,20 +285,14 @@ void CKorvolibView::MakeSameSize(UINT id)
         extents(item, hasWidth, hasHeight);
         const RECT* r = item->GetRect();
         if (hasWidth)
-        {
-            widths += static_cast<float>(r->right - r->left);
-            ++widthCount;
-        }
+            widths.push_back(r->right - r->left);
         if (hasHeight)
-        {
-            heights += static_cast<float>(r->bottom - r->top);
-            ++heightCount;
-        }
+            heights.push_back(r->bottom - r->top);
     }
-    const BOOL doWidths = (id == ID_REP_SAME_SIZE || id == ID_REP_SAME_WIDTH) && widthCount > 0;
-    const BOOL doHeights = (id == ID_REP_SAME_SIZE || id == ID_REP_SAME_HEIGHT) && heightCount > 0;
-    const LONG width = widthCount > 0 ? Rounded(widths / static_cast<float>(widthCount)) : 0;
-    const LONG height = heightCount > 0 ? Rounded(heights / static_cast<float>(heightCount)) : 0;
+    const std::optional<LONG> width = MeanExtent(widths, HalfRounding::AddHalfCut);
+    const std::optional<LONG> height = MeanExtent(heights, HalfRounding::AddHalfCut);
+    const BOOL doWidths = (id == ID_REP_SAME_SIZE || id == ID_REP_SAME_WIDTH) && width.has_value();
+    const BOOL doHeights = (id == ID_REP_SAME_SIZE || id == ID_REP_SAME_HEIGHT) && height.has_value();
     for (int index : m_selection)
     {
         CKisRect* item = (*m_pItems)[static_cast<std::size_t>(index)];
@@ -347,9 +301,9 @@ void CKorvolibView::MakeSameSize(UINT id)
         extents(item, hasWidth, hasHeight);
         RECT r = *item->GetRect();
         if (doWidths && hasWidth)
-            r.right = r.left + width;
+            r.right = r.left + *width;
         if (doHeights && hasHeight)
-            r.bottom = r.top + height;
+            r.bottom = r.top + *height;
         item->SetRect(&r);
         if (item->NeedsRecalcMetrics())
             item->RecalcMetrics();
@@ -361,53 +315,30 @@ void CKorvolibView::SpaceEvenly(UINT id)
 {
     if (!m_pItems || m_selection.size() < 3 || m_bContainsFixed)
         return;
-    std::vector<int> sorted = m_selection;
     SaveGeometryUndo();
     if (CKorvolibDoc* document = GetReportDocument())
         document->m_nLayoutModified = 1;
     const BOOL across = id == ID_REP_SPACE_ACROSS;
-    auto low = [&](int index) {
-        const RECT* r = (*m_pItems)[static_cast<std::size_t>(index)]->GetRect();
-        return across ? r->left : r->top;
-    };
-    auto high = [&](int index) {
-        const RECT* r = (*m_pItems)[static_cast<std::size_t>(index)]->GetRect();
-        return across ? r->right : r->bottom;
-    };
-    auto centre = [&](int index) { return low(index) + (high(index) - low(index)) / 2; };
-    // A selection sort: of equal centres the first stays first.
-    for (std::size_t i = 0; i < sorted.size(); ++i)
+    std::vector<AxisSpan> spans;
+    for (int index : m_selection)
     {
-        std::size_t smallest = i;
-        for (std::size_t j = i + 1; j < sorted.size(); ++j)
-        {
-            if (centre(sorted[j]) < centre(sorted[smallest]))
-                smallest = j;
-        }
-        std::swap(sorted[i], sorted[smallest]);
+        const RECT* r = (*m_pItems)[static_cast<std::size_t>(index)]->GetRect();
+        spans.push_back(across ? AxisSpan{r->left, r->right} : AxisSpan{r->top, r->bottom});
     }
-    const LONG start = low(sorted.front());
-    const LONG end = high(sorted.back());
-    LONG sum = 0;
-    for (int index : sorted)
-    {
-        sum += high(index) - low(index);
-        if (low(index) < start || high(index) > end)
-            return;
-    }
+    const std::optional<std::vector<LONG>> shifts =
+        DistributeShifts(spans, CentreTies::SwapIntoPlace, HalfRounding::AddHalfCut);
+    if (!shifts)
+        return;
     InvertFeedback();
     const RECT s = m_rectSelection;
     m_rectGroupStart = s;
-    const LONG gap = Rounded(static_cast<double>(end - start - sum) / static_cast<double>(sorted.size() - 1));
-    LONG pos = high(sorted.front()) + gap;
-    for (std::size_t i = 1; i < sorted.size(); ++i)
+    for (std::size_t i = 0; i < m_selection.size(); ++i)
     {
-        CKisRect* item = (*m_pItems)[static_cast<std::size_t>(sorted[i])];
+        CKisRect* item = (*m_pItems)[static_cast<std::size_t>(m_selection[i])];
         RECT r = *item->GetRect();
-        const LONG by = pos - low(sorted[i]);
+        const LONG by = (*shifts)[i];
         ::OffsetRect(&r, across ? by : 0, across ? 0 : by);
         item->SetRect(&r);
-        pos = high(sorted[i]) + gap;
     }
     FinishArrangement();
 }

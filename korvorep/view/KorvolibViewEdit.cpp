@@ -15,6 +15,7 @@
 #include "lang/KorvoRepResource.h"
 
 #include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/LayoutKeys.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "platform/ui/CmdUI.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -102,11 +104,6 @@ RECT UnionOf(const RECT& a, const RECT& b)
 {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
-}
-
-BOOL IsMovementKey(UINT key)
-{
-    return key >= VK_PRIOR && key <= VK_DOWN;
 }
 
 void LogUndoDropped(const char* what)
@@ -960,7 +957,7 @@ void CKorvolibView::OnKeyDown(UINT key, UINT repeat, UINT flags)
         else if (m_nMode != 4 && m_nMode != 7 && m_nMode != 25 && m_nMode != 0)
             MovePointerByKey(key);
     }
-    else if (IsMovementKey(key))
+    else if (IsLayoutMovementKey(key))
     {
         m_bKeyMoving = TRUE;
         if (!m_bButtonDown && selectionMoves)
@@ -991,9 +988,9 @@ void CKorvolibView::OnKeyUp(UINT key, UINT repeat, UINT flags)
 {
     if (IsEditingAllowed())
     {
-        if (IsMovementKey(key))
+        if (IsLayoutMovementKey(key))
             m_bKeyMoving = FALSE;
-        if ((IsMovementKey(key) || key == VK_BACK || key == VK_DELETE) &&
+        if ((IsLayoutMovementKey(key) || key == VK_BACK || key == VK_DELETE) &&
             (m_nMode == 4 || m_nMode == 7 || m_nMode == 25))
             EndKeyMove();
     }
@@ -1035,39 +1032,10 @@ void CKorvolibView::DeleteSelection()
 
 void CKorvolibView::MoveSelectionByKey(UINT key)
 {
-    const RECT v = VisiblePageRect();
     const RECT& s = m_rectSelection;
-    LONG dx = 0;
-    LONG dy = 0;
-    switch (key)
-    {
-    case VK_LEFT:
-        dx = s.left > v.left ? -1 : 0;
-        break;
-    case VK_RIGHT:
-        dx = s.right < v.right + 1 ? 1 : 0;
-        break;
-    case VK_UP:
-        dy = s.top > v.top ? -1 : 0;
-        break;
-    case VK_DOWN:
-        dy = s.bottom < v.bottom + 1 ? 1 : 0;
-        break;
-    case VK_HOME:
-        dx = v.left - s.left;
-        break;
-    case VK_END:
-        dx = v.right - s.right + 1;
-        break;
-    case VK_PRIOR:
-        dy = v.top - s.top;
-        break;
-    case VK_NEXT:
-        dy = v.bottom - s.bottom + 1;
-        break;
-    default:
-        break;
-    }
+    const SIZE step = NudgeStep(key, s, VisiblePageRect());
+    const LONG dx = step.cx;
+    const LONG dy = step.cy;
     if (m_bContainsFixed || (dx == 0 && dy == 0))
         return;
     const BOOL line = m_nMode == 5 || m_nMode == 7;
@@ -1199,37 +1167,7 @@ void CKorvolibView::MovePointerByKey(UINT key)
     GetClientRect(&client);
     if (GetCapture() != this && !client.PtInRect(pointer))
         return;
-    switch (key)
-    {
-    case VK_LEFT:
-        --pointer.x;
-        break;
-    case VK_RIGHT:
-        ++pointer.x;
-        break;
-    case VK_UP:
-        --pointer.y;
-        break;
-    case VK_DOWN:
-        ++pointer.y;
-        break;
-    case VK_HOME:
-        pointer.x = 0;
-        break;
-    case VK_END:
-        pointer.x = client.right;
-        break;
-    case VK_PRIOR:
-        pointer.y = 0;
-        break;
-    case VK_NEXT:
-        pointer.y = client.bottom;
-        break;
-    default:
-        break;
-    }
-    pointer.x = std::clamp<LONG>(pointer.x, 0, std::max<LONG>(client.right - 1, 0));
-    pointer.y = std::clamp<LONG>(pointer.y, 0, std::max<LONG>(client.bottom - 1, 0));
+    pointer = PointerAfterKey(key, pointer, SIZE{client.right, client.bottom});
     POINT screen = pointer;
     ClientToScreen(&screen);
     ::SetCursorPos(screen.x, screen.y);
@@ -1385,63 +1323,52 @@ void CKorvolibView::InvertRubberBand()
 
 // ---- undo
 
-void CKorvolibView::PushUndo(BYTE kind, CObject* record)
+void CKorvolibView::PushUndo(BYTE kind, std::unique_ptr<CObject> record)
 {
-    if (m_undoRecords.size() >= kUndoDepth)
-    {
-        delete m_undoRecords.front();
-        m_undoRecords.erase(m_undoRecords.begin());
-        m_undoKinds.erase(m_undoKinds.begin());
-    }
-    m_undoRecords.push_back(record);
-    m_undoKinds.push_back(kind);
+    m_undo.Push(kind, std::move(record));
 }
 
 void CKorvolibView::ClearUndo()
 {
-    for (CObject* record : m_undoRecords)
-        delete record;
-    m_undoRecords.clear();
-    m_undoKinds.clear();
+    m_undo.Clear();
 }
 
 void CKorvolibView::SaveGeometryUndo()
 {
-    auto* record = new CUndoGeometry;
+    auto record = std::make_unique<CUndoGeometry>();
     for (int index : m_selection)
     {
         record->m_indexes.push_back(index);
         record->m_rects.push_back(*(*m_pItems)[static_cast<std::size_t>(index)]->GetRect());
     }
-    PushUndo(1, record);
+    PushUndo(1, std::move(record));
 }
 
 void CKorvolibView::SaveFixedUndo()
 {
-    auto* record = new CUndoFixed;
+    auto record = std::make_unique<CUndoFixed>();
     for (int index : m_selection)
     {
         record->m_indexes.push_back(index);
         record->m_fixed.push_back((*m_pItems)[static_cast<std::size_t>(index)]->IsFixed() ? 1 : 0);
     }
-    PushUndo(5, record);
+    PushUndo(5, std::move(record));
 }
 
 void CKorvolibView::OnUpdateEditUndo(CCmdUI* cmdUI)
 {
     const int m = m_nMode;
-    cmdUI->Enable(!m_undoRecords.empty() &&
+    cmdUI->Enable(!m_undo.IsEmpty() &&
                   (m == 1 || m == 2 || m == 5 || m == 10 || m == 15 || m == 20 || m == 23));
 }
 
 void CKorvolibView::OnEditUndo()
 {
-    if (m_undoRecords.empty() || !m_pItems)
+    if (m_undo.IsEmpty() || !m_pItems)
         return;
-    CObject* record = m_undoRecords.back();
-    const BYTE kind = m_undoKinds.back();
-    m_undoRecords.pop_back();
-    m_undoKinds.pop_back();
+    const CUndoStack::Entry entry = m_undo.Pop();
+    CObject* record = entry.record.get();
+    const BYTE kind = entry.kind;
     if (m_nMode == 2 || m_nMode == 5 || m_nMode == 23)
         DeselectAll();
     auto fitting = [this](const std::vector<int>& indexes) {
@@ -1493,7 +1420,6 @@ void CKorvolibView::OnEditUndo()
                 document->m_nLayoutModified = 1;
         }
     }
-    delete record;
     if (m_nMode != 10 && m_nMode != 15 && m_nMode != 20)
         m_nMode = 1;
     // Only where items were put back, taken away or moved: the feedback went with DeselectAll.

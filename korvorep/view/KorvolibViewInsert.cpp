@@ -21,6 +21,7 @@
 #include "platform/ui/Paint.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -171,9 +172,9 @@ void CKorvolibView::InsertItemAt(int prototype, LONG x, LONG y)
 
 void CKorvolibView::SaveInsertUndo()
 {
-    auto* record = new CUndoInsert;
+    auto record = std::make_unique<CUndoInsert>();
     record->m_indexes = m_selection;
-    PushUndo(3, record);
+    PushUndo(3, std::move(record));
 }
 
 void CKorvolibView::SaveDeleteUndo()
@@ -183,7 +184,7 @@ void CKorvolibView::SaveDeleteUndo()
         return;
     // The items' font numbers then name the fonts at their design size.
     document->RebuildFontsAtDesignSize();
-    auto* record = new CUndoDelete;
+    auto record = std::make_unique<CUndoDelete>();
     // Each item's index at its removal: deleted in selection order, earlier smaller ones are gone.
     TakenPlaces gone(m_pItems->size(), false);
     record->m_indexes.reserve(m_selection.size());
@@ -208,12 +209,11 @@ void CKorvolibView::SaveDeleteUndo()
             items.Add((*m_pItems)[static_cast<std::size_t>(index)]);
         ar << static_cast<const CObject*>(&items);
         ar.Close();
-        PushUndo(2, record);
+        PushUndo(2, std::move(record));
     }
     catch (...)
     {
         // A step that cannot be kept is not offered.
-        delete record;
     }
     items.RemoveAll();
     document->RebuildFontsAndBitmaps(FALSE, TRUE, FALSE, FALSE);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 void CKorvolibView::SwitchTool(int waitingMode, int lastMode)
 {
@@ -168,10 +169,10 @@ void CKorvolibView::SwapStackingOrder(POINT page)
 
 void CKorvolibView::SaveSwapUndo(int first, int second)
 {
-    auto* record = new CUndoSwap;
+    auto record = std::make_unique<CUndoSwap>();
     record->m_first = first;
     record->m_second = second;
-    PushUndo(4, record);
+    PushUndo(4, std::move(record));
 }
 
 BOOL CKorvolibView::UndoSwap(CObject* object)

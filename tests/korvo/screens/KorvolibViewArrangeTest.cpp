@@ -134,7 +134,7 @@ TEST_F(KorvolibViewArrangeTest, CommandsMoveAndSizeTheSelectionAndUndoPutsItBack
         ASSERT_EQ(Update(view, c.command).enabled, TRUE);
         Command(view, c.command);
         EXPECT_EQ(Rects(view), c.after);
-        EXPECT_EQ(view->m_undo.GetSize(), c.records);
+        EXPECT_EQ(view->m_undo.GetCount(), c.records);
         EXPECT_TRUE(doc.IsModified());
         Command(view, ID_EDIT_UNDO);
         EXPECT_EQ(Rects(view), before);

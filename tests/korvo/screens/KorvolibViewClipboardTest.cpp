@@ -380,7 +380,7 @@ TEST_F(KorvolibViewClipboardTest, ItemsThatCannotBeArchivedEmptyTheClipboardAndD
     SimulateKeyDown(view->m_hWnd, VK_DELETE, 0, false);
     AfxPumpWaitingMessages();
     EXPECT_EQ(Names(view), "good");
-    EXPECT_EQ(view->m_undo.GetSize(), 0);
+    EXPECT_EQ(view->m_undo.GetCount(), 0);
 }
 
 // While a value is entered in place the commands belong to the edit control.

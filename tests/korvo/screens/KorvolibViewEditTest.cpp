@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -654,12 +655,11 @@ TEST_F(KorvolibViewEditTest, ADoubleClickOpensTheObjectsDialogAndAChangeEmptiesT
         doc.Page(0)->AddItem(item);
         CRecordingView* view = OpenEditor();
         ASSERT_NE(view, nullptr);
-        view->m_undo.Add(new COneItem);
-        view->m_undoKinds.Add(1);
+        view->m_undo.Push(1, std::make_unique<COneItem>());
         Give(view, {{'C', 260, 210}, {'W', 260, 210, c.keys}});
         EXPECT_EQ(object->asked, c.asked);
         EXPECT_EQ(frameLink.pagesChanged, c.pagesChanged);
-        EXPECT_EQ(view->m_undo.GetSize(), c.undoEmptied ? 0 : 1);
+        EXPECT_EQ(view->m_undo.GetCount(), c.undoEmptied ? 0 : 1);
         EXPECT_EQ(doc.purges, c.undoEmptied ? std::vector<std::string>{"fonts"} : std::vector<std::string>{});
         EXPECT_EQ(item->GetRect()->right - item->GetRect()->left, c.width);
         if (c.undoEmptied)

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <tuple>
 
 namespace page_view_test
@@ -96,10 +97,8 @@ TEST_F(KorvolibViewTest, AnMdiViewDetachesFromItsPageAndTellsWhetherItsWindowWas
     CKorvolibView* view = Open(0);
     ASSERT_NE(view, nullptr);
     int deleted = 0;
-    view->m_undo.Add(new CountedRecord(deleted));
-    view->m_undo.Add(new CountedRecord(deleted));
-    view->m_undoKinds.Add(1);
-    view->m_undoKinds.Add(2);
+    view->m_undo.Push(1, std::make_unique<CountedRecord>(deleted));
+    view->m_undo.Push(2, std::make_unique<CountedRecord>(deleted));
     CKorvoMDIChildWnd* frame = FrameOf(view);
     main->MDIMaximize(frame);
     AfxPumpWaitingMessages();

@@ -137,7 +137,7 @@ TEST_F(KorvolibViewUndoTest, TheListKeepsTheNewestTwentyChanges)
         view->RecordMove();
         ItemOf(view, 0)->SetRect(RECT{10 * k, 10, 10 * k + 20, 30});
     }
-    EXPECT_EQ(view->m_undo.GetSize(), 20);
+    EXPECT_EQ(view->m_undo.GetCount(), 20);
     for (int k = 0; k < 20; ++k)
     {
         Select(view, {0});
@@ -206,7 +206,7 @@ TEST_F(KorvolibViewUndoTest, RecordsThatNoLongerFitTheirPageAreDropped)
     Undo(view);
     Undo(view);
     EXPECT_EQ(Names(view), "0 1 2");
-    EXPECT_EQ(view->m_undo.GetSize(), 0);
+    EXPECT_EQ(view->m_undo.GetCount(), 0);
     EXPECT_GE(log.GetSize(), 2);
     EXPECT_FALSE(doc.IsModified());
     SetProgramLog(nullptr);
@@ -214,7 +214,7 @@ TEST_F(KorvolibViewUndoTest, RecordsThatNoLongerFitTheirPageAreDropped)
     Select(view, {1});
     view->RecordMove();
     view->RebindToNewPages();
-    EXPECT_EQ(view->m_undo.GetSize(), 0);
+    EXPECT_EQ(view->m_undo.GetCount(), 0);
 }
 
 // A deletion record that cannot be read back is dropped with its real cause in the log, not as
@@ -228,15 +228,15 @@ TEST_F(KorvolibViewUndoTest, AnUnreadableDeletionRecordLogsWhy)
     Select(view, {2, 5});
     SimulateKeyDown(view->m_hWnd, VK_DELETE, 0, false);
     AfxPumpWaitingMessages();
-    ASSERT_EQ(view->m_undo.GetSize(), 1);
-    ASSERT_EQ(view->m_undoKinds[0], BYTE{kUndoDelete});
-    auto* record = static_cast<CDeleteUndo*>(view->m_undo[0]);
+    ASSERT_EQ(view->m_undo.GetCount(), 1);
+    ASSERT_EQ(view->m_undo.Kinds()[0], BYTE{kUndoDelete});
+    auto* record = static_cast<CDeleteUndo*>(view->m_undo.RecordAt(0));
     record->m_file.SetLength(record->m_file.GetLength() / 2);
     doc.SetModifiedFlag(FALSE);
     const int before = static_cast<int>(log.GetSize());
     Undo(view);
     EXPECT_EQ(Names(view), "0 1 3 4");
-    EXPECT_EQ(view->m_undo.GetSize(), 0);
+    EXPECT_EQ(view->m_undo.GetCount(), 0);
     ASSERT_EQ(static_cast<int>(log.GetSize()), before + 1);
     const std::string line = log.GetAt(before).GetString();
     EXPECT_NE(line.find("could not be read back"), std::string::npos) << line;
@@ -286,7 +286,7 @@ TEST_F(KorvolibViewUndoTest, TheSelectionMovesInTheDrawingOrder)
         EXPECT_EQ(static_cast<int>(beeps.size()), c.beeps);
         const bool moved = std::string(c.namesAfter) != "0 1 2 3 4 5 6 7 8 9";
         EXPECT_EQ(doc.IsModified() != FALSE, moved);
-        EXPECT_EQ(view->m_undo.GetSize(), moved ? 1 : 0);
+        EXPECT_EQ(view->m_undo.GetCount(), moved ? 1 : 0);
         if (moved)
         {
             Undo(view);

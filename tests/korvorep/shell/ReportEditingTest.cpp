@@ -129,7 +129,7 @@ TEST_F(ReportEditingTest, TheDemoReportIsEditedSavedAndReopened)
     EXPECT_EQ(
         Describe(*items[static_cast<std::size_t>(graph)]->GetRect()),
         Describe(RECT{moved.left + 5, moved.top, moved.right + 30 * zoom + 5, moved.bottom + 30 * zoom}));
-    EXPECT_EQ(view->m_undoKinds, (std::vector<BYTE>{1, 1, 1}));
+    EXPECT_EQ(view->m_undo.Kinds(), (std::vector<BYTE>{1, 1, 1}));
     Shot("ReportEditing-sized-and-keyed.png");
 
     // A line with the free tool, then an item from the prototypes, then undo both.
@@ -305,7 +305,7 @@ TEST_F(ReportArrangingTest, TheDemoReportIsArrangedInTheRealWindow)
         EXPECT_EQ(r->right - r->left, first->right - first->left) << index;
     }
     Shot("ReportArranging-same-width.png");
-    EXPECT_EQ(view->m_undoKinds, (std::vector<BYTE>{1, 1}));
+    EXPECT_EQ(view->m_undo.Kinds(), (std::vector<BYTE>{1, 1}));
 
     // The title, the text and the plant's field spaced down: the text moves to the middle.
     Escape();
@@ -403,7 +403,7 @@ TEST_F(ReportArrangingTest, TheDemoReportIsArrangedInTheRealWindow)
     EXPECT_NE(dynamic_cast<CValue*>(items.back()), nullptr);
     Shot("ReportArranging-inserted-value.png");
 
-    EXPECT_EQ(view->m_undoKinds, (std::vector<BYTE>{3, 3, 4, 2, 3}));
+    EXPECT_EQ(view->m_undo.Kinds(), (std::vector<BYTE>{3, 3, 4, 2, 3}));
     // Five steps back: the insertion, the cut, the swap, the free line and the elbow's second leg;
     // then undo is greyed.
     for (int i = 0; i < 5; ++i)
@@ -455,6 +455,7 @@ TEST_F(ReportArrangingTest, TheKeysTheMenusShowReachTheirCommands)
     EXPECT_EQ(items[static_cast<std::size_t>(heading1)]->GetRect()->left, 60);
     ASSERT_TRUE(SimulateKey(view->m_hWnd, 'Z', MK_CONTROL));
     Run(1);
-    EXPECT_EQ(Rect(items[static_cast<std::size_t>(heading1)]), "140,506,220,526") << "Ctrl+Z undid the alignment";
+    EXPECT_EQ(Rect(items[static_cast<std::size_t>(heading1)]), "140,506,220,526")
+        << "Ctrl+Z undid the alignment";
     EXPECT_FALSE(UndoEnabled());
 }

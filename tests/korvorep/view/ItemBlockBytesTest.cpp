@@ -332,7 +332,7 @@ TEST_F(ItemBlockBytesTest, ItemsCopiedInAnotherProgramPasteHere)
     EXPECT_EQ(value->m_strVarName, "Peer.Flow");
     EXPECT_EQ(value->m_digits, 6);
     EXPECT_EQ(view->m_selection, (std::vector<int>{static_cast<int>(before), static_cast<int>(before + 1)}));
-    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{3});
+    EXPECT_EQ(view->m_undo.Kinds(), std::vector<BYTE>{3});
     std::ofstream(stop) << "stop\n";
     EXPECT_TRUE(peer.Ended(20000));
 }

@@ -352,8 +352,8 @@ TEST_F(LayoutEditingTest, InputSequencesSelectMoveAndResize)
         EXPECT_EQ(view->m_selection, c.selection);
         for (const auto& [index, rect] : c.rects)
             EXPECT_EQ(Describe(ItemRect(index)), Describe(rect)) << "item " << index;
-        EXPECT_EQ(view->m_undoRecords.size(), c.undoRecords);
-        EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>(c.undoRecords, 1));
+        EXPECT_EQ(view->m_undo.Kinds().size(), c.undoRecords);
+        EXPECT_EQ(view->m_undo.Kinds(), std::vector<BYTE>(c.undoRecords, 1));
         EXPECT_EQ(::GetCapture(), nullptr) << "no capture left behind";
         EXPECT_FALSE(view->m_bButtonDown);
         app->m_pMainWnd = nullptr;
@@ -368,7 +368,7 @@ TEST_F(LayoutEditingTest, APressWithoutMoveMarksTheLayoutOnly)
     document->m_nLayoutModified = 0;
     Play(Click(150, 150));
     EXPECT_EQ(document->m_nLayoutModified, 1);
-    EXPECT_TRUE(view->m_undoRecords.empty());
+    EXPECT_TRUE(view->m_undo.IsEmpty());
     EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{100, 100, 300, 200}));
 }
 
@@ -387,7 +387,7 @@ TEST_F(LayoutEditingTest, AFixedItemIsSelectedButNotDraggedAndKeysDoNotMoveIt)
     EXPECT_EQ(fixed.Pixel(97, 95), 0xFFFFFFu);
     Play({{'K', VK_RIGHT, 0}, {'k', VK_RIGHT, 0}});
     EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{100, 100, 300, 200}));
-    EXPECT_TRUE(view->m_undoRecords.empty());
+    EXPECT_TRUE(view->m_undo.IsEmpty());
 }
 
 TEST_F(LayoutEditingTest, ALineIsDraggedByItsEndsAndBody)
@@ -417,7 +417,7 @@ TEST_F(LayoutEditingTest, ALineIsDraggedByItsEndsAndBody)
     EXPECT_EQ(second.x, 360);
     EXPECT_EQ(second.y, 460);
     EXPECT_EQ(view->m_nMode, 5);
-    EXPECT_EQ(view->m_undoRecords.size(), 2u);
+    EXPECT_EQ(view->m_undo.Kinds().size(), 2u);
     Picture(view->m_hWnd, "LayoutEditing-line.png");
 }
 
@@ -462,7 +462,7 @@ TEST_F(LayoutEditingTest, UndoPutsMovesBackFiveTimes)
         Play(Drag(x, 150, x + 10, 150));
     }
     EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{160, 100, 360, 200}));
-    ASSERT_EQ(view->m_undoRecords.size(), 5u);
+    ASSERT_EQ(view->m_undo.Kinds().size(), 5u);
     for (int undo = 0; undo < 5; ++undo)
     {
         EXPECT_TRUE(UndoEnabled());
@@ -478,14 +478,14 @@ TEST_F(LayoutEditingTest, AnUndoStepForItemsNoLongerThereIsDropped)
     ASSERT_NE(OpenView(), nullptr);
     AddTwins();
     Play(Drag(505, 505, 515, 515));
-    ASSERT_EQ(view->m_undoRecords.size(), 1u);
+    ASSERT_EQ(view->m_undo.Kinds().size(), 1u);
     auto& items = document->GetReport(0)->m_items;
     delete items.back();
     items.pop_back();
     delete items.back();
     items.pop_back();
     frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
-    EXPECT_TRUE(view->m_undoRecords.empty());
+    EXPECT_TRUE(view->m_undo.IsEmpty());
     EXPECT_EQ(items.size(), 6u);
 }
 
@@ -500,7 +500,7 @@ TEST_F(LayoutEditingTest, LosingTheMouseEndsADragWithoutChange)
     EXPECT_EQ(Describe(view->m_rectSelection), Describe(RECT{100, 100, 300, 200}));
     Play({{'U', 180, 170}});
     EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{100, 100, 300, 200}));
-    EXPECT_TRUE(view->m_undoRecords.empty());
+    EXPECT_TRUE(view->m_undo.IsEmpty());
 }
 
 TEST_F(LayoutEditingTest, ACommandLineRunIgnoresMouseAndKeys)
@@ -642,7 +642,7 @@ TEST_F(LayoutEditingTest, ArrangementCommandsMoveAndSizeTheGroup)
         for (std::size_t i = 0; i < c.expected.size(); ++i)
             EXPECT_EQ(Describe(ItemRect(first + static_cast<int>(i))), Describe(c.expected[i]))
                 << "item " << i;
-        EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{1});
+        EXPECT_EQ(view->m_undo.Kinds(), std::vector<BYTE>{1});
         EXPECT_EQ(view->m_nMode, 23);
         frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
         for (std::size_t i = 0; i < before.size(); ++i)
@@ -731,7 +731,7 @@ TEST_F(LayoutEditingTest, SelectAllFixAndUnfixWithUndo)
     for (const CKisRect* item : items)
         EXPECT_TRUE(item->IsFixed());
     EXPECT_TRUE(view->m_bContainsFixed);
-    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{5});
+    EXPECT_EQ(view->m_undo.Kinds(), std::vector<BYTE>{5});
     Picture(view->m_hWnd, "LayoutEditing-fixed-group.png");
     frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
     for (const CKisRect* item : items)
@@ -770,8 +770,8 @@ TEST_F(LayoutEditingTest, UndoOfADeletionPutsTheItemsBackInTheirPlaces)
     view->m_nMode = 23;
     Play({{'K', VK_DELETE, 0}, {'k', VK_DELETE, 0}});
     ASSERT_EQ(items.size(), 5u);
-    ASSERT_EQ(view->m_undoKinds, std::vector<BYTE>{2});
-    const auto* record = dynamic_cast<const CUndoDelete*>(view->m_undoRecords.front());
+    ASSERT_EQ(view->m_undo.Kinds(), std::vector<BYTE>{2});
+    const auto* record = dynamic_cast<const CUndoDelete*>(view->m_undo.RecordAt(0));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->m_indexes, (std::vector<int>{5, 2, 5}));
     frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
@@ -780,7 +780,7 @@ TEST_F(LayoutEditingTest, UndoOfADeletionPutsTheItemsBackInTheirPlaces)
         after.push_back(Describe(*item->GetRect()) + item->GetTypeName().Str());
     EXPECT_EQ(after, before) << "the drawing order is as before";
     EXPECT_EQ(view->m_nMode, 1);
-    EXPECT_TRUE(view->m_undoRecords.empty());
+    EXPECT_TRUE(view->m_undo.IsEmpty());
     // The restored value fields have their fonts again.
     EXPECT_NE(document->GetLogFont(items[5]->GetFont(0)), nullptr);
     Picture(view->m_hWnd, "LayoutEditing-undelete.png");
@@ -805,7 +805,7 @@ TEST_F(LayoutEditingTest, ANewItemGoesToTheVisibleTopLeftCornerAndUndoRemovesIt)
     EXPECT_EQ(items.back()->GetRect()->top, scroll.y * 3);
     EXPECT_EQ(view->m_nMode, 2);
     EXPECT_EQ(view->m_selection, std::vector<int>{static_cast<int>(count)});
-    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{3});
+    EXPECT_EQ(view->m_undo.Kinds(), std::vector<BYTE>{3});
     EXPECT_EQ(document->m_nLayoutModified, 1);
     frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
     EXPECT_EQ(items.size(), count);
@@ -968,10 +968,10 @@ TEST_F(LayoutEditingTest, AViewTakingAnotherReportForgetsItsSteps)
 {
     ASSERT_NE(OpenView(), nullptr);
     Play(Drag(150, 150, 160, 150));
-    ASSERT_EQ(view->m_undoRecords.size(), 1u);
+    ASSERT_EQ(view->m_undo.Kinds().size(), 1u);
     document->m_reports.push_back(new COneReport);
     view->SetReportNumber(1);
-    EXPECT_TRUE(view->m_undoRecords.empty());
+    EXPECT_TRUE(view->m_undo.IsEmpty());
     EXPECT_TRUE(view->m_selection.empty());
     EXPECT_EQ(view->m_nMode, 1);
 }
@@ -1024,7 +1024,7 @@ TEST_F(LayoutEditingTest, CopyAndPasteAtThePointerThenUndo)
     EXPECT_EQ(Describe(*items[9]->GetRect()), Describe(RECT{330, 300, 340, 310}));
     EXPECT_EQ(view->m_selection, (std::vector<int>{8, 9}));
     EXPECT_EQ(view->m_nMode, 23);
-    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{3});
+    EXPECT_EQ(view->m_undo.Kinds(), std::vector<BYTE>{3});
     EXPECT_TRUE(boxes.empty());
     Picture(view->m_hWnd, "LayoutEditing-pasted.png");
     // At zoom 2 the pointer's client position counts double; outside the view the group stays
@@ -1061,7 +1061,7 @@ TEST_F(LayoutEditingTest, CutPutsTheItemsOnTheClipboardAndTakesThemAway)
     frame->SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
     EXPECT_EQ(items.size(), 6u);
     EXPECT_EQ(view->m_nMode, 1);
-    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{2});
+    EXPECT_EQ(view->m_undo.Kinds(), std::vector<BYTE>{2});
     PointerAt(view->m_hWnd, POINT{100, 400});
     frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
     ASSERT_EQ(items.size(), 7u);
@@ -1130,7 +1130,7 @@ TEST_F(LayoutEditingTest, ForeignOrDamagedBlocksPasteNothing)
         PutOnClipboard(view->m_hWnd, c.block);
         frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
         EXPECT_EQ(items.size(), 6u);
-        EXPECT_TRUE(view->m_undoRecords.empty());
+        EXPECT_TRUE(view->m_undo.IsEmpty());
         if (!c.message)
             EXPECT_TRUE(boxes.empty());
         else
@@ -1202,7 +1202,7 @@ TEST_F(LayoutEditingTest, LineToolsDrawSegments)
             EXPECT_EQ(dynamic_cast<CCara*>(items[6 + i])->m_lineColour, RGB(255, 0, 0));
         }
         EXPECT_EQ(view->m_nMode, c.mode);
-        EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>(c.lines.size(), 3));
+        EXPECT_EQ(view->m_undo.Kinds(), std::vector<BYTE>(c.lines.size(), 3));
         EXPECT_EQ(::GetCapture(), nullptr);
         app->m_pMainWnd = nullptr;
         frame->DestroyWindow();
@@ -1254,9 +1254,9 @@ TEST_F(LayoutEditingTest, TheOrderToolSwapsTwoItemsAndBack)
     EXPECT_EQ(items[0], outer);
     frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
     EXPECT_EQ(items[0], inner) << "undo swaps back";
-    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{4});
+    EXPECT_EQ(view->m_undo.Kinds(), std::vector<BYTE>{4});
     Play(Click(50, 400));
-    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{4}) << "nothing under the point";
+    EXPECT_EQ(view->m_undo.Kinds(), std::vector<BYTE>{4}) << "nothing under the point";
 }
 
 namespace
@@ -1288,17 +1288,17 @@ TEST_F(LayoutEditingTest, DoubleClickAndEnterOpenTheSelectedItemsProperties)
     item->SetRect(&rect);
     document->GetReport(0)->m_items.push_back(item);
     Play(Drag(150, 150, 160, 150));
-    ASSERT_EQ(view->m_undoRecords.size(), 1u);
+    ASSERT_EQ(view->m_undo.Kinds().size(), 1u);
     Play(Click(450, 420));
     ASSERT_EQ(view->m_selection, std::vector<int>{6});
     item->confirm = FALSE;
     Play({{'K', VK_RETURN, 0}, {'k', VK_RETURN, 0}});
     EXPECT_EQ(item->asked, 1);
-    EXPECT_EQ(view->m_undoRecords.size(), 1u) << "a cancelled dialog keeps the steps";
+    EXPECT_EQ(view->m_undo.Kinds().size(), 1u) << "a cancelled dialog keeps the steps";
     item->confirm = TRUE;
     SimulateDoubleClick(view->m_hWnd, POINT{450, 420});
     EXPECT_GE(item->asked, 2);
-    EXPECT_TRUE(view->m_undoRecords.empty()) << "the older steps no longer apply";
+    EXPECT_TRUE(view->m_undo.IsEmpty()) << "the older steps no longer apply";
     EXPECT_EQ(Describe(view->m_rectSelection), Describe(RECT{400, 600, 500, 650}));
     EXPECT_EQ(view->m_nMode, 2);
 }

@@ -28,6 +28,18 @@ function(korvo_library target kind folder)
     if(ARG_OUTPUT_NAME)
         set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
     endif()
+    if(target MATCHES "^(korvo|korvorep|korvolib)_")
+        korvo_standard_headers(${target})
+    endif()
+endfunction()
+
+# korvo_standard_headers(<target>): the standard headers nearly every source of the program's
+# libraries reads, precompiled. Only these: with the platform's own headers as well, every
+# compile mapped a header image too large for what it saved, while this light set cut a quarter
+# of the sanitizer build's compile time (docs/decisions.md).
+function(korvo_standard_headers target)
+    target_precompile_headers(${target} PRIVATE <algorithm> <functional> <map> <memory> <mutex> <set> <string>
+        <vector>)
 endfunction()
 
 # korvo_test_shards(<name> <program> <shards> [ENV ...] [ARGS ...])

@@ -9,7 +9,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 PACKAGES="
-    g++ cmake ninja-build make pkg-config ccache
+    g++ lld cmake ninja-build make pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev unixodbc-dev libsqliteodbc odbc-postgresql
     postgresql xvfb xauth fonts-dejavu-core

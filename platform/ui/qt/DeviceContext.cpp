@@ -638,6 +638,7 @@ struct LineStampKeyHash
 
 // Lines longer than this are stroked whole: their stamps would be large and rarely met again.
 constexpr int kLongestStampedLine = 512;
+constexpr int kLongestStampedAxisLine = 8192;
 
 const std::vector<LineRun>& LineStamp(QPoint d, const RealizedPen& pen)
 {
@@ -934,6 +935,41 @@ void DeviceContext::StrokeWide(const std::vector<std::vector<QPoint>>& lines, bo
                     if (tester.Contains(x, y))
                         row[x] = colour;
                 }
+            }
+        }
+        return;
+    }
+    // A lone line with round ends in a raster operation (the editor's inverted frames and
+    // handles at a zoom): the same stamp gives its pixels, each changed once, where the
+    // toolkit's stroke of a mask cost a hundred times as much. A frame's sides are upright or
+    // level and as long as a group's frame; their stamps are a few rows whatever the length.
+    const auto stamped = [](QPoint d) {
+        const int x = std::abs(d.x());
+        const int y = std::abs(d.y());
+        return (x <= kLongestStampedLine && y <= kLongestStampedLine) ||
+               ((x == 0 || y == 0) && std::max(x, y) <= kLongestStampedAxisLine);
+    };
+    if (image && state.rop2 != R2_COPYPEN && state.rop2 != R2_NOP && !closed && lines.size() == 1 &&
+        lines[0].size() == 2 && pen.cap == Qt::RoundCap && stamped(lines[0][1] - lines[0][0]))
+    {
+        QRgb colour;
+        if (!BrushSampler::Solid(pen.colour).Sample(0, 0, &colour))
+            return;
+        const ClipTester tester(clip);
+        const QRect bounds = tester.Bounds() & image->rect();
+        const QPoint a = lines[0][0];
+        for (const LineRun& run : LineStamp(lines[0][1] - a, pen))
+        {
+            const int y = a.y() + run.y;
+            if (y < bounds.top() || y > bounds.bottom())
+                continue;
+            const int left = std::max(a.x() + run.left, bounds.left());
+            const int right = std::min(a.x() + run.right, bounds.right());
+            auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+            for (int x = left; x <= right; ++x)
+            {
+                if (tester.Single() || tester.Contains(x, y))
+                    row[x] = ApplyRop2(state.rop2, colour, row[x]);
             }
         }
         return;

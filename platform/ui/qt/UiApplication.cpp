@@ -20,6 +20,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
+#include "platform/ui/qt/WindowSurface.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -114,6 +115,7 @@ void RethrowPending()
 
 void OwnProcessEvents(QEventLoop::ProcessEventsFlags flags)
 {
+    FlushWindowSurfaces();
     g_ownPumps.push_back(g_depth);
     QCoreApplication::processEvents(flags);
     g_ownPumps.pop_back();
@@ -349,6 +351,7 @@ PassResult Pass(bool takeQuit, bool spaced)
     if (spaced && now - lastLook < kSpacedLookInterval)
     {
         // Posted events (repaints, other threads' wake-ups) need no look at the system.
+        FlushWindowSurfaces();
         g_ownPumps.push_back(g_depth);
         QCoreApplication::sendPostedEvents();
         g_ownPumps.pop_back();
@@ -569,6 +572,9 @@ bool CreateUiApplication(int& argc, char** argv)
     g_timerWake->setSingleShot(true);
     g_timerWake->setTimerType(Qt::PreciseTimer);
     QObject::connect(g_timerWake, &QTimer::timeout, [] { RequestService(); });
+    // The toolkit's own loops (its dialogs, menus) show what was drawn before they wait.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { FlushWindowSurfaces(); });
     g_ready = true;
 
     ::GetQueueStatus(0); // the thread's queue exists from now on

@@ -46,8 +46,21 @@ QImage SurfaceImage(QSize size)
 }
 } // namespace
 
+namespace
+{
+// The surfaces whose widgets were not told all that changed (user-interface thread only, as
+// every drawing on a window). Never destroyed: a window may go after the statics.
+std::vector<WindowSurface*>& PendingSurfaces()
+{
+    static auto* pending = new std::vector<WindowSurface*>;
+    return *pending;
+}
+} // namespace
+
 WindowSurface::~WindowSurface()
 {
+    if (!m_invalidated.empty())
+        std::erase(PendingSurfaces(), this);
     DetachDeviceContexts();
     QImage pixels = m_data ? m_data->image : QImage();
     m_bitmap.reset();
@@ -84,9 +97,75 @@ CBitmap* WindowSurface::GetSurfaceBitmap()
 
 void WindowSurface::InvalidateSurface(const RECT& rect)
 {
-    if (m_record.widget)
-        m_record.widget->update(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
-                                    .translated(ClientOffset(m_record)));
+    if (!m_record.widget)
+        return;
+    const QRect changed(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+    if (changed.isEmpty())
+        return;
+    if (m_invalidated.empty())
+    {
+        m_invalidated.push_back(changed);
+        PendingSurfaces().push_back(this);
+        return;
+    }
+    for (const QRect& known : m_invalidated)
+    {
+        if (known.contains(changed))
+            return;
+    }
+    // Drawing lands next to what was drawn before: a rectangle that meets one held, or lies
+    // within a few pixels of it, widens it.
+    constexpr int kNear = 8;
+    for (QRect& known : m_invalidated)
+    {
+        if (known.adjusted(-kNear, -kNear, kNear, kNear).intersects(changed))
+        {
+            known |= changed;
+            return;
+        }
+    }
+    constexpr std::size_t kKept = 8;
+    if (m_invalidated.size() < kKept)
+    {
+        m_invalidated.push_back(changed);
+        return;
+    }
+    // The one that grows least takes it in.
+    const auto area = [](const QRect& r) { return static_cast<long long>(r.width()) * r.height(); };
+    QRect* best = &m_invalidated.front();
+    long long growth = area(*best | changed) - area(*best);
+    for (QRect& known : m_invalidated)
+    {
+        const long long more = area(known | changed) - area(known);
+        if (more < growth)
+        {
+            best = &known;
+            growth = more;
+        }
+    }
+    *best |= changed;
+}
+
+void WindowSurface::FlushInvalidated()
+{
+    if (m_invalidated.empty())
+        return;
+    std::vector<QRect> changed;
+    changed.swap(m_invalidated);
+    std::erase(PendingSurfaces(), this);
+    if (!m_record.widget)
+        return;
+    const QPoint offset = ClientOffset(m_record);
+    for (const QRect& rect : changed)
+        m_record.widget->update(rect.translated(offset));
+}
+
+void FlushWindowSurfaces()
+{
+    std::vector<WindowSurface*> surfaces;
+    surfaces.swap(PendingSurfaces());
+    for (WindowSurface* surface : surfaces)
+        surface->FlushInvalidated();
 }
 
 void WindowSurface::Resize(QSize size, QColor fill)

@@ -10,9 +10,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <memory>
+#include <vector>
 
 namespace korvo::ui
 {
@@ -37,9 +39,16 @@ public:
     const QImage* Image() const;
     // Follows a new client size: the pixels stay where they are, new ones take the colour.
     void Resize(QSize size, QColor fill);
+    // Tells the widget what changed since it was last told.
+    void FlushInvalidated();
 
 private:
     QImage* MutableImage() const;
+
+    // What changed and the widget was not told yet, a few rectangles that cover it: a paint
+    // draws thousands of lines and shapes, and the toolkit's update of each one merged it into
+    // the widget's region of rectangles, at a cost growing with that region.
+    std::vector<QRect> m_invalidated;
 
     WindowRecord& m_record;
     std::unique_ptr<CBitmap> m_bitmap;
@@ -55,4 +64,7 @@ bool WindowBackgroundColour(const WindowRecord& record, QColor& colour);
 HBRUSH WindowBackgroundBrush(const WindowRecord& record);
 // The window's surface, made on first use.
 WindowSurface& SurfaceOf(WindowRecord& record);
+// Tells every window what its surface changed so far; the loop calls it before it looks for
+// events, where the toolkit shows what it was told.
+void FlushWindowSurfaces();
 } // namespace korvo::ui

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -176,7 +177,8 @@ TEST(DCDrawTest, ManySeparateWideLinesCoverThePixelsOfTheLinesOneByOne)
         for (int width : {2, 3, 4, 5, 8})
             for (bool clipped : {false, true})
             {
-                SCOPED_TRACE(testing::Message() << style.name << " width " << width << (clipped ? " clipped" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << style.name << " width " << width << (clipped ? " clipped" : ""));
                 const LOGBRUSH brush{BS_SOLID, RGB(0, 0, 255), 0};
                 CPen pen;
                 if (style.style == PS_SOLID)
@@ -196,7 +198,8 @@ TEST(DCDrawTest, ManySeparateWideLinesCoverThePixelsOfTheLinesOneByOne)
                 CRgn togetherClip;
                 clip(together, togetherClip);
                 CPen* old = together.dc.SelectObject(&pen);
-                EXPECT_TRUE(together.dc.PolyPolyline(ends.data(), counts.data(), static_cast<int>(counts.size())));
+                EXPECT_TRUE(
+                    together.dc.PolyPolyline(ends.data(), counts.data(), static_cast<int>(counts.size())));
                 together.dc.SelectObject(old);
                 Canvas apart(120, 80);
                 CRgn apartClip;
@@ -489,6 +492,73 @@ TEST(DCDrawTest, XorOverlayDrawnTwiceLeavesTheImageAsItWas)
         overlay();
         EXPECT_EQ(c.Bits(), before);
     }
+}
+
+// A lone wide line drawn in an inverting operation (the editor's frames and handles at a zoom)
+// changes exactly the pixels the same line covers when drawn plainly, each once, within the
+// clip: short lines in every direction and upright and level ones far longer than the short.
+TEST(DCDrawTest, LoneWideLinesInARasterOperationChangeThePixelsTheLineCovers)
+{
+    struct Line
+    {
+        POINT a;
+        POINT b;
+    };
+    const Line lines[] = {{{5, 5}, {30, 5}},    {{30, 8}, {5, 8}},    {{6, 4}, {6, 40}},
+                          {{9, 40}, {9, 3}},    {{4, 4}, {40, 30}},   {{40, 4}, {7, 33}},
+                          {{5, 12}, {905, 12}}, {{905, 20}, {5, 20}}, {{12, 5}, {12, 705}},
+                          {{20, 705}, {20, 5}}};
+    const COLORREF colour = RGB(0x12, 0x34, 0x56);
+    for (const Line& line : lines)
+        for (int width : {2, 3, 5})
+            for (int rop : {R2_NOT, R2_XORPEN})
+                for (bool clipped : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << "(" << line.a.x << "," << line.a.y << ")-(" << line.b.x << "," << line.b.y
+                                 << ") width " << width << " rop " << rop << (clipped ? " clipped" : ""));
+                    const int w = std::max(line.a.x, line.b.x) + 12;
+                    const int h = std::max(line.a.y, line.b.y) + 12;
+                    auto draw = [&](Canvas& c, int operation) {
+                        CRgn region;
+                        if (clipped)
+                        {
+                            region.CreateRectRgn(0, 0, w / 2, h / 2 + 2);
+                            CRgn second;
+                            second.CreateRectRgn(w / 3, 10, w, h);
+                            region.CombineRgn(&region, &second, RGN_OR);
+                            c.dc.SelectClipRgn(&region);
+                        }
+                        CPen pen(PS_SOLID, width, colour);
+                        CPen* old = c.dc.SelectObject(&pen);
+                        c.dc.SetROP2(operation);
+                        c.dc.MoveTo(line.a);
+                        c.dc.LineTo(line.b);
+                        c.dc.SelectObject(old);
+                    };
+                    Canvas plain(w, h);
+                    draw(plain, R2_COPYPEN);
+                    Canvas inverted(w, h);
+                    Stripes(inverted);
+                    const std::vector<BYTE> before = inverted.Bits();
+                    draw(inverted, rop);
+                    const std::vector<BYTE> covered = plain.Bits();
+                    const std::vector<BYTE> after = inverted.Bits();
+                    int wrong = 0;
+                    int changed = 0;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                        {
+                            const COLORREF d = inverted.At(before, x, y);
+                            const bool ink = plain.At(covered, x, y) != kWhite;
+                            const COLORREF expected =
+                                !ink ? d : (rop == R2_NOT ? (~d & 0xFFFFFFu) : ((d ^ colour) & 0xFFFFFFu));
+                            wrong += inverted.At(after, x, y) != expected;
+                            changed += ink;
+                        }
+                    EXPECT_EQ(wrong, 0);
+                    EXPECT_GT(changed, 0);
+                }
 }
 
 TEST(DCDrawTest, StyledPensAreDashedOnlyAtOnePixel)

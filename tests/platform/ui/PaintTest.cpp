@@ -12,15 +12,22 @@
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/qt/NonClient.h"
+#include "platform/ui/qt/WindowRecord.h"
+#include "platform/ui/qt/WindowWidget.h"
 #include "tests/platform/ui/MessageLog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QWidget>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace paint_test
 {
@@ -200,6 +207,38 @@ TEST_F(PaintTest, DrawingOutsidePaintShowsAtOnceAndXorTakesItBack)
     EXPECT_EQ(PixelOf(window, 20, 5), kGreen);
 }
 
+// What a context kept open draws reaches the screen when the loop runs, not only when the
+// context goes: spots all over the window (more than a context gathers apart) show before
+// it is released.
+TEST_F(PaintTest, DrawingThroughAContextKeptOpenShowsOnTheScreenWhenTheLoopRuns)
+{
+    window.ShowWindow(SW_SHOW);
+    AfxPumpWaitingMessages();
+    korvo::ui::WindowRecord* record = korvo::ui::FindWindowRecord(window.m_hWnd);
+    ASSERT_TRUE(record && record->widget);
+    QWidget* top = record->widget->window();
+    const QPoint client = record->widget->mapTo(top, korvo::ui::ClientOffset(*record));
+    auto onScreen = [&](int x, int y) {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+        const QRgb pixel = screen.pixel(client + QPoint(x, y));
+        return RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
+    };
+    std::vector<POINT> spots;
+    for (int i = 0; i < 12; ++i)
+        spots.push_back(POINT{4 + (i % 4) * 30, 4 + (i / 4) * 28});
+    ASSERT_EQ(onScreen(spots[5].x, spots[5].y), kGreen);
+    CClientDC dc(&window);
+    for (const POINT& spot : spots)
+        dc.FillSolidRect(spot.x, spot.y, 3, 3, kBlack);
+    AfxPumpWaitingMessages();
+    for (const POINT& spot : spots)
+    {
+        SCOPED_TRACE(testing::Message() << spot.x << "," << spot.y);
+        EXPECT_EQ(onScreen(spot.x + 1, spot.y + 1), kBlack);
+    }
+    EXPECT_EQ(onScreen(spots[0].x + 10, spots[0].y + 10), kGreen);
+}
+
 TEST_F(PaintTest, ResizingKeepsThePixelsAndPaintsWhatItUncovers)
 {
     window.ShowWindow(SW_SHOW);
@@ -230,12 +269,14 @@ TEST_F(PaintTest, ResizingKeepsThePixelsAndPaintsWhatItUncovers)
 // new one starts from its own class's background, never from the pixels the old one left.
 TEST_F(PaintTest, AWindowOfTheSizeOfAClosedOneStartsFromItsOwnBackground)
 {
-    static LPCSTR whiteClass = AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    static LPCSTR whiteClass =
+        AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round == 0 ? "after a window drawn over" : "after a window never shown");
         CFillWnd old;
-        ASSERT_TRUE(old.CreateEx(0, whiteClass, "old", WS_POPUP | WS_VISIBLE, 0, 0, 70, 50, nullptr, nullptr));
+        ASSERT_TRUE(
+            old.CreateEx(0, whiteClass, "old", WS_POPUP | WS_VISIBLE, 0, 0, 70, 50, nullptr, nullptr));
         if (round == 0)
         {
             AfxPumpWaitingMessages();

@@ -50,9 +50,10 @@ LAYOUT_REPAINT_GAP = ("the change's area is repainted at once, and only the fiel
                       "texts Qt lays out and blits), the deletion half its record (the fields archived, the "
                       "fonts made again at design size and back) and half the row of fields along the area's "
                       "edge")
-SQLITE_EXCHANGE_GAP = ("the SQLite ODBC driver's own work is the floor: it compiles the 136-value INSERT again "
-                       "for every row and turns every fetched cell into text, so its bare INSERT and SELECT of "
-                       "the same rows take longer than the limit themselves")
+SQLITE_EXCHANGE_GAP = ("the SQLite ODBC driver's own work is the floor: it turns every fetched cell into text (a "
+                       "double through SQLite's printf, each cell copied into a block of its own), so its bare "
+                       "SELECT of the same rows takes longer than the 2 s limit itself (2.65 s in the table of "
+                       "2026-12-18); the row is held to 1.2x that SELECT")
 CALLS_GAP = ("the benchmark's variables compare a written value with the one they hold, as the program's "
              "process variables do (an equal value leaves it), where muParser writes a plain double: with "
              "that compare the row is 1.1x to 1.2x muParser, without it (the next row) 0.98x to 1.04x in the "
@@ -553,11 +554,11 @@ ROWS = [
     row("Exchange table, SQLite: the 100,000-variable station tree exported", "bench_korvo_exchange",
         "BM_Export/SQLite/iterations:1/real_time", "real",
         [("BM_PeerInsertRows/SQLite/iterations:1/real_time", "bare INSERT, parameter arrays")],
-        [("peer", 1.3), ("limit", 2000 * MS)], gap=SQLITE_EXCHANGE_GAP),
+        [("peer", 1.3), ("limit", 2000 * MS)]),
     row("Exchange table, SQLite: the 100,000-variable station tree imported", "bench_korvo_exchange",
         "BM_Import/SQLite/iterations:1/real_time", "real",
         [("BM_PeerSelectRows/SQLite/iterations:1/real_time", "bare SELECT")],
-        [("peer", 1.3), ("limit", 2000 * MS)], gap=SQLITE_EXCHANGE_GAP),
+        [("peer", 1.2)], gap=SQLITE_EXCHANGE_GAP),
     row("Exchange table, PostgreSQL: the 100,000-variable station tree exported", "bench_korvo_exchange",
         "BM_Export/PostgreSQL/iterations:1/real_time", "real",
         [("BM_PeerInsertRows/PostgreSQL/iterations:1/real_time", "bare INSERT, parameter arrays")],

@@ -7,7 +7,7 @@
 // The peers, measured in the same run over the same rows:
 //   BM_PeerInsertRows    the table's rows, as texts, through one bare prepared INSERT with
 //                        parameter arrays into a copy of the table, in one transaction (naming
-//                        no columns, as the export's);
+//                        no columns, in the text SQLite's driver compiles once, as the export's);
 //   BM_PeerSelectRows    one SELECT of every column of the table, each fetched as text, over a
 //                        connection opened as the import opens its own (the rows handed
 //                        over as they are fetched: PostgreSQL's through a cursor, SQLite's
@@ -31,6 +31,7 @@
 #include "korvo/repository/ExpImp.h"
 #include "korvo/screens/ScreenClasses.h"
 
+#include "platform/db/CompiledOnce.h"
 #include "platform/db/Database.h"
 #include "platform/db/Odbc.h"
 #include "platform/ui/MessageBox.h"
@@ -447,8 +448,11 @@ void BM_PeerInsertRows(benchmark::State& state, bool sqlite)
             std::memcpy(buffers[c].data() + r * width, db->texts[c][r].data(), db->texts[c][r].size());
     }
     // The export's own form: the values in the table's column order, no column named (a named
-    // column costs SQLite a look-up among the table's columns at each of the driver's compilations).
-    const std::string sql = "INSERT INTO PEERT VALUES (" + marks + ")";
+    // column costs SQLite a look-up among the table's columns at each of the driver's compilations),
+    // in the text that SQLite's driver compiles once.
+    const std::string sql =
+        CompiledOnceText(connection, CString(("INSERT INTO PEERT VALUES (" + marks + ")").c_str()))
+            .GetString();
     for (auto _ : state)
     {
         state.PauseTiming();

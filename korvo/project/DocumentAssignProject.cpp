@@ -9,8 +9,9 @@
 #include "korvo/model/Station.h"
 
 #include <algorithm>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -181,21 +182,29 @@ BOOL CDocumentAssignProject::WriteSelection(ConfAssignSelection& selection, cons
         }
     } kept(d, c, selection);
 
-    // The document holds the selection's stations now.
-    std::set<std::string> variables;
-    for (int i = 0; i < c.m_stations.GetSize(); ++i)
+    // The document holds the selection's stations now. Their names are looked up in place (the
+    // variables stay while the save runs), and only when a schedule names a variable: a set of
+    // copies of a hundred thousand names cost a fifth of the save.
+    const bool named = std::any_of(kept.schedules.m_nodes.begin(), kept.schedules.m_nodes.end(),
+                                   [](const CPMCalendarBase* node) { return node->m_pName != nullptr; });
+    if (named)
     {
-        const auto* station = static_cast<CStation*>(c.m_stations[i]);
-        for (int b = 0; b < station->GetDbsCount(); ++b)
+        std::unordered_set<std::string_view> variables;
+        for (int i = 0; i < c.m_stations.GetSize(); ++i)
         {
-            const CDbs* block = station->GetDbs(b);
-            for (int v = 0; v < block->GetVariableCount(); ++v)
-                variables.insert(block->GetVariable(v)->GetNameText());
+            const auto* station = static_cast<CStation*>(c.m_stations[i]);
+            for (int b = 0; b < station->GetDbsCount(); ++b)
+            {
+                const CDbs* block = station->GetDbs(b);
+                for (int v = 0; v < block->GetVariableCount(); ++v)
+                    if (const char* name = block->GetVariable(v)->GetNameText())
+                        variables.insert(name);
+            }
         }
+        std::erase_if(kept.schedules.m_nodes, [&](const CPMCalendarBase* node) {
+            return node->m_pName && !variables.count(node->m_pName->m_strName.GetString());
+        });
     }
-    std::erase_if(kept.schedules.m_nodes, [&](const CPMCalendarBase* node) {
-        return node->m_pName && !variables.count(node->m_pName->m_strName.GetString());
-    });
 
     d.m_writeRegistriesEmpty = TRUE;
     d.m_loadedFromDatabase = FALSE;

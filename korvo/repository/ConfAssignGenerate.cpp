@@ -83,6 +83,7 @@ struct ConfAssignGeneration
     std::unordered_set<const Variable*> variableSeen;
     std::unordered_set<const CTypeObject*> mathSeen;
     CString script;
+    std::vector<std::string_view> pendingNames; // CollectVariable's work list
 
     ConfAssignGeneration(CConfAssignDlg& owner, ConfAssignProject& project, const CString& current)
         : dialog(owner), computer(current)
@@ -140,7 +141,11 @@ struct ConfAssignGeneration
     // so that long chains of references cannot exhaust the stack.
     void CollectVariable(std::string_view first)
     {
-        std::vector<std::string_view> pending{first};
+        // Kept across calls: a list of its own for each of the hundred thousand variables of a
+        // large entry was most of the collection's allocations.
+        std::vector<std::string_view>& pending = pendingNames;
+        pending.clear();
+        pending.push_back(first);
         while (!pending.empty())
         {
             const std::string_view name = pending.back();
@@ -489,6 +494,9 @@ BOOL CConfAssignDlg::GenerateEntry(const CDbsConfObject& entry, const CString& f
     selection.scriptText = generation.script;
 
     std::map<std::string, CStation*> created;
+    // The blocks made in each station made, by name: a walk of the station's blocks for every
+    // variable compared names about fifty times a variable.
+    std::unordered_map<const CStation*, std::unordered_map<std::string_view, CDbs*>> createdBlocks;
     BOOL incomplete = FALSE;
     for (const ConfAssignGeneration::Variable* needed : generation.neededVariables)
     {
@@ -545,12 +553,7 @@ BOOL CConfAssignDlg::GenerateEntry(const CDbsConfObject& entry, const CString& f
             }
             selection.stations.Add(station);
         }
-        CDbs* block = nullptr;
-        for (int b = 0; b < station->GetDbsCount() && !block; ++b)
-        {
-            if (station->GetDbs(b)->BufferName == needed->block->BufferName)
-                block = station->GetDbs(b);
-        }
+        CDbs*& block = createdBlocks[station][std::string_view(needed->block->BufferName.GetString())];
         if (!block)
         {
             block = new CDbs(*needed->block, station, FALSE);

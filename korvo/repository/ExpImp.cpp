@@ -13,6 +13,7 @@
 
 #include "lang/Resource.h"
 
+#include "platform/db/CompiledOnce.h"
 #include "platform/db/DataSources.h"
 #include "platform/db/Diagnostics.h"
 #include "platform/db/SqlIdentifier.h"
@@ -115,8 +116,8 @@ SQLSMALLINT SqlTypeOf(ExpImpType type)
 
 // The values go in the column order of the table the export has just created, so the INSERT names
 // no columns: SQLite looks each named column up among all of the table's (135 of them) at every
-// compilation, and its ODBC driver compiles the statement again at every execution. The marker
-// column at the end is never filled.
+// compilation (which its ODBC driver makes once only in the form CompiledOnceText gives). The
+// marker column at the end is never filled.
 CString InsertText(char kind, const CString& table)
 {
     CString marks;
@@ -837,7 +838,8 @@ ExpImpRow EventRow(const CErrorMessage& event)
 BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpProgress& progress)
 {
     const char* label = m_kind == kExpImpEvents ? "Export - Exec3" : "SaveIt - Exec1";
-    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table).GetString()), statement, label))
+    if (!CheckResult(statement.Prepare(CompiledOnceText(m_hdbc, InsertText(m_kind, m_table)).GetString()),
+                     statement, label))
         return FALSE;
     RowWriter writer(*this, statement, label);
     for (INT_PTR i = 0; i < source.GetSize(); ++i)

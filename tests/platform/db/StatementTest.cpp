@@ -3,6 +3,7 @@
 // calls on PostgreSQL, catalog calls and search patterns.
 #include "platform/db/Statement.h"
 
+#include "platform/db/CompiledOnce.h"
 #include "platform/db/SqlIdentifier.h"
 #include "tests/platform/db/DbTestSupport.h"
 
@@ -261,6 +262,55 @@ TEST_P(StatementTest, DuplicateKeyOnAPreparedInsertIsAnIntegrityViolation)
     ASSERT_TRUE(stmt.Check(stmt.SetLongParam(1, 6), "Keyed - Bind"));
     EXPECT_TRUE(stmt.Check(stmt.Execute(), "Keyed - Exec2"));
     EXPECT_EQ(QueryLong("SELECT COUNT(*) FROM keyed"), 2);
+}
+
+// The form SQLite's driver compiles once behaves as the statement itself: every row of a
+// parameter array with a partial last batch, single values on the same handle, a duplicate key
+// refused as an integrity violation and the rows after it going in again.
+TEST_P(StatementTest, StatementCompiledOnceWritesWhatThePlainStatementWrites)
+{
+    m_db.ExecuteSQL("CREATE TABLE once (id INTEGER PRIMARY KEY, label VARCHAR(16), amount DOUBLE PRECISION)");
+    const CString text = CompiledOnceText(m_db.m_hdbc, "INSERT INTO once VALUES (?,?,?)");
+    if (GetParam() == DbDriver::SQLite)
+        EXPECT_EQ(text.Left(5), "WITH ");
+    else
+        EXPECT_EQ(text, "INSERT INTO once VALUES (?,?,?)");
+    CStatement stmt(m_db);
+    ASSERT_TRUE(stmt.Check(stmt.Prepare(text.GetString()), "Once - Prepare"));
+    CParamArray params(
+        {{SQL_C_SLONG, SQL_INTEGER}, {SQL_C_CHAR, SQL_VARCHAR, 16}, {SQL_C_DOUBLE, SQL_DOUBLE}}, 40);
+    constexpr LONG total = 100;
+    for (LONG first = 0; first < total; first += 40)
+    {
+        const SQLULEN rows = std::min<SQLULEN>(40, static_cast<SQLULEN>(total - first));
+        for (SQLULEN r = 0; r < rows; ++r)
+        {
+            const LONG id = first + static_cast<LONG>(r);
+            ASSERT_TRUE(params.SetLong(r, 0, id));
+            ASSERT_TRUE(params.SetText(r, 1, id % 2 ? kUtf8 : ("n" + std::to_string(id)).c_str()));
+            if (id % 7 == 0)
+                ASSERT_TRUE(params.SetNull(r, 2));
+            else
+                ASSERT_TRUE(params.SetDouble(r, 2, id * 0.5));
+        }
+        ASSERT_TRUE(stmt.Check(stmt.ExecuteArray(params, rows), "Once - Exec"));
+        EXPECT_EQ(params.GetRowsProcessed(), rows);
+    }
+    EXPECT_EQ(QueryLong("SELECT COUNT(*) FROM once"), total);
+    EXPECT_EQ(QueryLong("SELECT SUM(id) FROM once"), total * (total - 1) / 2);
+    EXPECT_EQ(QueryLong("SELECT COUNT(amount) FROM once"), total - (total + 6) / 7);
+    EXPECT_EQ(QueryLong("SELECT COUNT(*) FROM once WHERE label = 'Kessel-Ä °C µ'"), total / 2);
+    EXPECT_EQ(QueryLong("SELECT CAST(amount * 2 AS INTEGER) FROM once WHERE id = 99"), 99);
+
+    ASSERT_TRUE(stmt.Check(stmt.SetLongParam(1, 5), "Single - Bind1"));
+    ASSERT_TRUE(stmt.Check(stmt.SetTextParam(2, "again"), "Single - Bind2"));
+    ASSERT_TRUE(stmt.Check(stmt.SetNullParam(3, SQL_DOUBLE), "Single - Bind3"));
+    EXPECT_EQ(stmt.Execute(), SQL_ERROR);
+    EXPECT_TRUE(stmt.IsIntegrityViolation());
+    ASSERT_TRUE(stmt.Check(stmt.SetLongParam(1, 1000), "Single - Bind1"));
+    ASSERT_TRUE(stmt.Check(stmt.Execute(), "Single - Exec"));
+    EXPECT_EQ(QueryLong("SELECT COUNT(*) FROM once"), total + 1);
+    EXPECT_EQ(QueryLong("SELECT COUNT(*) FROM once WHERE label = 'again'"), 1);
 }
 
 TEST_P(StatementTest, RowCountAndResultsOfUpdates)

@@ -81,7 +81,7 @@ void DrawDynamicBitmaps(benchmark::State& state)
         const DWORD transparent = state.range(0) ? CDynBit::kTransparent : 0;
         bitmap->m_states.SetAt(0, 0xFFFFFF | transparent);
         bitmap->m_states.SetAt(1, 0xFFFFFF | transparent);
-        bitmap->m_nValue = i % 2;
+        bitmap->m_value.SetLong(i % 2);
         bitmap->RecalcMetrics();
         bitmaps.push_back(std::move(bitmap));
     }
@@ -118,7 +118,7 @@ void DrawTextsByValue(benchmark::State& state)
             text->m_backgrounds.SetAt(s, state.range(0) ? 0x1A008000u : 0x02008000u);
         }
         text->m_nFont = application.fontId;
-        text->m_nValue = i % 3;
+        text->m_value.SetLong(i % 3);
         text->SetRect(RECT{0, 0, kWidth, kHeight});
         texts.push_back(std::move(text));
     }

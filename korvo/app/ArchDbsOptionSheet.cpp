@@ -82,34 +82,6 @@ ArchiveSettings& CArchDbsPage::Settings() const
     return Sheet().m_settings;
 }
 
-BOOL CArchDbsPage::OnSetActive()
-{
-    Refresh();
-    return CPropertyPage::OnSetActive();
-}
-
-void CArchDbsPage::Check(int id, BOOL on)
-{
-    CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
-BOOL CArchDbsPage::IsChecked(int id) const
-{
-    return IsDlgButtonChecked(id) == BST_CHECKED;
-}
-
-void CArchDbsPage::Enable(int id, BOOL on)
-{
-    if (CWnd* item = GetDlgItem(id))
-        item->EnableWindow(on);
-}
-
-void CArchDbsPage::Show(int id, BOOL on)
-{
-    if (CWnd* item = GetDlgItem(id))
-        item->ShowWindow(on ? SW_SHOW : SW_HIDE);
-}
-
 BOOL CArchDbsPage::ReadNumber(int id, DWORD& value) const
 {
     CString text;
@@ -628,28 +600,7 @@ BOOL CArchDbsOptionSheet::OnInitDialog()
     m_modalObserver = AddModalLoopObserver([this](HWND modalWindow, UINT idleReason, BOOL entering) {
         OnModalLoop(modalWindow, idleReason, entering);
     });
-    if (m_pParentWnd)
-        CenterWindow(m_pParentWnd);
-    if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))
-        apply->ShowWindow(SW_HIDE);
-    if (CWnd* help = GetDlgItem(IDHELP))
-        help->ShowWindow(SW_HIDE);
-    CWnd* ok = GetDlgItem(IDOK);
-    CWnd* cancel = GetDlgItem(IDCANCEL);
-    CWnd* tabs = GetTabControl();
-    if (ok && cancel && tabs)
-    {
-        CRect tabRect, okRect, cancelRect;
-        tabs->GetWindowRect(&tabRect);
-        ok->GetWindowRect(&okRect);
-        cancel->GetWindowRect(&cancelRect);
-        ScreenToClient(&tabRect);
-        ScreenToClient(&okRect);
-        const int left = tabRect.left - 2;
-        ok->MoveWindow(left, okRect.top, okRect.Width(), okRect.Height());
-        cancel->MoveWindow(left + okRect.Width(), okRect.top, cancelRect.Width(), cancelRect.Height());
-        cancel->SetWindowText(LoadText(IDS_MESSAGE_CANCEL, "Cancel"));
-    }
+    ArrangeSettingsSheet(*this, LoadText(IDS_MESSAGE_CANCEL, "Cancel"), 0);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "korvo/model/ArchiveSettings.h"
+#include "korvo/util/SettingsPage.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
@@ -17,22 +18,16 @@
 
 class CArchDbsOptionSheet;
 
-// The pages' common part: the sheet's copies and the refresh after every change.
-class CArchDbsPage : public CPropertyPage
+// The pages' common part: the sheet's copies and the refresh after every change (Refresh
+// applies the rules to the sheet's copies and shows them).
+class CArchDbsPage : public CSettingsPage
 {
 public:
-    explicit CArchDbsPage(UINT templateId) : CPropertyPage(templateId) {}
-    BOOL OnSetActive() override;
-    // Applies the rules to the sheet's copies and shows them.
-    virtual void Refresh() = 0;
+    explicit CArchDbsPage(UINT templateId) : CSettingsPage(templateId) {}
 
 protected:
     CArchDbsOptionSheet& Sheet() const;
     ArchiveSettings& Settings() const;
-    void Check(int id, BOOL on);
-    BOOL IsChecked(int id) const;
-    void Enable(int id, BOOL on);
-    void Show(int id, BOOL on);
     // An unsigned number of an edit; FALSE when it holds no number.
     BOOL ReadNumber(int id, DWORD& value) const;
 };

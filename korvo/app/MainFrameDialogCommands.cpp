@@ -5,8 +5,8 @@
 #include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/comm/ServerSetupDlg.h"
 #include "korvo/comm/ServerStatusDlg.h"
-#include "korvo/engineering/IDManagerDlg.h"
 #include "korvo/engineering/DuplicitIDDlg.h"
+#include "korvo/engineering/IDManagerDlg.h"
 #include "korvo/events/EventSettingDlg.h"
 #include "korvo/events/ShiftCalendarDlg.h"
 #include "korvo/events/ShiftTemplateDlg.h"
@@ -16,6 +16,7 @@
 #include "korvo/repository/ConfAssignDlg.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/tools/BmpSetup.h"
+#include "korvo/util/ArchiveSheetLogin.h"
 
 #include "lang/Resource.h"
 
@@ -24,6 +25,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -247,13 +249,13 @@ void CMainFrame::EditArchiveSettings(CKorvolibDoc& document)
     // credentials file, never into the project.
     document.Content().m_archive = sheet.m_settings;
     WriteArchiveServerSettings(sheet.m_serverProgId, sheet.m_serverComputer);
-    if (sheet.m_bPasswordEntered && !sheet.m_settings.DataSourceName.IsEmpty())
+    if (sheet.m_bPasswordEntered)
     {
         CCredentialsFile credentials;
-        const CredentialsStatus status =
-            credentials.Set(sheet.m_settings.DataSourceName, sheet.m_settings.UserName, sheet.m_password);
-        if (status != CredentialsStatus::ok)
-            AfxMessageBox(credentials.DescribeStatus(status), MB_OK | MB_ICONSTOP);
+        const std::optional<CredentialsStatus> status = KeepTypedArchivePassword(
+            credentials, sheet.m_settings.DataSourceName, sheet.m_settings.UserName, sheet.m_password);
+        if (status && *status != CredentialsStatus::ok)
+            AfxMessageBox(credentials.DescribeStatus(*status), MB_OK | MB_ICONSTOP);
     }
     document.m_settingsChanged = TRUE;
     document.m_importedDescription = FALSE;

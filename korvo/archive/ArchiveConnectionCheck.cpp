@@ -1,7 +1,7 @@
 #include "korvo/archive/ArchiveConnectionCheck.h"
 
-#include "korvo/archive/ArchiveConnection.h"
 #include "korvo/model/ArchiveSettings.h"
+#include "korvo/util/ArchiveSheetLogin.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "platform/db/Database.h"
@@ -31,15 +31,9 @@ ArchiveConnectionCheck CheckArchiveConnection(const ArchiveSettings& settings, c
                                               const CString* typedPassword)
 {
     ArchiveConnectionCheck result;
-    ArchiveConnection connection =
-        BuildArchiveConnection(settings, archiveFolder, ReadArchiveTimeouts().query);
-    if (typedPassword && !connection.embedded && !settings.DataSourceName.IsEmpty())
-    {
-        connection.connect = "ODBC;DSN=" + QuoteConnectValue(settings.DataSourceName) + ";";
-        if (!settings.UserName.IsEmpty())
-            connection.connect += "UID=" + QuoteConnectValue(settings.UserName) + ";";
-        connection.connect += "PWD=" + QuoteConnectValue(*typedPassword) + ";";
-    }
+    const ArchiveConnection connection =
+        BuildArchiveTestConnection(settings.DataSourceName, settings.UserName, typedPassword, archiveFolder,
+                                   ReadArchiveTimeouts().query);
     Log(Message(kStartedId, "Testing the connection to the archive database '") + connection.name + "'.");
     const CString failed =
         Message(kFailedId, "Cannot connect to the archive database '") + connection.name + "'.";

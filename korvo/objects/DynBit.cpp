@@ -6,26 +6,23 @@
 #include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/VariableStates.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
 
-#include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 
 #include <algorithm>
 
-IMPLEMENT_SERIAL_EXPLICIT(CDynBit, CKisRect, 0)
+IMPLEMENT_SERIAL_EXPLICIT(CDynBit, CSingleVarObject, 0)
 
 namespace
 {
 // Versions whose layouts changed.
 constexpr int kFirstArrayFieldsVersion = 235; // arrays in their own forms, not archived objects
 constexpr int kFirstBitmapIdsVersion = 248;   // bitmaps by number only, no file name list
-constexpr int kFirstNamesVersion = 251;       // the variable name of the object itself
 
 constexpr WORD kInlineNumber = 0xFFFF;
 } // namespace
@@ -37,7 +34,7 @@ CDynBit::CDynBit()
     m_nLayout &= static_cast<BYTE>(~LAYOUT_SCALE);
 }
 
-CDynBit::CDynBit(const CDynBit& other) : CKisRect(other)
+CDynBit::CDynBit(const CDynBit& other) : CSingleVarObject(other)
 {
     CopyFieldsFrom(other);
 }
@@ -48,8 +45,7 @@ void CDynBit::CopyFieldsFrom(const CDynBit& other)
 {
     m_states.Copy(other.m_states);
     m_bitmaps.Copy(other.m_bitmaps);
-    m_nValue = other.m_nValue;
-    m_strVarName = other.m_strVarName;
+    CopyValueFrom(other);
 }
 
 // ---- Stored form ----
@@ -59,7 +55,7 @@ void CDynBit::Serialize(CArchive& ar)
     CKisRect::Serialize(ar);
     if (ar.IsStoring())
     {
-        ar << m_strVarName;
+        ar << m_varName;
         m_bitmaps.Serialize(ar);
         m_states.Serialize(ar);
         return;
@@ -68,10 +64,8 @@ void CDynBit::Serialize(CArchive& ar)
     // as the base part made it.
     const int version = GetProjectFileVersion();
     CDynBit read;
-    read.m_strVarName = m_strVarName;
     CStringArray names;
-    if (version >= kFirstNamesVersion)
-        ar >> read.m_strVarName;
+    LoadVarName(ar, version, read.m_varName);
     if (version >= kFirstArrayFieldsVersion)
     {
         read.m_bitmaps.Serialize(ar);
@@ -96,7 +90,6 @@ void CDynBit::Serialize(CArchive& ar)
     const int states = read.m_states.GetSize();
     if (states < 1 || read.m_bitmaps.GetSize() != states)
         AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-    RequireStoredText(ar, read.m_strVarName);
     RequireStoredTexts(ar, names);
     if (version < kFirstBitmapIdsVersion)
     {
@@ -117,60 +110,9 @@ void CDynBit::Serialize(CArchive& ar)
 
 // ---- Variable ----
 
-const char* CDynBit::GetVarName(int)
+int CDynBit::GetValueType() const
 {
-    return m_strVarName.GetString();
-}
-
-CArgLFBase* CDynBit::GetVar(int)
-{
-    return m_pVar;
-}
-
-void CDynBit::SetVar(int, CArgLFBase* variable)
-{
-    m_pVar = variable;
-}
-
-void CDynBit::SetVarName(int, const char* name)
-{
-    m_strVarName = name ? name : "";
-}
-
-int CDynBit::GetVarCount()
-{
-    return 1;
-}
-
-void CDynBit::SetMainVarName(const char* name)
-{
-    m_strVarName = name ? name : "";
-}
-
-CArgLFBase* CDynBit::GetMainVar(POINT)
-{
-    return m_pVar;
-}
-
-BOOL CDynBit::BlinksOnChange()
-{
-    return BlinksOnChangeOf(m_pVar);
-}
-
-int CDynBit::GetValueState()
-{
-    return ValueStateOf(m_pVar);
-}
-
-BOOL CDynBit::Refresh()
-{
-    if (!m_pVar)
-        return FALSE;
-    const LONG value = m_pVar->GetLong();
-    if (value == m_nValue)
-        return FALSE;
-    m_nValue = value;
-    return TRUE;
+    return kValueLong;
 }
 
 void CDynBit::AfterLoad() {}
@@ -194,7 +136,7 @@ CKisRect* CDynBit::Clone() const
 
 int CDynBit::GetCurrentState() const
 {
-    return static_cast<int>(std::clamp<LONG>(m_nValue, 0, std::max(GetStateCount() - 1, 0)));
+    return static_cast<int>(std::clamp<LONG>(m_value.Long(), 0, std::max(GetStateCount() - 1, 0)));
 }
 
 void CDynBit::SetStateCount(int count)

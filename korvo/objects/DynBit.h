@@ -3,12 +3,12 @@
 // pure indicator of the size of its largest bitmap.
 #pragma once
 
-#include "korvo/objects/KisRect.h"
+#include "korvo/objects/SingleVarObject.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
 
-class CDynBit : public CKisRect
+class CDynBit : public CSingleVarObject
 {
     DECLARE_SERIAL(CDynBit)
 public:
@@ -31,17 +31,6 @@ public:
     // 248). A damaged record leaves the object as it was.
     void Serialize(CArchive& ar) override;
 
-    const char* GetVarName(int index) override;
-    CArgLFBase* GetVar(int index) override;
-    void SetVar(int index, CArgLFBase* variable) override;
-    void SetVarName(int index, const char* name) override;
-    int GetVarCount() override;
-    void SetMainVarName(const char* name) override;
-    CArgLFBase* GetMainVar(POINT point) override;
-    // The variable's blink-on-change setting; none while unbound.
-    BOOL BlinksOnChange() override;
-    // The variable's value state; unbound counts as bad (2).
-    int GetValueState() override;
     // Everything but the variable, which stays this object's own.
     void CopyFrom(const CKisRect* other) override;
     // The state's bitmap at the top-left corner, cut at the right and bottom; nothing under it.
@@ -56,9 +45,9 @@ public:
     int GetTypeId() const override;
     // The size of the largest bitmap of all states (20 x 20 without any), from the top-left.
     void RecalcMetrics() override;
-    // 1 when the variable's value (as a long) differs from the shown one; 0 while unbound.
-    BOOL Refresh() override;
     void AfterLoad() override;
+    // Always long: the value picks a state.
+    int GetValueType() const override;
 
     int GetStateCount() const { return m_states.GetSize(); }
     // The shown value held to the states.
@@ -68,9 +57,6 @@ public:
 
     CDWordArray m_states;
     CWordArray m_bitmaps;
-    LONG m_nValue = 0;
-    CString m_strVarName;
-    CArgLFBase* m_pVar = nullptr;
 
 private:
     void CopyFieldsFrom(const CDynBit& other);

@@ -37,7 +37,7 @@ void CDynBitPropDlg::UpdateControls()
     EnableItem(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
     CheckDlgButton(IDC_NO_BACKGROUND, (word & CDynBit::kTransparent) != 0);
     EnableItem(IDC_BACKGROUND_COLOR, (word & CDynBit::kTransparent) != 0);
-    SetDlgItemValue(this, IDC_TEST_VALUE, &bitmap.m_nValue, valueLong);
+    SetDlgItemValue(this, IDC_TEST_VALUE, &bitmap.m_value.bits, valueLong);
     SetDlgItemText(IDC_BITMAP_FILE, GetAppBitmapName(bitmap.m_bitmaps.GetAt(state)));
     const LONG count = states;
     SetDlgItemValue(this, IDC_STATE_COUNT, &count, valueLong);
@@ -98,7 +98,7 @@ BOOL CDynBitPropDlg::HandleEditDone(int id)
         // Any number: the drawing holds it to the states.
         LONG value = 0;
         if (ParseItemValue(typed, &value, valueLong))
-            bitmap.m_nValue = value;
+            bitmap.m_value.SetLong(value);
         return TRUE;
     }
     case IDC_BITMAP_FILE: {
@@ -137,8 +137,8 @@ BOOL CDynBitPropDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         CommitFocusedEdit();
         const auto* step = reinterpret_cast<const NMUPDOWN*>(lParam);
         CDynBit& bitmap = *m_pBitmap;
-        const LONGLONG moved = static_cast<LONGLONG>(bitmap.m_nValue) + step->iDelta;
-        bitmap.m_nValue = static_cast<LONG>(std::clamp<LONGLONG>(moved, 0, bitmap.GetStateCount() - 1));
+        const LONGLONG moved = static_cast<LONGLONG>(bitmap.m_value.Long()) + step->iDelta;
+        bitmap.m_value.SetLong(static_cast<LONG>(std::clamp<LONGLONG>(moved, 0, bitmap.GetStateCount() - 1)));
         ControlsChanged();
         if (result)
             *result = 0;

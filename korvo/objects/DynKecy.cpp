@@ -6,26 +6,23 @@
 #include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/VariableStates.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"
 #include "korvo/util/StoredObjects.h"
 
-#include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 
 #include <algorithm>
 
-IMPLEMENT_SERIAL_EXPLICIT(CDynKecy, CKisRect, 0)
+IMPLEMENT_SERIAL_EXPLICIT(CDynKecy, CSingleVarObject, 0)
 
 namespace
 {
 // Versions whose layouts changed.
 constexpr int kFirstArrayFieldsVersion = 235; // arrays in their own forms, not archived objects
-constexpr int kFirstNamesVersion = 251;       // the variable name of the object itself
 
 constexpr WORD kInlineNumber = 0xFFFF;
 } // namespace
@@ -37,7 +34,7 @@ CDynKecy::CDynKecy()
     m_backgrounds.Add(kDefaultBackground);
 }
 
-CDynKecy::CDynKecy(const CDynKecy& other) : CKisRect(other)
+CDynKecy::CDynKecy(const CDynKecy& other) : CSingleVarObject(other)
 {
     CopyFieldsFrom(other);
 }
@@ -52,9 +49,8 @@ void CDynKecy::CopyFieldsFrom(const CDynKecy& other)
     m_nFontHeight = other.m_nFontHeight;
     m_nFontWidth = other.m_nFontWidth;
     m_nFont = other.m_nFont;
-    m_nValue = other.m_nValue;
     m_nFlags = other.m_nFlags;
-    m_strVarName = other.m_strVarName;
+    CopyValueFrom(other);
 }
 
 // ---- Stored form ----
@@ -64,7 +60,7 @@ void CDynKecy::Serialize(CArchive& ar)
     CKisRect::Serialize(ar);
     if (ar.IsStoring())
     {
-        ar << m_strVarName;
+        ar << m_varName;
         ar << m_nFlags << m_nFontHeight << m_nFontWidth << StoredSlotNumber(m_nFont);
         m_texts.Serialize(ar);
         m_textColors.Serialize(ar);
@@ -75,9 +71,7 @@ void CDynKecy::Serialize(CArchive& ar)
     // as the base part made it.
     const int version = GetProjectFileVersion();
     CDynKecy read;
-    read.m_strVarName = m_strVarName;
-    if (version >= kFirstNamesVersion)
-        ar >> read.m_strVarName;
+    LoadVarName(ar, version, read.m_varName);
     ar >> read.m_nFlags >> read.m_nFontHeight >> read.m_nFontWidth;
     if (version >= kFirstArrayFieldsVersion)
     {
@@ -104,7 +98,6 @@ void CDynKecy::Serialize(CArchive& ar)
     const int states = read.m_backgrounds.GetSize();
     if (states < 1 || read.m_texts.GetSize() != states || read.m_textColors.GetSize() != states)
         AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-    RequireStoredText(ar, read.m_strVarName);
     RequireStoredTexts(ar, read.m_texts);
     if (read.m_nFont == kInlineNumber)
         read.m_nFont = static_cast<WORD>(AddDocFont(inlineFont));
@@ -113,60 +106,9 @@ void CDynKecy::Serialize(CArchive& ar)
 
 // ---- Variable ----
 
-const char* CDynKecy::GetVarName(int)
+int CDynKecy::GetValueType() const
 {
-    return m_strVarName.GetString();
-}
-
-CArgLFBase* CDynKecy::GetVar(int)
-{
-    return m_pVar;
-}
-
-void CDynKecy::SetVar(int, CArgLFBase* variable)
-{
-    m_pVar = variable;
-}
-
-void CDynKecy::SetVarName(int, const char* name)
-{
-    m_strVarName = name ? name : "";
-}
-
-int CDynKecy::GetVarCount()
-{
-    return 1;
-}
-
-void CDynKecy::SetMainVarName(const char* name)
-{
-    m_strVarName = name ? name : "";
-}
-
-CArgLFBase* CDynKecy::GetMainVar(POINT)
-{
-    return m_pVar;
-}
-
-BOOL CDynKecy::BlinksOnChange()
-{
-    return BlinksOnChangeOf(m_pVar);
-}
-
-int CDynKecy::GetValueState()
-{
-    return ValueStateOf(m_pVar);
-}
-
-BOOL CDynKecy::Refresh()
-{
-    if (!m_pVar)
-        return FALSE;
-    const LONG value = m_pVar->GetLong();
-    if (value == m_nValue)
-        return FALSE;
-    m_nValue = value;
-    return TRUE;
+    return kValueLong;
 }
 
 void CDynKecy::AfterLoad() {}
@@ -190,7 +132,7 @@ CKisRect* CDynKecy::Clone() const
 
 int CDynKecy::GetCurrentState() const
 {
-    return static_cast<int>(std::clamp<LONG>(m_nValue, 0, std::max(GetStateCount() - 1, 0)));
+    return static_cast<int>(std::clamp<LONG>(m_value.Long(), 0, std::max(GetStateCount() - 1, 0)));
 }
 
 void CDynKecy::SetStateCount(int count)

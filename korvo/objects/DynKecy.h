@@ -3,12 +3,12 @@
 // value 1 the second, …). A pure indicator: no enable variable, no operator action.
 #pragma once
 
-#include "korvo/objects/KisRect.h"
+#include "korvo/objects/SingleVarObject.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
 
-class CDynKecy : public CKisRect
+class CDynKecy : public CSingleVarObject
 {
     DECLARE_SERIAL(CDynKecy)
 public:
@@ -38,17 +38,6 @@ public:
     // damaged record leaves the object as it was.
     void Serialize(CArchive& ar) override;
 
-    const char* GetVarName(int index) override;
-    CArgLFBase* GetVar(int index) override;
-    void SetVar(int index, CArgLFBase* variable) override;
-    void SetVarName(int index, const char* name) override;
-    int GetVarCount() override;
-    void SetMainVarName(const char* name) override;
-    CArgLFBase* GetMainVar(POINT point) override;
-    // The variable's blink-on-change setting; none while unbound.
-    BOOL BlinksOnChange() override;
-    // The variable's value state; unbound counts as bad (2).
-    int GetValueState() override;
     // Everything but the variable, which stays this object's own.
     void CopyFrom(const CKisRect* other) override;
     void Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom) override;
@@ -61,9 +50,9 @@ public:
     int GetTypeId() const override;
     // The base layout; with the font following the zoom, a font of the zoomed design size.
     void Layout(const DESIGNRECT& containerDesign, const RECT& containerRect) override;
-    // 1 when the variable's value (as a long) differs from the shown one; 0 while unbound.
-    BOOL Refresh() override;
     void AfterLoad() override;
+    // Always long: the value picks a state.
+    int GetValueType() const override;
 
     int GetStateCount() const { return m_backgrounds.GetSize(); }
     // The shown value held to the states.
@@ -77,10 +66,7 @@ public:
     SHORT m_nFontHeight = 10;
     SHORT m_nFontWidth = 0;
     WORD m_nFont = 0;
-    LONG m_nValue = 0;
     BYTE m_nFlags = kFontFollowsZoom | kZoomByHeight;
-    CString m_strVarName;
-    CArgLFBase* m_pVar = nullptr;
 
 private:
     void CopyFieldsFrom(const CDynKecy& other);

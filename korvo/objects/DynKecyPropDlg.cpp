@@ -56,7 +56,7 @@ void CDynKecyPropDlg::UpdateControls()
     for (int id = IDC_ALIGN_TOP; id <= IDC_ALIGN_MIDDLE; ++id)
         EnableItem(id, (word & CDynKecy::kSingleLine) != 0);
     CheckDlgButton(IDC_SINGLE_LINE, (word & CDynKecy::kSingleLine) != 0);
-    SetDlgItemValue(this, IDC_TEST_VALUE, &text.m_nValue, valueLong);
+    SetDlgItemValue(this, IDC_TEST_VALUE, &text.m_value.bits, valueLong);
     CheckDlgButton(IDC_ZOOM_BY_HEIGHT, (text.m_nFlags & CDynKecy::kZoomByHeight) != 0);
     EnableItem(IDC_ZOOM_BY_HEIGHT, m_nEditMode == 0);
     const LONG count = states;
@@ -146,7 +146,7 @@ BOOL CDynKecyPropDlg::HandleEditDone(int id)
         // Held to the states: the value shown is the state edited.
         LONG value = 0;
         if (ParseItemValue(typed, &value, valueLong))
-            text.m_nValue = std::clamp<LONG>(value, 0, text.GetStateCount() - 1);
+            text.m_value.SetLong(std::clamp<LONG>(value, 0, text.GetStateCount() - 1));
         return TRUE;
     }
     case IDC_STATE_COUNT: {
@@ -175,8 +175,8 @@ BOOL CDynKecyPropDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         CommitFocusedEdit();
         const auto* step = reinterpret_cast<const NMUPDOWN*>(lParam);
         CDynKecy& text = *m_pText;
-        const LONGLONG moved = static_cast<LONGLONG>(text.m_nValue) + step->iDelta;
-        text.m_nValue = static_cast<LONG>(std::clamp<LONGLONG>(moved, 0, text.GetStateCount() - 1));
+        const LONGLONG moved = static_cast<LONGLONG>(text.m_value.Long()) + step->iDelta;
+        text.m_value.SetLong(static_cast<LONG>(std::clamp<LONGLONG>(moved, 0, text.GetStateCount() - 1)));
         ControlsChanged();
         if (result)
             *result = 0;

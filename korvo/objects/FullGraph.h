@@ -18,6 +18,7 @@
 
 class CMyByteArray;
 class CMyDWordArray;
+class CPen;
 class CPMaker;
 class CXAxis;
 class CYAxis;
@@ -308,4 +309,31 @@ private:
     void MoveThroughHistory(LONG start);
     void RunTimeDialog();
     void DeleteBuffers();
+
+    // What one paint draws: the parts that a scrolled view's paint region touches (all of them
+    // for any other paint), the plot's columns it covers, and the DC state saved for its clip.
+    struct PaintParts
+    {
+        BOOL valueAxis = TRUE;
+        BOOL timeAxis = TRUE;
+        BOOL boxes = TRUE;
+        BOOL plot = TRUE;
+        int fromColumn = 0;
+        int toColumn = 0;
+        int savedDC = 0;
+    };
+    // Clips the DC to the view's paint region within the object and says which parts it
+    // touches; FALSE when it touches none (the DC is then left as it was).
+    BOOL ClipToPaintRegion(CDC* dc, const POINT& at, const POINT& scroll, float zoom, PaintParts& parts);
+    void DrawLegend(CDC* dc, const POINT& at, CPen* boxPen);
+    void DrawToolStrip(CDC* dc, const POINT& at) const;
+    // The grid lines of both axes and the plot's frame.
+    void DrawGrid(CDC* dc, const POINT& at, const RECT& plot, CPen* gridPen, CPen* framePen) const;
+    // The limits as lines or as zones, those that lie on the value axis.
+    void DrawLimits(CDC* dc, const RECT& plot) const;
+    // The curves in their order, the grid and the limits in their layers; a scrolled paint
+    // draws only the samples of its columns.
+    void DrawCurves(CDC* dc, const POINT& at, const RECT& plot, BOOL scrolled, const PaintParts& parts,
+                    CPen* gridPen, CPen* framePen) const;
+    void DrawCursor(CDC* dc, const RECT& plot, CPen* framePen) const;
 };

@@ -352,6 +352,242 @@ CString CFullGraph::LegendText(int curve)
 
 // ---- Painting ----
 
+BOOL CFullGraph::ClipToPaintRegion(CDC* dc, const POINT& at, const POINT& scroll, float zoom,
+                                   PaintParts& parts)
+{
+    const RECT object = Offset(m_rect, at.x, at.y);
+    const RECT plot = Offset(m_plot, at.x, at.y);
+    const double factor = zoom > 0.0f ? zoom : 1.0;
+    auto toView = [&](const RECT& r) {
+        return RECT{
+            static_cast<LONG>(r.left * factor) - scroll.x, static_cast<LONG>(r.top * factor) - scroll.y,
+            static_cast<LONG>(r.right * factor) - scroll.x, static_cast<LONG>(r.bottom * factor) - scroll.y};
+    };
+    const RECT objectView = toView(object);
+    const RECT plotView = toView(plot);
+    CRgn region;
+    region.CreateRectRgnIndirect(&objectView);
+    if (CRgn* paint = GetPaintClipRegion())
+        region.CombineRgn(&region, paint, RGN_AND);
+    RECT box{};
+    if (region.GetRgnBox(&box) == NULLREGION || box.right <= box.left || box.bottom <= box.top)
+        return FALSE;
+    parts.savedDC = dc->SaveDC();
+    dc->SelectClipRgn(&region);
+    // The box back in the object's coordinates.
+    const RECT redraw{static_cast<LONG>((box.left + scroll.x) / factor) - at.x,
+                      static_cast<LONG>((box.top + scroll.y) / factor) - at.y,
+                      static_cast<LONG>((box.right + scroll.x) / factor) - at.x,
+                      static_cast<LONG>((box.bottom + scroll.y) / factor) - at.y};
+    parts.valueAxis = redraw.left < m_plot.left - 2;
+    parts.timeAxis = redraw.bottom > m_plot.bottom + 2;
+    parts.boxes = redraw.top < m_plot.top - 2;
+    parts.plot = region.RectInRegion(&plotView);
+    parts.fromColumn = std::clamp<int>(redraw.left - 1 - m_plot.left, 0, m_pXAxis->m_nLength);
+    parts.toColumn = std::clamp<int>(redraw.right + 1 - m_plot.left, 0, m_pXAxis->m_nLength);
+    if (parts.plot && m_stripLeft != kNoStrip && parts.fromColumn <= m_stripLeft - m_plot.left &&
+        parts.toColumn >= m_stripRight - m_plot.left)
+    {
+        m_stripLeft = kNoStrip;
+        m_stripRight = static_cast<LONG>(0x80000000u);
+    }
+    return TRUE;
+}
+
+void CFullGraph::DrawLegend(CDC* dc, const POINT& at, CPen* boxPen)
+{
+    for (std::size_t i = 0; i < m_legend.size(); ++i)
+    {
+        const int curve = (m_viewOptions & kAllCurves) ? static_cast<int>(i) : m_selected;
+        const RECT line = Offset(m_legend[i], at.x, at.y);
+        if (!(m_options & kNoBoxFill))
+            dc->FillSolidRect(&line, m_boxColour & 0xFFFFFF);
+        if (curve >= 0 && curve < static_cast<int>(m_values.size()) &&
+            m_values[static_cast<std::size_t>(curve)]->GetSize() > 0)
+        {
+            const int inset = m_boxFrameStyle == 3 ? 3 : (m_boxFrameStyle != 0 ? 1 : 0);
+            RECT mark{line.left + inset, line.top + inset, line.left + inset + 5, line.bottom - inset};
+            if (!(m_options & kTransparent))
+                dc->FillSolidRect(&mark, m_plotColour & 0xFFFFFF);
+            const RECT inner{mark.left + 1, mark.top + 1, mark.right - 1, mark.bottom - 1};
+            if (inner.right > inner.left && inner.bottom > inner.top)
+                dc->FillSolidRect(&inner, m_curves.GetAt(curve) & kCurveColour);
+        }
+        const CString text = LegendText(curve);
+        const RECT textRect{line.left + 10, line.top, line.right - 10, line.bottom};
+        DrawTextInRect(dc, &textRect, TRUE, 0, 2, TRUE, 0, text, -1);
+        DrawBoxFrame(dc, line, m_boxFrameStyle, boxPen);
+    }
+}
+
+void CFullGraph::DrawToolStrip(CDC* dc, const POINT& at) const
+{
+    const RECT strip = Offset(m_toolStrip, at.x, at.y);
+    CSharePen black(PS_SOLID, 1, 0x000000);
+    CPen* previous = dc->SelectObject(&black);
+    if (m_runFlags & kHistoryCopies)
+        dc->FillSolidRect(&strip, 0x0000FF);
+    LONG x = strip.left;
+    for (int button = kOpFirstButton; button <= kOpLastButton; ++button)
+    {
+        const int width = button == 6 ? m_middleButtonWidth : m_buttonWidth;
+        const RECT r{x, strip.top, x + width, strip.bottom};
+        if (m_operation == button && (m_runFlags & kPressed))
+            DrawPressedButtonFrame(dc, &r);
+        else
+            DrawRaisedButtonFrame(dc, &r);
+        if (button != 6)
+            DrawArrowGlyphs(dc, r, (button == 4 || button == 8) ? 2 : 1, button < 6 ? -1 : 1, m_buttonWidth);
+        x += width;
+    }
+    dc->SelectObject(previous);
+}
+
+void CFullGraph::DrawGrid(CDC* dc, const POINT& at, const RECT& plot, CPen* gridPen, CPen* framePen) const
+{
+    CPen* previous = dc->SelectObject(gridPen);
+    if (m_pYAxis->m_nOptions & CYAxis::kGrid)
+        for (int d = 1; d < m_pYAxis->m_nDivisions; ++d)
+        {
+            const int y = at.y + m_pYAxis->GetDivisionPos(d);
+            dc->MoveTo(plot.left, y);
+            dc->LineTo(plot.right, y);
+        }
+    if (m_pXAxis->m_nOptions & CXAxis::kGrid)
+        for (int d = 1; d < m_pXAxis->m_nDivisions; ++d)
+        {
+            const int x = at.x + m_pXAxis->GetDivisionPos(d);
+            dc->MoveTo(x, plot.top);
+            dc->LineTo(x, plot.bottom);
+        }
+    dc->SelectObject(framePen);
+    DrawRectFrame(dc, &plot);
+    dc->SelectObject(previous);
+}
+
+void CFullGraph::DrawLimits(CDC* dc, const RECT& plot) const
+{
+    if (!m_limitsPresent)
+        return;
+    const double highest = m_pYAxis->m_fHighest;
+    const double lowest = m_pYAxis->m_fLowest;
+    if (lowest == highest)
+        return;
+    const double scale = m_pYAxis->m_nLength * 1.00001 / (lowest - highest);
+    LONG pixel[4] = {};
+    BOOL shown[4] = {};
+    for (int j = 0; j < 4; ++j)
+    {
+        if (!(m_limitSwitches[j] & kLimitValid))
+            continue;
+        const double offset = std::trunc((m_limits[j] - highest) * scale);
+        if (!std::isfinite(offset) || offset < 0 || offset > plot.bottom - plot.top)
+            continue;
+        pixel[j] = plot.top + static_cast<LONG>(offset);
+        shown[j] = TRUE;
+    }
+    if (m_limitZones)
+    {
+        CShareBrush inner(m_innerLimitColour & 0xFFFFFF);
+        CShareBrush outer(m_outerLimitColour & 0xFFFFFF);
+        auto zone = [&](LONG top, LONG bottom, CBrush* brush) {
+            const RECT r{plot.left, top, plot.right + 1, bottom};
+            if (r.bottom > r.top)
+                dc->FillRect(&r, brush);
+        };
+        if (shown[1])
+            zone(pixel[1], shown[0] && pixel[0] > pixel[1] ? pixel[0] + 1 : plot.bottom + 1, &inner);
+        if (shown[2])
+            zone(shown[3] && pixel[3] < pixel[2] ? pixel[3] : plot.top, pixel[2] + 1, &inner);
+        if (shown[0])
+            zone(pixel[0], plot.bottom + 1, &outer);
+        if (shown[3])
+            zone(plot.top, pixel[3] + 1, &outer);
+        return;
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        if (!shown[j])
+            continue;
+        CSharePen dotted(PS_DOT, 1, (j == 1 || j == 2 ? m_innerLimitColour : m_outerLimitColour) & 0xFFFFFF);
+        CPen* previous = dc->SelectObject(&dotted);
+        dc->MoveTo(plot.left, pixel[j]);
+        dc->LineTo(plot.right, pixel[j]);
+        dc->SelectObject(previous);
+    }
+}
+
+void CFullGraph::DrawCurves(CDC* dc, const POINT& at, const RECT& plot, BOOL scrolled,
+                            const PaintParts& parts, CPen* gridPen, CPen* framePen) const
+{
+    const int n = static_cast<int>(m_values.size());
+    if (n == 0)
+    {
+        DrawGrid(dc, at, plot, gridPen, framePen);
+        return;
+    }
+    // The grid and the limits each lie below the curve of their layer.
+    for (int i = 0; i <= n; ++i)
+    {
+        const BOOL gridHere = m_gridLayer == i;
+        const BOOL limitsHere = m_limitLayer == i;
+        if (gridHere && limitsHere && !m_gridFirst)
+            DrawLimits(dc, plot);
+        if (gridHere)
+            DrawGrid(dc, at, plot, gridPen, framePen);
+        if (limitsHere && (!gridHere || m_gridFirst))
+            DrawLimits(dc, plot);
+        if (i == n)
+            break;
+        const auto c = static_cast<std::size_t>(i);
+        int first = 0;
+        int end = m_sampleCount[c];
+        if (scrolled && m_periods[c] > 0)
+        {
+            // Only the samples of the redrawn columns, one more on each side.
+            first = std::max(0, m_pXAxis->PixelToSample(parts.fromColumn, m_periods[c], end) - 1);
+            end = std::min(end, m_pXAxis->PixelToSample(parts.toColumn, m_periods[c], end) + 2);
+        }
+        const DWORD word = m_curves.GetAt(i);
+        m_pXAxis->DrawCurve(dc, m_pYAxis, first, m_ringStart[c], end, static_cast<unsigned>(m_periods[c]),
+                            word & kCurveColour, &plot, m_values[c].get(), m_validity[c].get(),
+                            m_densities[c], static_cast<int>((word & kCurveStyle) >> kCurveStyleShift) & 3,
+                            (word & kCurveFill) != 0, TRUE);
+    }
+}
+
+void CFullGraph::DrawCursor(CDC* dc, const RECT& plot, CPen* framePen) const
+{
+    // A dashed line that ends at the plot's bottom, and a cross at the selected curve's sample.
+    const int oldRop = dc->SetROP2(R2_NOT);
+    CPen* previous = dc->SelectObject(framePen);
+    const LONG x = plot.left + m_cursorOffset;
+    for (LONG y = plot.bottom; y > plot.top; y -= 8)
+    {
+        dc->MoveTo(x, y);
+        dc->LineTo(x, std::max<LONG>(y - 6, plot.top));
+    }
+    float value = 0.0f;
+    if (!m_values.empty() && !(m_viewOptions & kAllCurves) && SampleAtCursor(m_selected, value) &&
+        value >= m_pYAxis->m_fLowest && value <= m_pYAxis->m_fHighest &&
+        m_pYAxis->m_fHighest != m_pYAxis->m_fLowest)
+    {
+        const double scale = m_pYAxis->m_nLength * 1.00001 / (m_pYAxis->m_fLowest - m_pYAxis->m_fHighest);
+        const LONG y = plot.top + static_cast<LONG>(std::trunc((value - m_pYAxis->m_fHighest) * scale));
+        const LONG arm =
+            std::min<LONG>({5, x - plot.left, plot.right - 1 - x, y - plot.top, plot.bottom - 1 - y});
+        if (arm > 0)
+        {
+            dc->MoveTo(x - arm, y - arm);
+            dc->LineTo(x + arm + 1, y + arm + 1);
+            dc->MoveTo(x - arm, y + arm);
+            dc->LineTo(x + arm + 1, y - arm - 1);
+        }
+    }
+    dc->SelectObject(previous);
+    dc->SetROP2(oldRop);
+}
+
 void CFullGraph::Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom)
 {
     if (!dc)
@@ -359,50 +595,12 @@ void CFullGraph::Draw(CDC* dc, const POINT* origin, const POINT* scroll, float z
     const POINT at = origin ? *origin : POINT{0, 0};
     const RECT object = Offset(m_rect, at.x, at.y);
     const RECT plot = Offset(m_plot, at.x, at.y);
-    BOOL drawValueAxis = TRUE;
-    BOOL drawTimeAxis = TRUE;
-    BOOL drawBoxes = TRUE;
-    BOOL drawPlot = TRUE;
-    int fromColumn = 0;
-    int toColumn = m_pXAxis->m_nLength;
-    int savedDC = 0;
+    PaintParts parts;
+    parts.toColumn = m_pXAxis->m_nLength;
     if (scroll)
     {
-        const double factor = zoom > 0.0f ? zoom : 1.0;
-        auto toView = [&](const RECT& r) {
-            return RECT{static_cast<LONG>(r.left * factor) - scroll->x,
-                        static_cast<LONG>(r.top * factor) - scroll->y,
-                        static_cast<LONG>(r.right * factor) - scroll->x,
-                        static_cast<LONG>(r.bottom * factor) - scroll->y};
-        };
-        const RECT objectView = toView(object);
-        const RECT plotView = toView(plot);
-        CRgn region;
-        region.CreateRectRgnIndirect(&objectView);
-        if (CRgn* paint = GetPaintClipRegion())
-            region.CombineRgn(&region, paint, RGN_AND);
-        RECT box{};
-        if (region.GetRgnBox(&box) == NULLREGION || box.right <= box.left || box.bottom <= box.top)
+        if (!ClipToPaintRegion(dc, at, *scroll, zoom, parts))
             return;
-        savedDC = dc->SaveDC();
-        dc->SelectClipRgn(&region);
-        // The box back in the object's coordinates.
-        const RECT redraw{static_cast<LONG>((box.left + scroll->x) / factor) - at.x,
-                          static_cast<LONG>((box.top + scroll->y) / factor) - at.y,
-                          static_cast<LONG>((box.right + scroll->x) / factor) - at.x,
-                          static_cast<LONG>((box.bottom + scroll->y) / factor) - at.y};
-        drawValueAxis = redraw.left < m_plot.left - 2;
-        drawTimeAxis = redraw.bottom > m_plot.bottom + 2;
-        drawBoxes = redraw.top < m_plot.top - 2;
-        drawPlot = region.RectInRegion(&plotView);
-        fromColumn = std::clamp<int>(redraw.left - 1 - m_plot.left, 0, m_pXAxis->m_nLength);
-        toColumn = std::clamp<int>(redraw.right + 1 - m_plot.left, 0, m_pXAxis->m_nLength);
-        if (drawPlot && m_stripLeft != kNoStrip && fromColumn <= m_stripLeft - m_plot.left &&
-            toColumn >= m_stripRight - m_plot.left)
-        {
-            m_stripLeft = kNoStrip;
-            m_stripRight = static_cast<LONG>(0x80000000u);
-        }
     }
     else
     {
@@ -420,8 +618,8 @@ void CFullGraph::Draw(CDC* dc, const POINT* origin, const POINT* scroll, float z
         dc->SelectObject(oldPen);
         if (oldFont)
             dc->SelectObject(oldFont);
-        if (savedDC)
-            dc->RestoreDC(savedDC);
+        if (parts.savedDC)
+            dc->RestoreDC(parts.savedDC);
     };
 
     if (!(m_options & kTransparent))
@@ -431,18 +629,18 @@ void CFullGraph::Draw(CDC* dc, const POINT* origin, const POINT* scroll, float z
         finish();
         return;
     }
-    if (drawValueAxis)
+    if (parts.valueAxis)
         m_pYAxis->Draw(dc, &at);
-    if (drawTimeAxis)
+    if (parts.timeAxis)
         m_pXAxis->Draw(dc, &at);
     if (oldFont)
         dc->SelectObject(font);
-    if (!(m_options & kTransparent) && drawPlot)
+    if (!(m_options & kTransparent) && parts.plot)
         dc->FillSolidRect(&plot, m_plotColour & 0xFFFFFF);
     const int oldBkMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldText = dc->SetTextColor(m_textColour & 0xFFFFFF);
 
-    if (drawBoxes)
+    if (parts.boxes)
     {
         if (m_layoutFlags & kTimeBoxShown)
         {
@@ -454,212 +652,14 @@ void CFullGraph::Draw(CDC* dc, const POINT* origin, const POINT* scroll, float z
             DrawBoxFrame(dc, box, m_boxFrameStyle, &boxPen);
         }
         if (m_layoutFlags & kLegendShown)
-        {
-            for (std::size_t i = 0; i < m_legend.size(); ++i)
-            {
-                const int curve = (m_viewOptions & kAllCurves) ? static_cast<int>(i) : m_selected;
-                const RECT line = Offset(m_legend[i], at.x, at.y);
-                if (!(m_options & kNoBoxFill))
-                    dc->FillSolidRect(&line, m_boxColour & 0xFFFFFF);
-                if (curve >= 0 && curve < static_cast<int>(m_values.size()) &&
-                    m_values[static_cast<std::size_t>(curve)]->GetSize() > 0)
-                {
-                    const int inset = m_boxFrameStyle == 3 ? 3 : (m_boxFrameStyle != 0 ? 1 : 0);
-                    RECT mark{line.left + inset, line.top + inset, line.left + inset + 5,
-                              line.bottom - inset};
-                    if (!(m_options & kTransparent))
-                        dc->FillSolidRect(&mark, m_plotColour & 0xFFFFFF);
-                    const RECT inner{mark.left + 1, mark.top + 1, mark.right - 1, mark.bottom - 1};
-                    if (inner.right > inner.left && inner.bottom > inner.top)
-                        dc->FillSolidRect(&inner, m_curves.GetAt(curve) & kCurveColour);
-                }
-                const CString text = LegendText(curve);
-                const RECT textRect{line.left + 10, line.top, line.right - 10, line.bottom};
-                DrawTextInRect(dc, &textRect, TRUE, 0, 2, TRUE, 0, text, -1);
-                DrawBoxFrame(dc, line, m_boxFrameStyle, &boxPen);
-            }
-        }
+            DrawLegend(dc, at, &boxPen);
         if (m_layoutFlags & kToolStripShown)
-        {
-            const RECT strip = Offset(m_toolStrip, at.x, at.y);
-            CSharePen black(PS_SOLID, 1, 0x000000);
-            CPen* previous = dc->SelectObject(&black);
-            if (m_runFlags & kHistoryCopies)
-                dc->FillSolidRect(&strip, 0x0000FF);
-            LONG x = strip.left;
-            for (int button = kOpFirstButton; button <= kOpLastButton; ++button)
-            {
-                const int width = button == 6 ? m_middleButtonWidth : m_buttonWidth;
-                const RECT r{x, strip.top, x + width, strip.bottom};
-                if (m_operation == button && (m_runFlags & kPressed))
-                    DrawPressedButtonFrame(dc, &r);
-                else
-                    DrawRaisedButtonFrame(dc, &r);
-                if (button != 6)
-                    DrawArrowGlyphs(dc, r, (button == 4 || button == 8) ? 2 : 1, button < 6 ? -1 : 1,
-                                    m_buttonWidth);
-                x += width;
-            }
-            dc->SelectObject(previous);
-        }
+            DrawToolStrip(dc, at);
     }
-
-    if (drawPlot)
+    if (parts.plot)
     {
-        const int n = static_cast<int>(m_values.size());
-        auto drawGrid = [&]() {
-            CPen* previous = dc->SelectObject(&gridPen);
-            if (m_pYAxis->m_nOptions & CYAxis::kGrid)
-                for (int d = 1; d < m_pYAxis->m_nDivisions; ++d)
-                {
-                    const int y = at.y + m_pYAxis->GetDivisionPos(d);
-                    dc->MoveTo(plot.left, y);
-                    dc->LineTo(plot.right, y);
-                }
-            if (m_pXAxis->m_nOptions & CXAxis::kGrid)
-                for (int d = 1; d < m_pXAxis->m_nDivisions; ++d)
-                {
-                    const int x = at.x + m_pXAxis->GetDivisionPos(d);
-                    dc->MoveTo(x, plot.top);
-                    dc->LineTo(x, plot.bottom);
-                }
-            dc->SelectObject(&framePen);
-            DrawRectFrame(dc, &plot);
-            dc->SelectObject(previous);
-        };
-        auto drawLimits = [&]() {
-            if (!m_limitsPresent)
-                return;
-            const double highest = m_pYAxis->m_fHighest;
-            const double lowest = m_pYAxis->m_fLowest;
-            if (lowest == highest)
-                return;
-            const double scale = m_pYAxis->m_nLength * 1.00001 / (lowest - highest);
-            LONG pixel[4] = {};
-            BOOL shown[4] = {};
-            for (int j = 0; j < 4; ++j)
-            {
-                if (!(m_limitSwitches[j] & kLimitValid))
-                    continue;
-                const double offset = std::trunc((m_limits[j] - highest) * scale);
-                if (!std::isfinite(offset) || offset < 0 || offset > plot.bottom - plot.top)
-                    continue;
-                pixel[j] = plot.top + static_cast<LONG>(offset);
-                shown[j] = TRUE;
-            }
-            if (m_limitZones)
-            {
-                CShareBrush inner(m_innerLimitColour & 0xFFFFFF);
-                CShareBrush outer(m_outerLimitColour & 0xFFFFFF);
-                auto zone = [&](LONG top, LONG bottom, CBrush* brush) {
-                    const RECT r{plot.left, top, plot.right + 1, bottom};
-                    if (r.bottom > r.top)
-                        dc->FillRect(&r, brush);
-                };
-                if (shown[1])
-                    zone(pixel[1], shown[0] && pixel[0] > pixel[1] ? pixel[0] + 1 : plot.bottom + 1, &inner);
-                if (shown[2])
-                    zone(shown[3] && pixel[3] < pixel[2] ? pixel[3] : plot.top, pixel[2] + 1, &inner);
-                if (shown[0])
-                    zone(pixel[0], plot.bottom + 1, &outer);
-                if (shown[3])
-                    zone(plot.top, pixel[3] + 1, &outer);
-            }
-            else
-            {
-                for (int j = 0; j < 4; ++j)
-                {
-                    if (!shown[j])
-                        continue;
-                    CSharePen dotted(PS_DOT, 1,
-                                     (j == 1 || j == 2 ? m_innerLimitColour : m_outerLimitColour) & 0xFFFFFF);
-                    CPen* previous = dc->SelectObject(&dotted);
-                    dc->MoveTo(plot.left, pixel[j]);
-                    dc->LineTo(plot.right, pixel[j]);
-                    dc->SelectObject(previous);
-                }
-            }
-        };
-        if (n == 0)
-        {
-            drawGrid();
-        }
-        else
-        {
-            for (int i = 0; i <= n; ++i)
-            {
-                const BOOL gridHere = m_gridLayer == i;
-                const BOOL limitsHere = m_limitLayer == i;
-                if (gridHere && limitsHere)
-                {
-                    if (m_gridFirst)
-                    {
-                        drawGrid();
-                        drawLimits();
-                    }
-                    else
-                    {
-                        drawLimits();
-                        drawGrid();
-                    }
-                }
-                else if (gridHere)
-                {
-                    drawGrid();
-                }
-                else if (limitsHere)
-                {
-                    drawLimits();
-                }
-                if (i == n)
-                    break;
-                const auto c = static_cast<std::size_t>(i);
-                int first = 0;
-                int end = m_sampleCount[c];
-                if (scroll && m_periods[c] > 0)
-                {
-                    // Only the samples of the redrawn columns, one more on each side.
-                    first = std::max(0, m_pXAxis->PixelToSample(fromColumn, m_periods[c], end) - 1);
-                    end = std::min(end, m_pXAxis->PixelToSample(toColumn, m_periods[c], end) + 2);
-                }
-                const DWORD word = m_curves.GetAt(i);
-                m_pXAxis->DrawCurve(dc, m_pYAxis, first, m_ringStart[c], end,
-                                    static_cast<unsigned>(m_periods[c]), word & kCurveColour, &plot,
-                                    m_values[c].get(), m_validity[c].get(), m_densities[c],
-                                    static_cast<int>((word & kCurveStyle) >> kCurveStyleShift) & 3,
-                                    (word & kCurveFill) != 0, TRUE);
-            }
-        }
-
-        // The cursor: a dashed line that ends at the plot's bottom, and a cross at the
-        // selected curve's sample.
-        const int oldRop = dc->SetROP2(R2_NOT);
-        CPen* previous = dc->SelectObject(&framePen);
-        const LONG x = plot.left + m_cursorOffset;
-        for (LONG y = plot.bottom; y > plot.top; y -= 8)
-        {
-            dc->MoveTo(x, y);
-            dc->LineTo(x, std::max<LONG>(y - 6, plot.top));
-        }
-        float value = 0.0f;
-        if (n > 0 && !(m_viewOptions & kAllCurves) && SampleAtCursor(m_selected, value) &&
-            value >= m_pYAxis->m_fLowest && value <= m_pYAxis->m_fHighest &&
-            m_pYAxis->m_fHighest != m_pYAxis->m_fLowest)
-        {
-            const double scale = m_pYAxis->m_nLength * 1.00001 / (m_pYAxis->m_fLowest - m_pYAxis->m_fHighest);
-            const LONG y = plot.top + static_cast<LONG>(std::trunc((value - m_pYAxis->m_fHighest) * scale));
-            const LONG arm =
-                std::min<LONG>({5, x - plot.left, plot.right - 1 - x, y - plot.top, plot.bottom - 1 - y});
-            if (arm > 0)
-            {
-                dc->MoveTo(x - arm, y - arm);
-                dc->LineTo(x + arm + 1, y + arm + 1);
-                dc->MoveTo(x - arm, y + arm);
-                dc->LineTo(x + arm + 1, y - arm - 1);
-            }
-        }
-        dc->SelectObject(previous);
-        dc->SetROP2(oldRop);
+        DrawCurves(dc, at, plot, scroll != nullptr, parts, &gridPen, &framePen);
+        DrawCursor(dc, plot, &framePen);
     }
     dc->SetTextColor(oldText);
     dc->SetBkMode(oldBkMode);

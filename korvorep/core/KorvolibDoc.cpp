@@ -9,6 +9,7 @@
 #include "korvorep/core/ReportState.h"
 #include "korvorep/core/ReportViewLink.h"
 
+#include "korvo/util/ArchiveSheetLogin.h"
 #include "korvo/util/MirrorFile.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/ProjectPath.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 IMPLEMENT_DYNCREATE(CKorvolibDoc, CDocument)
 
@@ -365,16 +367,17 @@ CString CKorvolibDoc::GetArchivePassword() const
 
 BOOL CKorvolibDoc::SetArchivePassword(const char* password)
 {
-    if (m_strDataSource.IsEmpty())
+    CCredentialsFile credentials;
+    const std::optional<CredentialsStatus> status =
+        KeepTypedArchivePassword(credentials, m_strDataSource, m_strUser, password);
+    if (!status)
     {
         LogLine("A password of the archive database without a data source was not kept.");
         return FALSE;
     }
-    CCredentialsFile credentials;
-    const CredentialsStatus status = credentials.Set(m_strDataSource, m_strUser, password ? password : "");
-    if (status != CredentialsStatus::ok)
+    if (*status != CredentialsStatus::ok)
     {
-        LogLine(credentials.DescribeStatus(status));
+        LogLine(credentials.DescribeStatus(*status));
         return FALSE;
     }
     return TRUE;

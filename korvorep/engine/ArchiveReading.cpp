@@ -517,280 +517,322 @@ void CReportEngine::EndDatabaseRun()
 
 // ---- the per-variable reader
 
-void CReportEngine::ReadArchivePerVariable(const CPMakerReadList& readList, DWORD start, DWORD end)
+// One reading's state: a cursor per variable (its station and that station's record time),
+// each station's current synchronous record, and the slices handed so far.
+struct CReportEngine::PerVariableReading
 {
-    DatabaseRun& db = *m_db;
-    const ArchiveSettings& settings = db.settings;
-    const BOOL stations = settings.stationTableUsed != 0;
-    const CString caption = Text(IDS_REP_PROGRESS_CAPTION, "Evaluation");
-    DWORD lastStep = start;
-    BOOL sliced = FALSE;
-
     struct Cursor
     {
         CPMaker* variable = nullptr;
         DWORD stationTime = 0;
         LONG station = 0;
     };
+
+    explicit PerVariableReading(DatabaseRun& run)
+        : db(run), settings(run.settings), stations(run.settings.stationTableUsed != 0)
+    {}
+    // A cursor for each variable, found by the archive's key of the run's form.
+    void AddCursors(const CPMakerReadList& readList)
+    {
+        cursors.reserve(readList.size());
+        for (CPMaker* variable : readList)
+            cursors.push_back(Cursor{variable, 0, 0});
+        for (Cursor& cursor : cursors)
+        {
+            if (db.forms.names)
+                byName.emplace(cursor.variable->m_strName.Str(), &cursor);
+            else
+                byId.emplace(static_cast<DWORD>(cursor.variable->m_archiveId), &cursor);
+        }
+    }
+    Cursor* Find(const ArchiveRow& row)
+    {
+        if (db.forms.names)
+        {
+            const auto found = byName.find(row.name);
+            return found == byName.end() ? nullptr : found->second;
+        }
+        const auto found = byId.find(row.id);
+        return found == byId.end() ? nullptr : found->second;
+    }
+    // A variable whose station row is older than its station's latest one does not belong to
+    // the station's current record.
+    void KeepCurrentStationRecords()
+    {
+        std::map<LONG, DWORD> latest;
+        for (const Cursor& cursor : cursors)
+        {
+            if (cursor.station != 0)
+                latest[cursor.station] = std::max(latest[cursor.station], cursor.stationTime);
+        }
+        for (Cursor& cursor : cursors)
+        {
+            if (cursor.station != 0 && cursor.stationTime < latest[cursor.station])
+            {
+                cursor.station = 0;
+                cursor.stationTime = 0;
+            }
+        }
+        for (const Cursor& cursor : cursors)
+        {
+            if (cursor.station != 0)
+                stationTimes[cursor.station] = cursor.stationTime;
+        }
+    }
+    // The earliest time at which a station's record runs out.
+    DWORD StationBound() const
+    {
+        DWORD smallest = kOpenEnd;
+        for (const auto& [station, time] : stationTimes)
+            smallest = std::min<DWORD>(smallest, time + 120);
+        return smallest;
+    }
+    void InvalidateStation(LONG station)
+    {
+        for (Cursor& cursor : cursors)
+        {
+            if (cursor.station == station)
+            {
+                cursor.variable->m_noValue = 1;
+                cursor.station = 0;
+            }
+        }
+    }
+    // The step stopped at the bound: values that outlived it are gone.
+    void ExpireAt(DWORD step)
+    {
+        if (!stations)
+        {
+            if (settings.readToEnd)
+            {
+                for (Cursor& cursor : cursors)
+                    cursor.variable->m_noValue = 1;
+            }
+            bound = kOpenEnd;
+            return;
+        }
+        for (auto it = stationTimes.begin(); it != stationTimes.end();)
+        {
+            if (it->second + 120 == step)
+            {
+                InvalidateStation(it->first);
+                it = stationTimes.erase(it);
+            }
+            else
+                ++it;
+        }
+        bound = StationBound();
+    }
+    void TakeValueRow(const ArchiveRow& row)
+    {
+        if (Cursor* cursor = Find(row))
+        {
+            if (!stations || (cursor->station != 0 && stationTimes.count(cursor->station) != 0))
+                ApplyValue(*cursor->variable, row);
+        }
+        if (!stations)
+            bound = row.seconds + 120;
+    }
+    void TakeStationRow(const ArchiveRow& row)
+    {
+        Cursor* cursor = Find(row);
+        if (!cursor)
+        {
+            // Another program's variable: it only renews its station's record.
+            if (auto known = stationTimes.find(row.station); known != stationTimes.end())
+                known->second = std::max(known->second, row.seconds);
+        }
+        else if (row.seconds >= cursor->stationTime)
+        {
+            const BOOL newGroup = !inGroup || groupTime != row.seconds || groupStation != row.station;
+            if (newGroup)
+            {
+                InvalidateStation(row.station);
+                groupTime = row.seconds;
+                groupStation = row.station;
+                inGroup = TRUE;
+            }
+            cursor->station = row.station;
+            cursor->stationTime = row.seconds;
+            stationTimes[row.station] = row.seconds;
+        }
+        bound = StationBound();
+    }
+
+    DatabaseRun& db;
+    const ArchiveSettings& settings;
+    const BOOL stations;
     std::vector<Cursor> cursors;
     std::unordered_map<std::string, Cursor*> byName;
     std::unordered_map<DWORD, Cursor*> byId;
     // Each station's current synchronous record (its time); absent: none.
     std::map<LONG, DWORD> stationTimes;
+    // Where the next step stops at the latest: where values (or a station's record) run out.
+    DWORD bound = 0;
+    // The station rows of one synchronous record: one station's rows of one time.
+    LONG groupStation = 0;
+    DWORD groupTime = 0;
+    BOOL inGroup = FALSE;
+    DWORD lastStep = 0;
+    BOOL sliced = FALSE;
+};
 
-    CKorvolibDoc* document = m_host.GetEvaluationDocument();
-    if (db.database || (document && OpenArchiveDatabase(*document)))
+BOOL CReportEngine::ReadStartValues(PerVariableReading& reading, CArchiveQuery& values,
+                                    CArchiveQuery* stationQuery, DWORD start)
+{
+    CReportDatabase& database = *reading.db.database;
+    const ArchiveSettings& settings = reading.settings;
+    for (std::size_t i = 0; i < reading.cursors.size(); ++i)
     {
-        CReportDatabase& database = *db.database;
-        cursors.reserve(readList.size());
-        for (CPMaker* variable : readList)
+        PerVariableReading::Cursor& cursor = reading.cursors[i];
+        CString progress;
+        progress.Format("Select: %d", static_cast<int>(i));
+        DatabasePump(progress, FALSE, 0);
+        const ArchiveKey key = KeyOf(*cursor.variable);
+        ArchiveRow row;
+        BOOL converted = FALSE;
+        if (stationQuery)
         {
-            cursors.push_back(Cursor{variable, 0, 0});
-            if (db.forms.names)
-                byName.emplace(variable->m_strName.Str(), &cursors.back());
-            else
-                byId.emplace(static_cast<DWORD>(variable->m_archiveId), &cursors.back());
-        }
-        const auto find = [&](const ArchiveRow& row) -> Cursor* {
-            if (db.forms.names)
+            const SQLRETURN executed = stationQuery->ExecuteStart(settings.stationTable, key, start);
+            const SQLRETURN fetched =
+                SQL_SUCCEEDED(executed) ? stationQuery->FetchRow(row, converted) : executed;
+            if (!SQL_SUCCEEDED(executed) || (fetched != SQL_NO_DATA && !SQL_SUCCEEDED(fetched)))
             {
-                const auto found = byName.find(row.name);
-                return found == byName.end() ? nullptr : found->second;
+                CheckOdbcResult(fetched, database, stationQuery->GetHandle());
+                return FALSE;
             }
-            const auto found = byId.find(row.id);
-            return found == byId.end() ? nullptr : found->second;
-        };
+            if (SQL_SUCCEEDED(fetched) && converted)
+            {
+                cursor.station = row.station;
+                cursor.stationTime = row.seconds;
+            }
+            stationQuery->Close();
+        }
+        const SQLRETURN executed = values.ExecuteStart(settings.valueTable, key, start);
+        const SQLRETURN fetched = SQL_SUCCEEDED(executed) ? values.FetchRow(row, converted) : executed;
+        if (!SQL_SUCCEEDED(executed) || (fetched != SQL_NO_DATA && !SQL_SUCCEEDED(fetched)))
+        {
+            CheckOdbcResult(fetched, database, values.GetHandle());
+            return FALSE;
+        }
+        if (SQL_SUCCEEDED(fetched) && converted && row.validity != 0 &&
+            (!stationQuery || cursor.stationTime <= row.seconds))
+            ApplyValue(*cursor.variable, row);
+        values.Close();
+    }
+    return TRUE;
+}
+
+void CReportEngine::MergeArchiveRows(PerVariableReading& reading, CArchiveQuery& values,
+                                     CArchiveQuery* stationQuery, DWORD start, DWORD end)
+{
+    CReportDatabase& database = *reading.db.database;
+    const ArchiveSettings& settings = reading.settings;
+    const CString caption = Text(IDS_REP_PROGRESS_CAPTION, "Evaluation");
+    // Every form reads from five minutes before the start: the rows there renew the start
+    // values that the first bound (two minutes later) may clear.
+    const DWORD valueLower = start > 299 ? start - 300 : start;
+    std::vector<ArchiveKey> keys;
+    for (const PerVariableReading::Cursor& cursor : reading.cursors)
+        keys.push_back(KeyOf(*cursor.variable));
+    values.BeginRange(settings.valueTable, keys, valueLower, end, TRUE);
+    if (stationQuery)
+        stationQuery->BeginRange(settings.stationTable, {}, valueLower, end, TRUE);
+    BOOL failed = FALSE;
+    ArchiveRow valueRow, stationRow;
+    const auto next = [&](CArchiveQuery& query, ArchiveRow& row, BOOL& ended) {
+        const SQLRETURN result = query.NextRangeRow(row);
+        if (result == SQL_NO_DATA)
+            ended = TRUE;
+        else if (!SQL_SUCCEEDED(result))
+        {
+            CheckOdbcResult(result, database, query.GetHandle());
+            ended = TRUE;
+            failed = TRUE;
+        }
+    };
+    BOOL valuesEnded = FALSE, stationsEnded = !stationQuery;
+    next(values, valueRow, valuesEnded);
+    if (stationQuery)
+        next(*stationQuery, stationRow, stationsEnded);
+    // Without a first row (of both streams with the station table) the items get no slices.
+    const BOOL merge = !failed && !valuesEnded && (!stationQuery || !stationsEnded);
+    DWORD previousStep = start - std::min<DWORD>(start, 300);
+    reading.bound = start - std::min<DWORD>(start, 180);
+    if (reading.stations)
+        reading.bound = std::min(reading.bound, reading.StationBound());
+    while (merge && !failed && !(valuesEnded && stationsEnded))
+    {
+        const BOOL valueNext = !valuesEnded && (stationsEnded || valueRow.seconds < stationRow.seconds);
+        const DWORD eventTime = valueNext ? valueRow.seconds : stationRow.seconds;
+        const DWORD step = std::min({eventTime, reading.bound, end});
+        if (step >= start && step > previousStep)
+        {
+            for (CKisRect* item : m_valueItems)
+                item->ProcessRecord(previousStep, step, 64, 64);
+            reading.sliced = TRUE;
+            reading.lastStep = step;
+        }
+        if (step >= end)
+            break;
+        previousStep = std::max(previousStep, step);
+        if (step < eventTime)
+        {
+            reading.ExpireAt(step);
+            continue;
+        }
+        if (valueNext)
+        {
+            reading.TakeValueRow(valueRow);
+            next(values, valueRow, valuesEnded);
+        }
+        else
+        {
+            reading.TakeStationRow(stationRow);
+            next(*stationQuery, stationRow, stationsEnded);
+        }
+        // The mend of the reading: a close request stops it between rows.
+        if (!DatabasePump(caption, TRUE, previousStep))
+            break;
+    }
+    // The data ended before the end: one closing call at the last event, as the day file's
+    // reading ends, so that the items take the last row's value.
+    if (merge && valuesEnded && stationsEnded && previousStep >= start)
+    {
+        for (CKisRect* item : m_valueItems)
+            item->ProcessRecord(previousStep, previousStep, 64, 64);
+        reading.sliced = TRUE;
+        reading.lastStep = previousStep;
+    }
+}
+
+void CReportEngine::ReadArchivePerVariable(const CPMakerReadList& readList, DWORD start, DWORD end)
+{
+    PerVariableReading reading(*m_db);
+    reading.lastStep = start;
+    CKorvolibDoc* document = m_host.GetEvaluationDocument();
+    if (reading.db.database || (document && OpenArchiveDatabase(*document)))
+    {
+        CReportDatabase& database = *reading.db.database;
+        reading.AddCursors(readList);
         try
         {
-            CArchiveQuery values(database, db.forms, settings, CArchiveQuery::Shape::Values);
+            CArchiveQuery values(database, reading.db.forms, reading.settings, CArchiveQuery::Shape::Values);
             std::unique_ptr<CArchiveQuery> stationQuery;
             if (RunReportStatements(*m_pReport, TRUE))
             {
                 values.AskForLockConcurrency();
-                if (stations)
+                if (reading.stations)
                 {
-                    stationQuery = std::make_unique<CArchiveQuery>(database, db.forms, settings,
-                                                                   CArchiveQuery::Shape::Stations);
+                    stationQuery = std::make_unique<CArchiveQuery>(
+                        database, reading.db.forms, reading.settings, CArchiveQuery::Shape::Stations);
                     stationQuery->AskForLockConcurrency();
                 }
-                BOOL reading = TRUE;
-                // The start values.
-                for (std::size_t i = 0; reading && i < cursors.size(); ++i)
+                if (ReadStartValues(reading, values, stationQuery.get(), start))
                 {
-                    Cursor& cursor = cursors[i];
-                    CString progress;
-                    progress.Format("Select: %d", static_cast<int>(i));
-                    DatabasePump(progress, FALSE, 0);
-                    const ArchiveKey key = KeyOf(*cursor.variable);
-                    ArchiveRow row;
-                    BOOL converted = FALSE;
-                    if (stationQuery)
-                    {
-                        const SQLRETURN executed =
-                            stationQuery->ExecuteStart(settings.stationTable, key, start);
-                        const SQLRETURN fetched =
-                            SQL_SUCCEEDED(executed) ? stationQuery->FetchRow(row, converted) : executed;
-                        if (!SQL_SUCCEEDED(executed) || (fetched != SQL_NO_DATA && !SQL_SUCCEEDED(fetched)))
-                        {
-                            CheckOdbcResult(fetched, database, stationQuery->GetHandle());
-                            reading = FALSE;
-                            break;
-                        }
-                        if (SQL_SUCCEEDED(fetched) && converted)
-                        {
-                            cursor.station = row.station;
-                            cursor.stationTime = row.seconds;
-                        }
-                        stationQuery->Close();
-                    }
-                    const SQLRETURN executed = values.ExecuteStart(settings.valueTable, key, start);
-                    const SQLRETURN fetched =
-                        SQL_SUCCEEDED(executed) ? values.FetchRow(row, converted) : executed;
-                    if (!SQL_SUCCEEDED(executed) || (fetched != SQL_NO_DATA && !SQL_SUCCEEDED(fetched)))
-                    {
-                        CheckOdbcResult(fetched, database, values.GetHandle());
-                        reading = FALSE;
-                        break;
-                    }
-                    if (SQL_SUCCEEDED(fetched) && converted && row.validity != 0 &&
-                        (!stationQuery || cursor.stationTime <= row.seconds))
-                        ApplyValue(*cursor.variable, row);
-                    values.Close();
-                }
-                if (reading && stations)
-                {
-                    // A variable whose station row is older than its station's latest one does
-                    // not belong to the station's current record.
-                    std::map<LONG, DWORD> latest;
-                    for (const Cursor& cursor : cursors)
-                    {
-                        if (cursor.station != 0)
-                            latest[cursor.station] = std::max(latest[cursor.station], cursor.stationTime);
-                    }
-                    for (Cursor& cursor : cursors)
-                    {
-                        if (cursor.station != 0 && cursor.stationTime < latest[cursor.station])
-                        {
-                            cursor.station = 0;
-                            cursor.stationTime = 0;
-                        }
-                    }
-                    for (const Cursor& cursor : cursors)
-                    {
-                        if (cursor.station != 0)
-                            stationTimes[cursor.station] = cursor.stationTime;
-                    }
-                }
-                if (reading)
-                {
-                    // Every form reads from five minutes before the start: the rows there renew
-                    // the start values that the first bound (two minutes later) may clear.
-                    const DWORD valueLower = start > 299 ? start - 300 : start;
-                    std::vector<ArchiveKey> keys;
-                    for (const Cursor& cursor : cursors)
-                        keys.push_back(KeyOf(*cursor.variable));
-                    values.BeginRange(settings.valueTable, keys, valueLower, end, TRUE);
-                    if (stationQuery)
-                        stationQuery->BeginRange(settings.stationTable, {}, valueLower, end, TRUE);
-                    ArchiveRow valueRow, stationRow;
-                    const auto next = [&](CArchiveQuery& query, ArchiveRow& row, BOOL& ended) {
-                        const SQLRETURN result = query.NextRangeRow(row);
-                        if (result == SQL_NO_DATA)
-                            ended = TRUE;
-                        else if (!SQL_SUCCEEDED(result))
-                        {
-                            CheckOdbcResult(result, database, query.GetHandle());
-                            ended = TRUE;
-                            reading = FALSE;
-                        }
-                    };
-                    BOOL valuesEnded = FALSE, stationsEnded = !stationQuery;
-                    next(values, valueRow, valuesEnded);
-                    if (stationQuery)
-                        next(*stationQuery, stationRow, stationsEnded);
-                    // Without a first row (of both streams with the station table) the items
-                    // get no slices.
-                    const BOOL merge = reading && !valuesEnded && (!stationQuery || !stationsEnded);
-                    DWORD previousStep = start - std::min<DWORD>(start, 300);
-                    DWORD bound = start - std::min<DWORD>(start, 180);
-                    const auto stationBound = [&] {
-                        DWORD smallest = kOpenEnd;
-                        for (const auto& [station, time] : stationTimes)
-                            smallest = std::min<DWORD>(smallest, time + 120);
-                        return smallest;
-                    };
-                    const auto invalidateStation = [&](LONG station) {
-                        for (Cursor& cursor : cursors)
-                        {
-                            if (cursor.station == station)
-                            {
-                                cursor.variable->m_noValue = 1;
-                                cursor.station = 0;
-                            }
-                        }
-                    };
-                    if (stations)
-                        bound = std::min(bound, stationBound());
-                    LONG groupStation = 0;
-                    DWORD groupTime = 0;
-                    BOOL inGroup = FALSE;
-                    while (merge && reading && !(valuesEnded && stationsEnded))
-                    {
-                        const BOOL valueNext =
-                            !valuesEnded && (stationsEnded || valueRow.seconds < stationRow.seconds);
-                        const DWORD eventTime = valueNext ? valueRow.seconds : stationRow.seconds;
-                        const DWORD step = std::min({eventTime, bound, end});
-                        if (step >= start && step > previousStep)
-                        {
-                            for (CKisRect* item : m_valueItems)
-                                item->ProcessRecord(previousStep, step, 64, 64);
-                            sliced = TRUE;
-                            lastStep = step;
-                        }
-                        if (step >= end)
-                            break;
-                        previousStep = std::max(previousStep, step);
-                        if (step < eventTime)
-                        {
-                            // The step stopped at the bound: values that outlived it are gone.
-                            if (!stations)
-                            {
-                                if (settings.readToEnd)
-                                {
-                                    for (Cursor& cursor : cursors)
-                                        cursor.variable->m_noValue = 1;
-                                }
-                                bound = kOpenEnd;
-                            }
-                            else
-                            {
-                                for (auto it = stationTimes.begin(); it != stationTimes.end();)
-                                {
-                                    if (it->second + 120 == step)
-                                    {
-                                        invalidateStation(it->first);
-                                        it = stationTimes.erase(it);
-                                    }
-                                    else
-                                        ++it;
-                                }
-                                bound = stationBound();
-                            }
-                            continue;
-                        }
-                        if (valueNext)
-                        {
-                            if (Cursor* cursor = find(valueRow))
-                            {
-                                if (!stations ||
-                                    (cursor->station != 0 && stationTimes.count(cursor->station) != 0))
-                                    ApplyValue(*cursor->variable, valueRow);
-                            }
-                            if (!stations)
-                                bound = valueRow.seconds + 120;
-                            next(values, valueRow, valuesEnded);
-                        }
-                        else
-                        {
-                            Cursor* cursor = find(stationRow);
-                            if (!cursor)
-                            {
-                                // Another program's variable: it only renews its station's record.
-                                if (auto known = stationTimes.find(stationRow.station);
-                                    known != stationTimes.end())
-                                    known->second = std::max(known->second, stationRow.seconds);
-                            }
-                            else if (stationRow.seconds >= cursor->stationTime)
-                            {
-                                const BOOL newGroup = !inGroup || groupTime != stationRow.seconds ||
-                                                      groupStation != stationRow.station;
-                                if (newGroup)
-                                {
-                                    invalidateStation(stationRow.station);
-                                    groupTime = stationRow.seconds;
-                                    groupStation = stationRow.station;
-                                    inGroup = TRUE;
-                                }
-                                cursor->station = stationRow.station;
-                                cursor->stationTime = stationRow.seconds;
-                                stationTimes[stationRow.station] = stationRow.seconds;
-                            }
-                            bound = stationBound();
-                            next(*stationQuery, stationRow, stationsEnded);
-                        }
-                        // The mend of the reading: a close request stops it between rows.
-                        if (!DatabasePump(caption, TRUE, previousStep))
-                            break;
-                    }
-                    // The data ended before the end: one closing call at the last event, as
-                    // the day file's reading ends, so that the items take the last row's value.
-                    if (merge && valuesEnded && stationsEnded && previousStep >= start)
-                    {
-                        for (CKisRect* item : m_valueItems)
-                            item->ProcessRecord(previousStep, previousStep, 64, 64);
-                        sliced = TRUE;
-                        lastStep = previousStep;
-                    }
+                    if (reading.stations)
+                        reading.KeepCurrentStationRecords();
+                    MergeArchiveRows(reading, values, stationQuery.get(), start, end);
                 }
             }
             values.Close();
@@ -803,7 +845,7 @@ void CReportEngine::ReadArchivePerVariable(const CPMakerReadList& readList, DWOR
         database.Close();
     }
     // One closing: the interval ends at the last step (at the start when no slice was handed).
-    FinishDatabaseInterval(start, sliced ? lastStep : start);
-    for (Cursor& cursor : cursors)
+    FinishDatabaseInterval(start, reading.sliced ? reading.lastStep : start);
+    for (PerVariableReading::Cursor& cursor : reading.cursors)
         cursor.variable->m_noValue = 1;
 }

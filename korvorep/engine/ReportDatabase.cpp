@@ -2,6 +2,7 @@
 #include "korvorep/engine/ReportDatabase.h"
 
 #include "korvo/util/ArchiveConnectString.h"
+#include "korvo/util/ArchiveSheetLogin.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "platform/base/Path.h"
@@ -96,9 +97,7 @@ CString BuildReportConnect(const CString& dataSource, const CString& user, const
     const CString folder = dataSource.IsEmpty() ? FindArchiveFolder() : CString();
     const DWORD queryTimeout = ReadArchiveTimeouts().query;
     const ArchiveConnection connection =
-        typedPassword
-            ? BuildArchiveConnectStringWithPassword(dataSource, user, *typedPassword, folder, queryTimeout)
-            : BuildArchiveConnectString(dataSource, user, folder, queryTimeout);
+        BuildArchiveTestConnection(dataSource, user, typedPassword, folder, queryTimeout);
     name = connection.name;
     problem = connection.problem;
     if (!connection.warning.IsEmpty())

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CArchiveQuery;
 class CKisRect;
 class CItemGroup;
 class COneReport;
@@ -172,6 +173,14 @@ private:
     BOOL ReadSingleQueryStart();
     void RunDatabaseEvaluation();
     void ReadSingleQueryRange();
+    // The per-variable reader's steps: the start value of each variable (with its station's
+    // record), FALSE when a row could not be read; then the value rows, merged in time order
+    // with the station rows, handed to the value items in slices up to the end.
+    struct PerVariableReading;
+    BOOL ReadStartValues(PerVariableReading& reading, CArchiveQuery& values, CArchiveQuery* stationQuery,
+                         DWORD start);
+    void MergeArchiveRows(PerVariableReading& reading, CArchiveQuery& values, CArchiveQuery* stationQuery,
+                          DWORD start, DWORD end);
     void FinishDatabaseInterval(DWORD start, DWORD last);
     // The connection closed; the run-time variables kept for the paging and printing.
     void CloseDatabaseConnection();

@@ -115,28 +115,6 @@ BOOL CArchSettingsPage::OnInitDialog()
     return TRUE;
 }
 
-BOOL CArchSettingsPage::OnSetActive()
-{
-    Refresh();
-    return CPropertyPage::OnSetActive();
-}
-
-void CArchSettingsPage::Check(int id, BOOL on)
-{
-    CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
-BOOL CArchSettingsPage::IsChecked(int id) const
-{
-    return IsDlgButtonChecked(id) == BST_CHECKED;
-}
-
-void CArchSettingsPage::Enable(int id, BOOL on)
-{
-    if (CWnd* item = GetDlgItem(id))
-        item->EnableWindow(on);
-}
-
 CString CArchSettingsPage::ReadEdit(int id) const
 {
     CString text;
@@ -342,29 +320,8 @@ CArchDbsOptionSheet::CArchDbsOptionSheet(CWnd* parent, const CString& dataSource
 BOOL CArchDbsOptionSheet::OnInitDialog()
 {
     const BOOL result = CPropertySheet::OnInitDialog();
-    if (m_pParentWnd)
-        CenterWindow(m_pParentWnd);
-    if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))
-        apply->ShowWindow(SW_HIDE);
-    if (CWnd* help = GetDlgItem(IDHELP))
-        help->ShowWindow(SW_HIDE);
-    CWnd* ok = GetDlgItem(IDOK);
-    CWnd* cancel = GetDlgItem(IDCANCEL);
-    CWnd* tabs = GetTabControl();
-    if (ok && cancel && tabs)
-    {
-        CRect tabRect, okRect, cancelRect;
-        tabs->GetWindowRect(&tabRect);
-        ok->GetWindowRect(&okRect);
-        cancel->GetWindowRect(&cancelRect);
-        ScreenToClient(&tabRect);
-        ScreenToClient(&okRect);
-        ScreenToClient(&cancelRect);
-        ok->MoveWindow(tabRect.left - 2, okRect.top, okRect.Width(), okRect.Height());
-        cancel->SetWindowText(LoadText(IDS_REP_ADB_CANCEL, "Cancel"));
-        cancel->MoveWindow(tabRect.left + okRect.Width(), okRect.top, cancelRect.Width(),
-                           cancelRect.Height());
-    }
+    // Cancel stands two pixels off OK.
+    ArrangeSettingsSheet(*this, LoadText(IDS_REP_ADB_CANCEL, "Cancel"), 2);
     return result;
 }
 

@@ -6,6 +6,8 @@
 
 #include "korvorep/core/ArchiveSettings.h"
 
+#include "korvo/util/SettingsPage.h"
+
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
 #include "platform/ui/PropertySheet.h"
@@ -35,22 +37,16 @@ void ApplyArchFormatRules(ArchiveSettings& settings);
 constexpr int kArchTextLimit = 63;
 
 // A page over settings that its owner keeps.
-class CArchSettingsPage : public CPropertyPage
+class CArchSettingsPage : public CSettingsPage
 {
 public:
-    explicit CArchSettingsPage(UINT templateId) : CPropertyPage(templateId) {}
+    explicit CArchSettingsPage(UINT templateId) : CSettingsPage(templateId) {}
     // The settings the page edits (they must outlive the page's window).
     void SetSettings(ArchiveSettings* settings) { m_pSettings = settings; }
     ArchiveSettings* GetSettings() const { return m_pSettings; }
-    // Applies the page's rules and shows the settings.
-    virtual void Refresh() = 0;
-    BOOL OnSetActive() override;
 
 protected:
     BOOL OnInitDialog() override;
-    void Check(int id, BOOL on);
-    BOOL IsChecked(int id) const;
-    void Enable(int id, BOOL on);
     // The edit's text, at most kArchTextLimit characters.
     CString ReadEdit(int id) const;
     ArchiveSettings* m_pSettings = nullptr;

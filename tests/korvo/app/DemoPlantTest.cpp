@@ -624,8 +624,8 @@ TEST_F(DemoPlantTest, ThePlantStatePageFollowsThePumpTheValveAndTheLevel)
     Cycle();
     AfxPumpWaitingMessages();
     // Running, at a normal level.
-    EXPECT_EQ(pump->m_nValue, 1);
-    EXPECT_EQ(tank->m_nValue, 1);
+    EXPECT_EQ(pump->m_value.Long(), 1);
+    EXPECT_EQ(tank->m_value.Long(), 1);
     EXPECT_EQ(pumpBody(), RGB(60, 180, 60));
     // Stopped, the valve closed, the tank nearly full: the script's state says high.
     Variable(demo::kPump)->WriteLong(0);
@@ -635,8 +635,8 @@ TEST_F(DemoPlantTest, ThePlantStatePageFollowsThePumpTheValveAndTheLevel)
     Cycle();
     AfxPumpWaitingMessages();
     EXPECT_EQ(Variable(demo::kTankState)->GetLong(), 2);
-    EXPECT_EQ(pump->m_nValue, 0);
-    EXPECT_EQ(tank->m_nValue, 2);
+    EXPECT_EQ(pump->m_value.Long(), 0);
+    EXPECT_EQ(tank->m_value.Long(), 2);
     EXPECT_EQ(pumpBody(), RGB(200, 60, 60));
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_plant_state.png");
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);

@@ -81,7 +81,7 @@ TEST_F(DynBitTest, StatesSelectionAndCount)
     };
     for (const Case c : {Case{-5, 0}, Case{0, 0}, Case{1, 1}, Case{7, 1}})
     {
-        bitmap.m_nValue = c.value;
+        bitmap.m_value.SetLong(c.value);
         EXPECT_EQ(bitmap.GetCurrentState(), c.state) << c.value;
     }
     // 1 -> 3 copies state 0; back to 1 keeps it.
@@ -115,7 +115,7 @@ TEST_F(DynBitTest, RefreshFollowsTheVariableAndCopiesKeepTheirOwn)
     Deliver(*variable, 1);
     EXPECT_TRUE(bitmap.Refresh());
     EXPECT_FALSE(bitmap.Refresh());
-    EXPECT_EQ(bitmap.m_nValue, 1);
+    EXPECT_EQ(bitmap.m_value.Long(), 1);
     EXPECT_EQ(bitmap.GetValueState(), 0);
     variable->Flags.Shownew = 1;
     EXPECT_TRUE(bitmap.BlinksOnChange());
@@ -125,7 +125,7 @@ TEST_F(DynBitTest, RefreshFollowsTheVariableAndCopiesKeepTheirOwn)
     copy.CopyFrom(&bitmap);
     EXPECT_EQ(copy.GetVar(0), other.get());
     EXPECT_STREQ(copy.GetVarName(0), "PUMP");
-    EXPECT_EQ(copy.m_nValue, 1);
+    EXPECT_EQ(copy.m_value.Long(), 1);
     std::unique_ptr<CKisRect> clone(bitmap.Clone());
     EXPECT_EQ(clone->GetVar(0), nullptr);
     EXPECT_EQ(StoredBytes(*static_cast<CDynBit*>(clone.get())), StoredBytes(bitmap));
@@ -177,7 +177,7 @@ TEST_F(DynBitTest, DrawsTheStatesBitmapOpaqueTransparentAndCut)
         bitmap.SetStateCount(2);
         bitmap.SetBitmap(0, red);
         bitmap.SetBitmap(1, blue);
-        bitmap.m_nValue = value;
+        bitmap.m_value.SetLong(value);
         bitmap.RecalcMetrics();
         return bitmap;
     };
@@ -222,7 +222,7 @@ TEST_F(DynBitTest, StoredFormOfTheNewestLayout)
     bitmap.SetStateCount(2);
     bitmap.SetBitmap(1, 5);
     bitmap.m_states.SetAt(1, 0x01FFFFFF);
-    bitmap.m_nValue = 1; // never stored
+    bitmap.m_value.SetLong(1); // never stored
     ArchiveBytes golden;
     // The base part of a new object: the layout rule without its scale bit.
     golden.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(2);
@@ -231,7 +231,7 @@ TEST_F(DynBitTest, StoredFormOfTheNewestLayout)
     CDynBit read;
     LoadBytes(read, golden.Get());
     EXPECT_EQ(StoredBytes(read), golden.Get());
-    EXPECT_EQ(read.m_nValue, 0);
+    EXPECT_EQ(read.m_value.Long(), 0);
 }
 
 namespace
@@ -388,7 +388,7 @@ TEST_F(DynBitDialogTest, StatesFilesTransparencyAndTheUpDownControl)
         EXPECT_TRUE(IsItemEnabled(dialog, IDC_STATE_SPIN));
         // The test value takes any number; the fields edit the state it selects.
         TypeAndLeave(dialog, IDC_TEST_VALUE, "50");
-        EXPECT_EQ(copy.m_nValue, 50);
+        EXPECT_EQ(copy.m_value.Long(), 50);
         EXPECT_EQ(copy.GetCurrentState(), 2);
         // The browse button picks a file for the state; the object grows to the largest.
         Click(dialog, IDC_BROWSE_BITMAP);
@@ -419,13 +419,13 @@ TEST_F(DynBitDialogTest, StatesFilesTransparencyAndTheUpDownControl)
         for (const Step s : {Step{1, 2}, Step{-1, 1}, Step{-9, 0}, Step{-1, 0}, Step{1, 1}})
         {
             StepStateSpin(dialog, s.delta);
-            EXPECT_EQ(copy.m_nValue, s.value) << s.delta;
+            EXPECT_EQ(copy.m_value.Long(), s.value) << s.delta;
         }
         // A value typed and not yet taken counts first.
         ::SetFocus(::GetDlgItem(dialog.m_hWnd, IDC_TEST_VALUE));
         ::SetWindowText(::GetDlgItem(dialog.m_hWnd, IDC_TEST_VALUE), "2");
         StepStateSpin(dialog, -1);
-        EXPECT_EQ(copy.m_nValue, 1);
+        EXPECT_EQ(copy.m_value.Long(), 1);
         SaveScreenshot(dialog.m_hWnd, "dynamic_bitmap_dialog.png");
         // Back to one state keeps the first; the dialog makes no more than 1000.
         TypeAndLeave(dialog, IDC_STATE_COUNT, "1");

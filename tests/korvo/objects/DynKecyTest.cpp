@@ -107,7 +107,7 @@ TEST_F(DynKecyTest, TheValueSelectsAStateHeldToTheStates)
     };
     for (const Case c : {Case{-5, 0}, Case{0, 0}, Case{1, 1}, Case{7, 1}, Case{LONG(0x7FFFFFFF), 1}})
     {
-        text.m_nValue = c.value;
+        text.m_value.SetLong(c.value);
         EXPECT_EQ(text.GetCurrentState(), c.state) << c.value;
     }
 }
@@ -159,7 +159,7 @@ TEST_F(DynKecyTest, RefreshFollowsTheVariableAndAnUnboundOneIsNotValid)
     EXPECT_FALSE(text.Refresh());
     Deliver(*variable, 2);
     EXPECT_TRUE(text.Refresh());
-    EXPECT_EQ(text.m_nValue, 2);
+    EXPECT_EQ(text.m_value.Long(), 2);
     EXPECT_FALSE(text.Refresh());
     EXPECT_EQ(text.GetValueState(), 0);
     variable->Flags.Shownew = 1;
@@ -169,7 +169,7 @@ TEST_F(DynKecyTest, RefreshFollowsTheVariableAndAnUnboundOneIsNotValid)
     CDynKecy copy;
     copy.CopyFrom(&text);
     EXPECT_STREQ(copy.GetVarName(0), "TANK");
-    EXPECT_EQ(copy.m_nValue, 2);
+    EXPECT_EQ(copy.m_value.Long(), 2);
     EXPECT_EQ(copy.GetVar(0), nullptr);
     auto other = MakeVariable();
     copy.SetVar(0, other.get());
@@ -249,7 +249,7 @@ TEST_F(DynKecyTest, StoredFormOfTheNewestLayout)
     text.m_nFontHeight = -14;
     text.m_nFontWidth = 3;
     text.m_nFlags = 0x01;
-    text.m_nValue = 2; // never stored
+    text.m_value.SetLong(2); // never stored
     ArchiveBytes golden;
     DefaultBase(golden).Str("TANK").U8(0x01).U16(0xFFF2).U16(3).U16(4);
     golden.Count(3).Str("low").Str("normal").Str("high");
@@ -261,7 +261,7 @@ TEST_F(DynKecyTest, StoredFormOfTheNewestLayout)
     LoadBytes(read, golden.Get());
     EXPECT_EQ(StoredBytes(read), golden.Get());
     EXPECT_STREQ(read.GetVarName(0), "TANK");
-    EXPECT_EQ(read.m_nValue, 0);
+    EXPECT_EQ(read.m_value.Long(), 0);
 }
 
 namespace
@@ -474,7 +474,7 @@ TEST_F(DynKecyDialogTest, StatesTestValueAndTheUpDownControl)
         EXPECT_TRUE(IsItemEnabled(dialog, IDC_STATE_SPIN));
         // 7 with three states is held to 2, which the fields then edit.
         TypeAndLeave(dialog, IDC_TEST_VALUE, "7");
-        EXPECT_EQ(copy.m_nValue, 2);
+        EXPECT_EQ(copy.m_value.Long(), 2);
         EXPECT_EQ(ItemText(dialog, IDC_TEST_VALUE), "2");
         TypeAndLeave(dialog, IDC_CAPTION, "third");
         EXPECT_EQ(copy.m_texts.GetAt(2), "third");
@@ -485,7 +485,7 @@ TEST_F(DynKecyDialogTest, StatesTestValueAndTheUpDownControl)
         EXPECT_EQ(copy.m_textColors.GetAt(0), 0xFFFFFFu);
         // Not a number: ignored.
         TypeAndLeave(dialog, IDC_TEST_VALUE, "x");
-        EXPECT_EQ(copy.m_nValue, 2);
+        EXPECT_EQ(copy.m_value.Long(), 2);
         // The up-down control stays within the states.
         struct Step
         {
@@ -495,14 +495,14 @@ TEST_F(DynKecyDialogTest, StatesTestValueAndTheUpDownControl)
         for (const Step s : {Step{1, 2}, Step{-1, 1}, Step{-5, 0}, Step{-1, 0}, Step{2, 2}})
         {
             StepStateSpin(dialog, s.delta);
-            EXPECT_EQ(copy.m_nValue, s.value) << s.delta;
+            EXPECT_EQ(copy.m_value.Long(), s.value) << s.delta;
             EXPECT_EQ(ItemText(dialog, IDC_TEST_VALUE), std::to_string(s.value).c_str());
         }
         // A value typed and not yet taken counts before the arrow moves on from it.
         ::SetFocus(::GetDlgItem(dialog.m_hWnd, IDC_TEST_VALUE));
         ::SetWindowText(::GetDlgItem(dialog.m_hWnd, IDC_TEST_VALUE), "0");
         StepStateSpin(dialog, 1);
-        EXPECT_EQ(copy.m_nValue, 1);
+        EXPECT_EQ(copy.m_value.Long(), 1);
         SaveScreenshot(dialog.m_hWnd, "text_by_value_dialog.png");
         TypeAndLeave(dialog, IDC_STATE_COUNT, "1");
         EXPECT_EQ(copy.GetStateCount(), 1);

@@ -1717,12 +1717,14 @@ BOOL CExpImp::ImportDescriptions(ImportedDescriptions& descriptions)
                           type.MakeUpper();
                           if (type == "M" || type == "S")
                               return TRUE;
-                          long long count = 0;
-                          long long switchAuto = 0;
-                          if (row.Text("VariantCount").IsEmpty() ||
-                              !row.Whole("VariantCount", 0, 255, count) ||
-                              !row.Whole("ServerSwitchAuto", 0, 0xFFFF, switchAuto))
-                              return Refuse(kBadNumber, number);
+                          // The switch is a byte: a wider number is refused, never cut to its low
+                          // byte, which would turn 256 into "off".
+                          NumberCheck numbers(row);
+                          numbers.Require(!row.Text("VariantCount").IsEmpty(), "VariantCount");
+                          const long long count = numbers.Whole("VariantCount", 0, kByteMax);
+                          const long long switchAuto = numbers.Whole("ServerSwitchAuto", 0, kByteMax);
+                          if (numbers.Bad())
+                              return Refuse(BadNumber(numbers.Bad()), number);
                           auto d = std::make_unique<SysDescription>();
                           d->SetKind(type == "D"   ? SysDescription::kDdeServer
                                      : type == "O" ? SysDescription::kOpcServer

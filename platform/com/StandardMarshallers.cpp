@@ -390,16 +390,24 @@ template <typename Enum, typename T, const IID& Iid> struct EnumMarshaller
                 out.U32(0);
                 return;
             }
-            std::vector<T> elements(wantElements ? count : 0);
+            std::vector<T> elements;
             ULONG fetched = 0;
-            const HRESULT hr = target ? target->Next(count, wantElements ? elements.data() : nullptr,
-                                                     wantFetched ? &fetched : nullptr)
-                                      : E_NOTIMPL;
-            if (!wantFetched)
-                fetched = hr == S_OK && wantElements ? count : 0;
-            if (FAILED(hr) || !wantElements)
+            HRESULT hr = E_NOTIMPL;
+            if (target && !wantElements)
+            {
+                hr = target->Next(count, nullptr, wantFetched ? &fetched : nullptr);
                 fetched = 0;
-            fetched = std::min<ULONG>(fetched, count);
+            }
+            else if (target && !wantFetched && count > 1)
+            {
+                // Several elements without their count break the enumerator's rule; answered
+                // here, as the enumerators answer it, so that no array of that size is made.
+                hr = E_POINTER;
+            }
+            else if (target)
+            {
+                hr = NextInSteps(*target, count, wantFetched, elements, fetched);
+            }
             out.I32(hr);
             out.U32(fetched);
             HRESULT sent = S_OK;
@@ -436,6 +444,39 @@ template <typename Enum, typename T, const IID& Iid> struct EnumMarshaller
     }
 
     static constexpr InterfaceMarshaller kMarshaller{Iid, "enumerator", 4, &Create, &Invoke};
+
+private:
+    // The elements a caller asks for are fetched in steps into an array that grows with what the
+    // enumerator hands out: the caller's count alone (up to a million) never sizes an array, so
+    // a message of a few bytes cannot make the stub allocate and clear megabytes. A conforming
+    // enumerator gives the same elements in steps as at once. An error after some steps keeps
+    // what was fetched, answered as fewer than asked.
+    static HRESULT NextInSteps(Enum& target, ULONG count, bool wantFetched, std::vector<T>& elements,
+                               ULONG& fetched)
+    {
+        constexpr ULONG kStep = 256;
+        fetched = 0;
+        HRESULT hr = S_OK;
+        do
+        {
+            const ULONG asked = std::min(count - fetched, kStep);
+            elements.resize(fetched + asked);
+            ULONG got = 0;
+            // Without the caller's count at most one element is asked for (checked by Invoke).
+            hr = target.Next(asked, elements.data() + fetched, wantFetched ? &got : nullptr);
+            if (FAILED(hr))
+                break;
+            if (!wantFetched)
+                got = hr == S_OK ? asked : 0;
+            fetched += std::min(got, asked);
+            if (hr != S_OK || got < asked)
+                break;
+        } while (fetched < count);
+        elements.resize(fetched);
+        if (FAILED(hr))
+            return fetched ? S_FALSE : hr;
+        return fetched == count ? S_OK : S_FALSE;
+    }
 };
 
 // ---- IClassFactory ----

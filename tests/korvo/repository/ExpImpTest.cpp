@@ -794,8 +794,9 @@ TEST_P(ExpImpStationTest, FailedImportsChangeNothingAndNameTheRow)
 }
 
 // A number that does not fit its field refuses its row, naming the column and the table: never
-// its low bits, which would make an offset of 65541 offset 5 and a pass level of 65536 the mask
-// that lets every level write. The largest value of each field is taken as it is.
+// its low bits, which would make an offset of 65541 offset 5, a pass level of 65536 the mask
+// that lets every level write and a server's variant switching of 256 "off". The largest value
+// of each field is taken as it is.
 TEST_P(ExpImpStationTest, NumbersBeyondTheirFieldRefuseTheRowNamingTheColumn)
 {
     MakeTree();
@@ -815,6 +816,8 @@ TEST_P(ExpImpStationTest, NumbersBeyondTheirFieldRefuseTheRowNamingTheColumn)
         {"StAttr2", "65536", station},
         {"TypeComm", "256", station},
         {"SwitchAuto", "-1", station},
+        {"VariantCount", "256", station},
+        {"ServerSwitchAuto", "256", station},
         {"BufferSize", "65536", block},
         {"BuffAttr1", "-1", block},
         {"BuffAttr2", "70000", block},

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace korvo::com;
 using namespace korvo::com::test;
 
@@ -447,4 +450,84 @@ TEST_F(OpcFixture, AProxyPassedOnReachesItsOriginalObject)
     point->Release();
     container->Release();
     callback->Release();
+}
+
+namespace
+{
+// Identifiers 0 .. size-1 (in Data1); notes the largest count it was asked for at once.
+class NumberedGuids final : public TestObject<IEnumGUID>
+{
+public:
+    explicit NumberedGuids(ULONG size) : m_size(size) {}
+    HRESULT Next(ULONG count, GUID* elements, ULONG* fetched) override
+    {
+        largestAsked = std::max(largestAsked, count);
+        if (!elements || (count > 1 && !fetched))
+            return E_POINTER;
+        ULONG got = 0;
+        for (; got < count && m_cursor < m_size; ++got)
+            elements[got] = GUID{m_cursor++, 0, 0, {}};
+        if (fetched)
+            *fetched = got;
+        return got == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG) override { return E_NOTIMPL; }
+    HRESULT Reset() override { return E_NOTIMPL; }
+    HRESULT Clone(IEnumGUID**) override { return E_NOTIMPL; }
+
+    ULONG largestAsked = 0;
+
+private:
+    ULONG m_size;
+    ULONG m_cursor = 0;
+};
+} // namespace
+
+// A caller's count reaches the object's enumerator in steps, so that a request of a few bytes
+// asking for a million elements does not make the stub allocate and clear an array of a million
+// before the enumerator has handed out one; the answer is the same as one call would give.
+TEST(EnumeratorStub, ElementsAreFetchedInStepsWithTheAnswerOfOneCall)
+{
+    std::size_t marshallerCount = 0;
+    const InterfaceMarshaller* const* marshallers = BuiltInInterfaceMarshallers(marshallerCount);
+    const InterfaceMarshaller* const* found =
+        std::find_if(marshallers, marshallers + marshallerCount,
+                     [](const InterfaceMarshaller* m) { return m->iid == IID_IEnumGUID; });
+    ASSERT_NE(found, marshallers + marshallerCount);
+    const struct
+    {
+        ULONG size;
+        std::uint32_t count;
+        bool wantFetched;
+        HRESULT hr;
+        ULONG fetched;
+    } cases[] = {
+        {3, kMaxElementsPerCall, true, S_FALSE, 3},
+        {600, 600, true, S_OK, 600},
+        {600, 1000, true, S_FALSE, 600},
+        {0, 4, true, S_FALSE, 0},
+        {5, 1, false, S_OK, 1},
+        {5, 2, false, E_POINTER, 0}, // several without their count
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.size << " elements, " << c.count << " asked");
+        auto* enumerator = new NumberedGuids(c.size);
+        WireWriter request;
+        request.U32(c.count);
+        request.U8(1);
+        request.U8(c.wantFetched ? 1 : 0);
+        WireReader in(request.Bytes().data(), request.Bytes().size());
+        WireWriter out;
+        (*found)->invoke(enumerator->Unknown(), 0, in, out);
+        EXPECT_LE(enumerator->largestAsked, 4096u);
+        WireReader answer(out.Bytes().data(), out.Bytes().size());
+        EXPECT_EQ(answer.I32(), c.hr);
+        const std::uint32_t fetched = answer.U32();
+        ASSERT_EQ(fetched, c.fetched);
+        for (std::uint32_t i = 0; i < fetched; ++i)
+            ASSERT_EQ(answer.Guid().Data1, i);
+        EXPECT_NO_THROW(answer.End());
+        enumerator->Release();
+    }
 }

@@ -18,10 +18,16 @@
 
 #include "platform/base/Archive.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Time.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Format = DayFileFormat;
 
@@ -235,6 +241,51 @@ int CReportEngine::AddMessageText(const CString& text)
     return index;
 }
 
+namespace
+{
+// The day files of one folder after a given one, up to a last day, in the order a recorder
+// writes them. The folder is read once: a reading whose end lies years ahead would otherwise
+// ask for four names of every day in between.
+std::vector<std::pair<long long, std::string>> DayFilesAfter(const std::string& folder, long long after,
+                                                             const CTime& lastDay)
+{
+    std::vector<std::pair<long long, std::string>> found;
+    const std::string pattern = (folder.empty() ? std::string() : folder + "\\") + "????????.?";
+    WIN32_FIND_DATA entry{};
+    HANDLE search = FindFirstFile(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return found;
+    const long long last =
+        (static_cast<long long>(lastDay.GetYear()) * 10000 + lastDay.GetMonth() * 100 + lastDay.GetDay()) *
+            10 +
+        9;
+    // The rest of the current day's files are read even when the range ended before it.
+    const long long lastOfToday = after / 10 * 10 + 9;
+    do
+    {
+        const char* name = entry.cFileName;
+        if (std::strlen(name) != 10 || name[8] != '.' || name[9] < '1' || name[9] > '4')
+            continue;
+        if (!std::all_of(name, name + 8, [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const int year = std::atoi(std::string(name, 4).c_str());
+        const int month = std::atoi(std::string(name + 4, 2).c_str());
+        const int day = std::atoi(std::string(name + 6, 2).c_str());
+        if (year < 1971 || year > 3000 || month < 1 || month > 12 || day < 1 || day > 31)
+            continue;
+        const CTime noon(year, month, day, 12, 0, 0);
+        if (noon.GetMonth() != month || noon.GetDay() != day)
+            continue; // no such day (31 April)
+        const long long key = std::atoll(std::string(name, 8).c_str()) * 10 + (name[9] - '0');
+        if (key > after && (key <= last || key <= lastOfToday))
+            found.emplace_back(key, name);
+    } while (FindNextFile(search, &entry));
+    FindClose(search);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+} // namespace
+
 BOOL CReportEngine::OpenNextDayFile()
 {
     // The name: <folder>\YYYYMMDD.N
@@ -250,28 +301,15 @@ BOOL CReportEngine::OpenNextDayFile()
     const DWORD end = GetEvalState().evalEnd;
     const CTime endTime(static_cast<LONGLONG>(end));
     const CTime endDay(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 0, 0, 0);
-    for (;;)
+    const long long current = (static_cast<long long>(year) * 10000 + month * 100 + day) * 10 + sequence;
+    for (const auto& [key, next] : DayFilesAfter(folder, current, endDay))
     {
-        if (sequence < 4)
-            ++sequence;
-        else
-        {
-            const CTime next = CTime(year, month, day, 12, 0, 0) + CTimeSpan(1, 0, 0, 0);
-            year = next.GetYear();
-            month = next.GetMonth();
-            day = next.GetDay();
-            sequence = 1;
-            if (CTime(year, month, day, 0, 0, 0).GetTime() > endDay.GetTime())
-                return FALSE;
-        }
-        CString candidate;
-        candidate.Format("%s\\%d%02d%02d.%d", folder.c_str(), year, month, day, sequence);
-        CFileStatus status;
-        if (!CFile::GetStatus(candidate, status))
-            continue;
+        const CString candidate =
+            folder.empty() ? CString(next.c_str()) : CString((folder + "\\" + next).c_str());
         if (OpenDayFile(candidate, FALSE))
             return TRUE;
     }
+    return FALSE;
 }
 
 void CReportEngine::CloseDayFile()

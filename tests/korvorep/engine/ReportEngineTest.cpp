@@ -402,6 +402,49 @@ TEST_F(ReportEngineTest, GapsOf120SecondsInvalidateAndNextDayFilesContinue)
     EXPECT_FLOAT_EQ(nextDay->value, 4.0f);
 }
 
+TEST_F(ReportEngineTest, TheNextDayFileIsTheFoldersNextDayFileNameInsideTheRange)
+{
+    EngineFixture f;
+    CRecordingItem* flow = f.Add(2001, "Flow");
+    DayFileBytes first = WriterStart(107, kBase, kBase + kDay);
+    first.ChangeBlock(1000, {{0, 1}});
+    const std::string firstPath = f.Write(first, "20240131.4");
+    // Files a recorder never names (no such day, no such shift, not a date) are passed over,
+    // as is one after the range's last day.
+    DayFileBytes stray = WriterStart(107, kBase + kDay, kBase + 2 * kDay);
+    stray.ChangeBlock(50, {{0, 9}});
+    for (const char* name : {"20240231.1", "20240201.5", "2024020a.1", "20240201.0", "20240210.1"})
+        f.Write(stray, name);
+    DayFileBytes next = WriterStart(107, kBase + 2 * kDay, kBase + 3 * kDay);
+    next.ChangeBlock(50, {{0, 4}});
+    next.Plain(DayFileBytes::kTimeMark, 60);
+    f.Write(next, "20240202.3");
+    f.host.command.type = 3;
+    f.host.command.start = 0;
+    f.host.command.length = 4 * 24 * 60;
+    ASSERT_TRUE(f.Run(firstPath));
+    EXPECT_NE(f.engine.GetDayFilePath().Find("20240202.3"), -1);
+    for (const auto& span : flow->m_spans)
+        EXPECT_NE(span.value, 9.0f) << "a stray file was read";
+    const auto* nextDay = SpanTo(*flow, kBase + 2 * kDay + 60);
+    ASSERT_NE(nextDay, nullptr);
+    EXPECT_FLOAT_EQ(nextDay->value, 4.0f);
+}
+
+TEST_F(ReportEngineTest, ARangeEndingDecadesAheadEndsWithTheLastDayFile)
+{
+    EngineFixture f;
+    f.Add(2001, "Flow");
+    DayFileBytes first = WriterStart(107, kBase, kBase + kDay);
+    first.ChangeBlock(1000, {{0, 1}});
+    const std::string firstPath = f.Write(first, "20240131.1");
+    f.host.command.type = 3;
+    f.host.command.start = 0;
+    f.host.command.length = 30 * 365 * 24 * 60;
+    ASSERT_TRUE(f.Run(firstPath));
+    EXPECT_NE(f.engine.GetDayFilePath().Find("20240131.1"), -1);
+}
+
 TEST_F(ReportEngineTest, ARecordPastTheEndEndsTheReading)
 {
     EngineFixture f;

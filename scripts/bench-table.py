@@ -319,7 +319,7 @@ ROWS = [
         [("DrawFieldsWithQt", "Qt directly")], [("limit", 10 * MS)]),
     row("Report page of frames, rectangles and pictures printed to PDF", "bench_korvorep_draw",
         "PrintShapesPage/iterations:20", "cpu", [("PrintShapesWithQt/iterations:20", "Qt directly")],
-        [("limit", 40 * MS), ("peer", 1.5)],
+        [("peer", 1.2)],
         gap="Qt needs about as long for the same page: the PDF writer compresses ten 1,000 x 800 images"),
     row("Database time stamps, a million", "bench_korvorep_draw", "MillionTimestamps", "cpu",
         [("MillionMktime", "C library mktime")], [("peer", 2.0)]),

@@ -1,8 +1,8 @@
 // A printed page of static shapes: a 300-dpi A4 page of the PDF printer with 100 frames (every
 // style at width 1, widths 2 to 30), 100 rectangles (solid, the six hatches, rounded, masked)
 // and 10 pictures of 1,000 x 800 read again from their files, as the report prints them; beside
-// it Qt drawing the same shapes into a PDF page directly. Goal: under 40 ms a page, within 1.5x
-// of Qt. And a million database time stamps turned into times through a zone with daylight
+// it Qt drawing the same shapes into a PDF page directly. Goal: within 1.2x of Qt (Qt alone takes
+// longer than the first goal of 40 ms a page: its PDF writer compresses the pictures). And a million database time stamps turned into times through a zone with daylight
 // saving, beside the C library's mktime under the same zone: within 2x.
 #include "bench/korvorep_draw/ShapesQtPeer.h"
 

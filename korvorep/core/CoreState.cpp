@@ -16,14 +16,17 @@
 template <> CSeam<ReportShellLink>::Slot CSeam<ReportShellLink>::s_slot{};
 template <> CSeam<ReportVariableChooser>::Slot CSeam<ReportVariableChooser>::s_slot{};
 
+ReportEvalState* korvorep::g_evalState = nullptr;
+
 namespace
 {
+using korvorep::g_evalState;
+
 int g_fileVersion = kReportFileVersion;
 CKorvolibDoc* g_currentDocument = nullptr;
 CReportVariables* g_ownVariables = nullptr;
 HGLOBAL g_devMode = nullptr;
 HGLOBAL g_devNames = nullptr;
-ReportEvalState* g_evalState = nullptr;
 CString* g_tokenText = nullptr;
 int g_tokenPosition = 0;
 
@@ -80,7 +83,6 @@ void SetCurrentReportDocument(CKorvolibDoc* document)
     g_currentDocument = document;
 }
 
-
 CReportVariables& GetReportVariables()
 {
     if (ReportShellLink* link = CSeam<ReportShellLink>::Get())
@@ -100,7 +102,7 @@ HGLOBAL& OwnPrinterDevNames()
     return g_devNames;
 }
 
-ReportEvalState& GetEvalState()
+ReportEvalState& korvorep::MakeEvalState()
 {
     if (!g_evalState)
         g_evalState = new ReportEvalState;

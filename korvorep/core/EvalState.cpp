@@ -90,12 +90,6 @@ LONG GetReportTypeArg()
     return GetEvalState().typeArgument;
 }
 
-LONG GetRecordStep()
-{
-    const LONG step = GetEvalState().recordStep;
-    return step == 0 ? 1 : step;
-}
-
 DWORD GetEvalStart()
 {
     return GetEvalState().evalStart;
@@ -112,11 +106,6 @@ DWORD GetEvalDuration()
     return state.evalEnd - state.evalStart;
 }
 
-BOOL HasNoCurrentValues()
-{
-    return GetEvalState().noCurrentValues;
-}
-
 BOOL MessagesShareHead(int i, int j)
 {
     CString first;
@@ -130,18 +119,4 @@ BOOL MessagesShareHead(int i, int j)
     head = head.substr(begin);
     head = head.substr(0, head.find('>'));
     return second.View().find(head) != std::string_view::npos;
-}
-
-int ClassifySpan(DWORD from, DWORD to, DWORD start, DWORD length)
-{
-    const DWORD end = start + length;
-    if (from > end)
-        return 5;
-    if (to > end)
-        return 2;
-    if (from >= start)
-        return 3;
-    if (start < to)
-        return 1;
-    return 4;
 }

@@ -35,8 +35,20 @@ struct ReportEvalState
     std::vector<CKisRect*> valueForScanItems;
 };
 
+namespace korvorep
+{
+// Held by the core's state (CoreState.cpp), made on first use and removed with the program
+// state; read here inline, since the value items read the state at every record.
+extern ReportEvalState* g_evalState;
+ReportEvalState& MakeEvalState();
+} // namespace korvorep
+
 // The process's evaluation state (the engine and the tests of items set it).
-ReportEvalState& GetEvalState();
+inline ReportEvalState& GetEvalState()
+{
+    ReportEvalState* state = korvorep::g_evalState;
+    return state ? *state : korvorep::MakeEvalState();
+}
 
 // ---- what the items call
 
@@ -57,12 +69,19 @@ void SetEvalPlannedEnd(DWORD time);
 DWORD GetEvalPlannedEnd();
 LONG GetReportType();
 LONG GetReportTypeArg();
-// 0 counts as 1.
-LONG GetRecordStep();
+// 0 counts as 1. Inline, as the next two: the value items ask them at every record.
+inline LONG GetRecordStep()
+{
+    const LONG step = GetEvalState().recordStep;
+    return step == 0 ? 1 : step;
+}
 DWORD GetEvalStart();
 DWORD GetEvalEnd();
 DWORD GetEvalDuration();
-BOOL HasNoCurrentValues();
+inline BOOL HasNoCurrentValues()
+{
+    return GetEvalState().noCurrentValues;
+}
 // The items' name for the same flag: their snapshot of the values is not current.
 inline BOOL IsSnapshotStale()
 {
@@ -74,4 +93,17 @@ inline BOOL IsSnapshotStale()
 BOOL MessagesShareHead(int i, int j);
 // The span [from, to] against the window [start, start + length], unsigned 32-bit: 5 wholly
 // after, 2 running past its end, 3 inside, 1 running into it, 4 wholly before.
-int ClassifySpan(DWORD from, DWORD to, DWORD start, DWORD length);
+// Inline: the sampling items ask it for every record.
+inline int ClassifySpan(DWORD from, DWORD to, DWORD start, DWORD length)
+{
+    const DWORD end = start + length;
+    if (from > end)
+        return 5;
+    if (to > end)
+        return 2;
+    if (from >= start)
+        return 3;
+    if (start < to)
+        return 1;
+    return 4;
+}

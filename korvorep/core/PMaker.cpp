@@ -476,12 +476,8 @@ void CPMaker::ReadDescriptor(CArchive& ar)
     ClearCaches();
 }
 
-LONG CPMaker::GetScaledLong()
+LONG CPMaker::DecodeScaledLong()
 {
-    if (m_noValue)
-        return 0;
-    if (m_longValid)
-        return m_cachedLong;
     double number = 0;
     bool integral = false;
     LONG result = 0;
@@ -497,12 +493,8 @@ LONG CPMaker::GetScaledLong()
     return result;
 }
 
-float CPMaker::GetScaledFloat()
+float CPMaker::DecodeScaledFloat()
 {
-    if (m_noValue)
-        return 0.0f;
-    if (m_floatValid)
-        return m_cachedFloat;
     float result = 0.0f;
     if (m_valueKind == 1)
         result = static_cast<float>(GetScaledLong());

@@ -46,8 +46,20 @@ public:
     // The value as an integer and as a float; 0 while there is none. The four-byte codes of
     // the run-time default type decode by the value kind (1: signed 32-bit, otherwise a
     // single-precision float), with the multiplier and offset when scaling is on.
-    LONG GetScaledLong();
-    float GetScaledFloat();
+    // The cached value is answered here, in the items' own code: the items ask every bound
+    // variable at every record, and most records leave most values as they were.
+    LONG GetScaledLong()
+    {
+        if (m_noValue)
+            return 0;
+        return m_longValid ? m_cachedLong : DecodeScaledLong();
+    }
+    float GetScaledFloat()
+    {
+        if (m_noValue)
+            return 0.0f;
+        return m_floatValid ? m_cachedFloat : DecodeScaledFloat();
+    }
 
     // The number of raw bytes of a data type code (1, 2 or 4; 0 for codes outside the table).
     static int GetTypeWidth(BYTE dataType);
@@ -74,6 +86,9 @@ public:
     BOOL IsInvalid() const { return m_noValue != 0; }
 
 private:
+    // The value decoded from the raw bytes and cached; only while there is a value.
+    LONG DecodeScaledLong();
+    float DecodeScaledFloat();
     void ClearCaches();
     // The raw value as a number by the data type; false for a code of no known width.
     bool RawNumber(double& number, bool& integral) const;

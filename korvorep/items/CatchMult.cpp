@@ -145,10 +145,7 @@ void CCatchMult::CopyFrom(const CKisRect* item)
     m_useMask = other->m_useMask;
     m_strMask = other->m_strMask;
     m_bound = other->m_bound;
-    m_reprime = other->m_reprime;
-    m_reportFirst = other->m_reportFirst;
-    m_previousLongs = other->m_previousLongs;
-    m_previousFloats = other->m_previousFloats;
+    m_watches = other->m_watches;
     CopyBaseFrom(other);
     if (other->m_pResultSource == other)
         m_pResultSource = this;
@@ -168,19 +165,13 @@ void CCatchMult::SetLogFont(int, const LOGFONT* logFont)
 void CCatchMult::ClearBinding()
 {
     m_bound.clear();
-    m_reprime.clear();
-    m_reportFirst.clear();
-    m_previousLongs.clear();
-    m_previousFloats.clear();
+    m_watches.clear();
 }
 
 void CCatchMult::BindFound(CPMaker* variable)
 {
     m_bound.push_back(variable);
-    m_reprime.push_back(1);
-    m_reportFirst.push_back(1);
-    m_previousLongs.push_back(0);
-    m_previousFloats.push_back(0.0f);
+    m_watches.push_back(Watch{});
 }
 
 BOOL CCatchMult::BindVariables(const CPMakerNameMap& variables)
@@ -243,10 +234,7 @@ void CCatchMult::MarkAllForRepriming()
 {
     // After the results were cleared the marks are gone until the next binding: the span then
     // treats every variable as re-primed (its value only becomes the reference).
-    m_reprime.assign(m_bound.size(), 1);
-    m_reportFirst.resize(m_bound.size(), 0);
-    m_previousLongs.resize(m_bound.size(), 0);
-    m_previousFloats.resize(m_bound.size(), 0.0f);
+    m_watches.assign(m_bound.size(), Watch{1, 0, 0, 0.0f});
 }
 
 void CCatchMult::ProcessRecord(DWORD time, DWORD, int, int)
@@ -256,57 +244,75 @@ void CCatchMult::ProcessRecord(DWORD time, DWORD, int, int)
     m_recordStep = GetRecordStep();
     if (m_recordStep < 1)
         m_recordStep = 1;
-    if (m_reprime.size() != m_bound.size())
+    if (m_watches.size() != m_bound.size())
         MarkAllForRepriming();
     if (IsSnapshotStale())
     {
-        m_reprime.assign(m_bound.size(), 1);
+        for (Watch& watch : m_watches)
+            watch.reprime = 1;
         return;
     }
-    const bool isFloat = m_valueType == 2;
-    for (std::size_t i = 0; i < m_bound.size(); ++i)
+    if (m_valueType == 2)
+        CatchChanges<true>(time);
+    else
+        CatchChanges<false>(time);
+}
+
+template <bool IsFloat> void CCatchMult::CatchChanges(DWORD time)
+{
+    // A record usually changes a few of the variables: the loop reads each cached value and
+    // compares it, and the rows are made apart.
+    CPMaker* const* bound = m_bound.data();
+    Watch* watches = m_watches.data();
+    const std::size_t count = m_bound.size();
+    for (std::size_t i = 0; i < count; ++i)
     {
-        CPMaker* variable = m_bound[i];
-        if (variable->IsInvalid())
+        CPMaker& variable = *bound[i];
+        Watch& watch = watches[i];
+        if (variable.IsInvalid())
         {
-            m_reprime[i] = 1;
+            watch.reprime = 1;
             continue;
         }
         LONG longValue = 0;
         float floatValue = 0.0f;
-        if (isFloat)
-            floatValue = variable->GetScaledFloat();
-        else
-            longValue = variable->GetScaledLong();
         bool changed = false;
-        if (m_reprime[i])
+        if constexpr (IsFloat)
         {
-            changed = m_reportFirst[i] != 0;
-            m_reprime[i] = 0;
-            m_reportFirst[i] = 0;
+            floatValue = variable.GetScaledFloat();
+            changed = watch.reprime ? watch.reportFirst != 0 : floatValue != watch.previousFloat;
+            watch.previousFloat = floatValue;
         }
         else
         {
-            changed = isFloat ? floatValue != m_previousFloats[i] : longValue != m_previousLongs[i];
+            longValue = variable.GetScaledLong();
+            changed = watch.reprime ? watch.reportFirst != 0 : longValue != watch.previousLong;
+            watch.previousLong = longValue;
         }
-        if (isFloat)
-            m_previousFloats[i] = floatValue;
-        else
-            m_previousLongs[i] = longValue;
+        if (watch.reprime)
+        {
+            watch.reprime = 0;
+            watch.reportFirst = 0;
+        }
         if (!changed)
             continue;
         ++m_changeCounter;
-        if (m_changeCounter % static_cast<DWORD>(m_recordStep) != 0)
+        if (m_recordStep != 1 && m_changeCounter % static_cast<DWORD>(m_recordStep) != 0)
             continue;
-        m_rowTimes.push_back(time);
-        m_rowNames.push_back(variable->m_strName);
-        m_rowComments.push_back(variable->m_strDescription.IsEmpty() ? variable->m_strName
-                                                                     : variable->m_strDescription);
-        if (isFloat)
-            m_rowFloats.push_back(floatValue);
-        else
-            m_rowLongs.push_back(longValue);
+        AddRow(time, variable, longValue, floatValue);
     }
+}
+
+void CCatchMult::AddRow(DWORD time, const CPMaker& variable, LONG longValue, float floatValue)
+{
+    m_rowTimes.push_back(time);
+    m_rowNames.push_back(variable.m_strName);
+    m_rowComments.push_back(variable.m_strDescription.IsEmpty() ? variable.m_strName
+                                                                : variable.m_strDescription);
+    if (m_valueType == 2)
+        m_rowFloats.push_back(floatValue);
+    else
+        m_rowLongs.push_back(longValue);
 }
 
 void CCatchMult::ClearResults()
@@ -316,10 +322,7 @@ void CCatchMult::ClearResults()
     m_rowTimes.clear();
     m_rowLongs.clear();
     m_rowFloats.clear();
-    m_previousLongs.clear();
-    m_previousFloats.clear();
-    m_reprime.clear();
-    m_reportFirst.clear();
+    m_watches.clear();
 }
 
 void CCatchMult::ShareResultsWith(CKisRect* item)

@@ -93,16 +93,26 @@ public:
     LONG m_recordStep = 1;
 
 private:
+    // What the field keeps of one bound variable between records.
+    struct Watch
+    {
+        // The next valid value only becomes the reference; a row for it when reportFirst is set.
+        BYTE reprime = 1;
+        BYTE reportFirst = 1;
+        LONG previousLong = 0;
+        float previousFloat = 0.0f;
+    };
+
     void BindFound(CPMaker* variable);
     void ClearBinding();
     // Every bound variable marked for re-priming; the marks made when missing.
     void MarkAllForRepriming();
+    // The changes of the bound variables in one record, by the field's value type.
+    template <bool IsFloat> void CatchChanges(DWORD time);
+    void AddRow(DWORD time, const CPMaker& variable, LONG longValue, float floatValue);
     const CCatchMult* ResultItem() const;
 
-    // Per bound variable (not owned), in the order of the names.
+    // Per bound variable (not owned), in the order of the names, and the watch of each.
     std::vector<CPMaker*> m_bound;
-    std::vector<BYTE> m_reprime;
-    std::vector<BYTE> m_reportFirst;
-    std::vector<LONG> m_previousLongs;
-    std::vector<float> m_previousFloats;
+    std::vector<Watch> m_watches;
 };

@@ -506,6 +506,9 @@ void CCtrlGraph::ProcessRecord(DWORD time, DWORD nextTime, int kind, int nextKin
     {
         const int position = ClassifySpan(time, nextTime, m_wantedTime, tolerance);
         m_lastPosition = position;
+        // Wholly before the wanted moment, as most records of a span are: nothing to take.
+        if (position == 4)
+            return;
         const bool fresh = !IsSnapshotStale();
         const bool valid = !variable.IsInvalid();
         const bool current = variable.m_outOfDate == 0;

@@ -222,7 +222,8 @@ void CMinMaxValue::ProcessRecord(DWORD time, DWORD nextTime, int stateKind, int 
     const BOOL met = IsFloat() ? m_cond.TestFloat(m_valueFloat) : m_cond.TestLong(m_valueLong);
     const DWORD t = time;
     const ULONGLONG period = m_period ? m_period : 1;
-    const BOOL listed = m_startCounter % m_recordStep == 0;
+    // Without thinning no division at every record.
+    const BOOL listed = m_recordStep == 1 || m_startCounter % m_recordStep == 0;
     const auto overDuration = [&] {
         return m_maxDuration != 0 && static_cast<DWORD>(t - m_episodeStart) > m_maxDuration;
     };

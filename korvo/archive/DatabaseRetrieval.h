@@ -9,7 +9,7 @@
 #pragma once
 
 #include "korvo/archive/ArchiveReplayHost.h"
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

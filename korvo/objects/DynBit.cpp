@@ -2,11 +2,11 @@
 // stored form with its older layouts.
 #include "korvo/objects/DynBit.h"
 
-#include "korvo/objects/DynBitPropDlg.h"
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/DynBitPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"

@@ -9,7 +9,7 @@
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 
 #include "platform/db/Diagnostics.h"
 

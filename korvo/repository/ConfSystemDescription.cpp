@@ -13,9 +13,9 @@
 
 #include "platform/db/Diagnostics.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>

@@ -55,7 +55,6 @@ protected:
         return dynamic_cast<CKorvolibView*>(Overview()->m_pView);
     }
 
-
     // Whether the main window's menu would offer the command now.
     BOOL Offered(UINT id)
     {

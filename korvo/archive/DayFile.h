@@ -8,7 +8,7 @@
 // the report generator's reader shares; the header names access levels 2 to 19.
 #pragma once
 
-#include "korvo/archive/ArchiveRecordBuffers.h"
+#include "korvo/archive/detail/ArchiveRecordBuffers.h"
 #include "korvo/util/DayFileFormat.h"
 
 #include "platform/base/String.h"

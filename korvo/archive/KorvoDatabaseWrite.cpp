@@ -10,7 +10,7 @@
 // again after a failure or from a backup file finds its earlier rows there).
 #include "korvo/archive/ArchiveTransaction.h"
 #include "korvo/archive/KorvoDatabase.h"
-#include "korvo/archive/KorvoDatabaseColumns.h"
+#include "korvo/archive/detail/KorvoDatabaseColumns.h"
 #include "korvo/model/ArchiveEventEntry.h"
 #include "korvo/model/ArchiveValueRecord.h"
 

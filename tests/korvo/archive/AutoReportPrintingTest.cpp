@@ -2,7 +2,7 @@
 // one start of a stand-in report generator per enabled report of the group with its argument
 // vector (blanks in paths stay inside their arguments), and a print that stays pending when
 // the document cannot be read or the report generator cannot start.
-#include "korvo/archive/AutoReportPrinting.h"
+#include "korvo/archive/detail/AutoReportPrinting.h"
 
 #include "platform/base/Path.h"
 

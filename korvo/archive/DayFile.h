@@ -48,8 +48,8 @@ public:
 // The options of a run that the day file follows.
 struct DayFileRunOptions
 {
-    BOOL dayFile = FALSE;        // the day archive file is written
-    BOOL reRecordEvents = FALSE; // record every active event again at the start of a file
+    BOOL dayFile = FALSE;             // the day archive file is written
+    BOOL reRecordEvents = FALSE;      // record every active event again at the start of a file
     BOOL fullImageAfterHeader = TRUE; // record every value again in the pass after a shift start
     ArchiveRecordRunOptions database;
 };

@@ -9,8 +9,8 @@
 #include "platform/base/Path.h"
 #include "platform/base/Profile.h"
 
-#include "tests/support/TestSupport.h"
 #include "tests/support/ArgvRecord.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

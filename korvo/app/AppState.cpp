@@ -1,12 +1,12 @@
 // The application's process-wide state, reset as one part of the program state: the services
 // of the subsystems the shell calls, and the main frame's links to the project document and
 // to the graphic objects.
-#include "korvo/app/MainFrameObjectLink.h"
-#include "korvo/app/MainFrameProjectLink.h"
-#include "korvo/app/PageListDialogs.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
-#include "korvo/app/TrendGraphList.h"
+#include "korvo/app/detail/MainFrameObjectLink.h"
+#include "korvo/app/detail/MainFrameProjectLink.h"
+#include "korvo/app/detail/PageListDialogs.h"
+#include "korvo/app/detail/TrendGraphList.h"
 #include "korvo/util/ProgramState.h"
 
 namespace

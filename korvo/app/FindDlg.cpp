@@ -1,5 +1,5 @@
 // The object search dialog.
-#include "korvo/app/FindDlg.h"
+#include "korvo/app/detail/FindDlg.h"
 
 #include "korvo/app/ObjectSearch.h"
 

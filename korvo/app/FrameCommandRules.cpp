@@ -1,4 +1,4 @@
-#include "korvo/app/FrameCommandRules.h"
+#include "korvo/app/detail/FrameCommandRules.h"
 
 #include "korvo/model/MainFrameState.h"
 

@@ -1,5 +1,5 @@
 // The project template with its standard and run-mode menus.
-#include "korvo/app/KorvoDocTemplate.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 
 #include "korvo/screens/KorvoMDIChildWnd.h"
 

@@ -1,5 +1,5 @@
 // The main window's services of the alarm window.
-#include "korvo/app/MainFrameAlarmServices.h"
+#include "korvo/app/detail/MainFrameAlarmServices.h"
 
 #include "korvo/archive/ArchiveDayFileRecorder.h"
 

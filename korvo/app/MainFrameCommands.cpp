@@ -1,11 +1,11 @@
 // The main window's command rules as the frame applies them: the state they read, the update
 // handler that enables, checks and greys submenu entries by them, the gate every command
 // passes before it is routed, and the commands of the frame's windows and bars.
-#include "korvo/app/FrameCommandRules.h"
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
+#include "korvo/app/detail/FrameCommandRules.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/events/ErrorJoinDlg.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/MathPM.h"

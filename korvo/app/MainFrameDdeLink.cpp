@@ -1,5 +1,5 @@
 // What the main window gives the program's DDE conversations.
-#include "korvo/app/MainFrameDdeLink.h"
+#include "korvo/app/detail/MainFrameDdeLink.h"
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"

@@ -1,5 +1,5 @@
 // The main window's link of the event definitions dialog.
-#include "korvo/app/MainFrameEventLink.h"
+#include "korvo/app/detail/MainFrameEventLink.h"
 
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/repository/ConfDatabase.h"

@@ -2,9 +2,9 @@
 // bars and the main window's placement into the project and restoring them (commands 2219 and
 // 1132), full-screen mode (1191), and the window messages that keep the placement.
 #include "korvo/app/FrameTitle.h"
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectFiles.h"

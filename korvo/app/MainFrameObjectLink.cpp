@@ -1,5 +1,5 @@
 // The application and main frame as the graphic objects' link.
-#include "korvo/app/MainFrameObjectLink.h"
+#include "korvo/app/detail/MainFrameObjectLink.h"
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"

@@ -1,4 +1,4 @@
-#include "korvo/app/MainFramePageNavigator.h"
+#include "korvo/app/detail/MainFramePageNavigator.h"
 
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/KorvolibDoc.h"

@@ -1,5 +1,5 @@
 // The main frame as the project document's link to the main window.
-#include "korvo/app/MainFrameProjectLink.h"
+#include "korvo/app/detail/MainFrameProjectLink.h"
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"

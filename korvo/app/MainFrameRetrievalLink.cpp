@@ -1,6 +1,6 @@
 // The main window's side of the archive retrieval, and the replay with scripts of the run
 // start: the scripts run on the replayed values second by second as the run cycle would have.
-#include "korvo/app/MainFrameRetrievalLink.h"
+#include "korvo/app/detail/MainFrameRetrievalLink.h"
 
 #include "korvo/app/MainFrame.h"
 #include "korvo/archive/RestorePeriod.h"

@@ -3,7 +3,7 @@
 // own text), command 1199 (the editor at the compile error), the editor's read-only state, and
 // the link the editor and the module list reach the project and the window through.
 #include "korvo/app/MainFrame.h"
-#include "korvo/app/MainFrameScriptLink.h"
+#include "korvo/app/detail/MainFrameScriptLink.h"
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/engineering/EditMath.h"

@@ -1,9 +1,9 @@
 // The main window's object search (commands 1222, 1223 and 1225, the station sheet and the
 // instance channel's find requests), the active page, and the project information (1248).
-#include "korvo/app/FindDlg.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/ObjectSearch.h"
 #include "korvo/app/ProjectInfo.h"
+#include "korvo/app/detail/FindDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/KorvolibView.h"

@@ -1,6 +1,6 @@
 // The main window's link for the station sheet, and its command that opens the sheet and
 // installs or drops the sheet's copies.
-#include "korvo/app/MainFrameStationLink.h"
+#include "korvo/app/detail/MainFrameStationLink.h"
 
 #include "korvo/app/MainFrame.h"
 #include "korvo/engineering/StationSheet.h"

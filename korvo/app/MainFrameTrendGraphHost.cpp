@@ -1,6 +1,6 @@
 // The main window as its trend graph windows and their settings sheet reach it, and its
 // current graph settings kept in the settings file field by field.
-#include "korvo/app/MainFrameTrendGraphHost.h"
+#include "korvo/app/detail/MainFrameTrendGraphHost.h"
 
 #include "korvo/app/MainFrame.h"
 

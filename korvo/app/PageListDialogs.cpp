@@ -1,4 +1,4 @@
-#include "korvo/app/PageListDialogs.h"
+#include "korvo/app/detail/PageListDialogs.h"
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"

@@ -1,4 +1,4 @@
-#include "korvo/app/ReportWindowLink.h"
+#include "korvo/app/detail/ReportWindowLink.h"
 
 #include "korvo/app/MainFrame.h"
 

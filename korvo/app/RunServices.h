@@ -9,7 +9,7 @@
 // Tests install quiet or recording fakes.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

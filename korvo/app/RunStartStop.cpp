@@ -1,10 +1,10 @@
 // Run start and stop (commands 1110 and 1181), the configuration checks that start runs first,
 // the compilation of the scripts, the connection of the servers in the first slice, and the
 // preparation and dismantling of what a run needs.
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/archive/ArchiveQueue.h"
 #include "korvo/archive/DayFileRecorder.h"
 #include "korvo/events/PMCalendarRunTime.h"

@@ -4,7 +4,7 @@
 // a test neither registers a server nor loads every package beside the test program.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/com/ComErrors.h"
 

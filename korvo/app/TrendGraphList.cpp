@@ -1,4 +1,4 @@
-#include "korvo/app/TrendGraphList.h"
+#include "korvo/app/detail/TrendGraphList.h"
 
 #include "korvo/app/MainFrame.h"
 #include "korvo/tools/SetGraphWndSheet.h"

@@ -1,5 +1,5 @@
 // The archive store's connect string from the project's settings.
-#include "korvo/archive/ArchiveConnection.h"
+#include "korvo/archive/detail/ArchiveConnection.h"
 
 #include "korvo/model/ArchiveSettings.h"
 

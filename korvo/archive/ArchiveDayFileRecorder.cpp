@@ -1,8 +1,8 @@
 // The run cycle's recorder over the day archive file.
 #include "korvo/archive/ArchiveDayFileRecorder.h"
 
-#include "korvo/archive/OldDayFiles.h"
 #include "korvo/archive/ShiftLookup.h"
+#include "korvo/archive/detail/OldDayFiles.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RunCycleState.h"

@@ -4,9 +4,9 @@
 // settings file comes through DayFileEnvironment, which the main window fills in.
 #pragma once
 
-#include "korvo/archive/AutoReportPrinting.h"
 #include "korvo/archive/DayFile.h"
 #include "korvo/archive/DayFileRecorder.h"
+#include "korvo/archive/detail/AutoReportPrinting.h"
 #include "korvo/model/ShiftCalendarFile.h"
 
 #include <functional>

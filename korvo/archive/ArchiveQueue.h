@@ -4,7 +4,7 @@
 // the factory seam (the archive writer by default; tests install recording fakes).
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Types.h"
 #include "platform/com/ComTypes.h"

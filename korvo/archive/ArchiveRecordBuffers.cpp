@@ -1,5 +1,5 @@
 // The run's archive records: their times, stamps and options, and when each block is queued.
-#include "korvo/archive/ArchiveRecordBuffers.h"
+#include "korvo/archive/detail/ArchiveRecordBuffers.h"
 
 #include "korvo/archive/ArchiveQueue.h"
 #include "korvo/model/ArchiveEventEntry.h"

@@ -1,9 +1,9 @@
 #include "korvo/archive/ArchiveRetriever.h"
 
-#include "korvo/archive/ArchiveConnection.h"
-#include "korvo/archive/DatabaseRetrieval.h"
 #include "korvo/archive/DayFileRetrieval.h"
 #include "korvo/archive/RetrievalSampling.h"
+#include "korvo/archive/detail/ArchiveConnection.h"
+#include "korvo/archive/detail/DatabaseRetrieval.h"
 #include "korvo/model/ArchiveSettings.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/RunCycleState.h"

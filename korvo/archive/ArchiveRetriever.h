@@ -10,7 +10,7 @@
 // the program: sends to devices, DDE and OPC stay suppressed until the replay ends.
 #pragma once
 
-#include "korvo/archive/ArchiveReplayHost.h"
+#include "korvo/archive/detail/ArchiveReplayHost.h"
 #include "korvo/objects/ArchiveRetrieval.h"
 
 #include "platform/base/String.h"

@@ -1,7 +1,7 @@
 // The external archive server's proxy and stub. A transaction crosses as its type, its length
 // and its bytes; the first operation's block crosses as its 26 bytes and its text, and is
 // made again in the receiver's task memory.
-#include "korvo/archive/ArchiveServerInterface.h"
+#include "korvo/archive/detail/ArchiveServerInterface.h"
 
 #include "platform/com/InterfaceMarshaller.h"
 #include "platform/com/TaskMemory.h"

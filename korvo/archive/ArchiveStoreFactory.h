@@ -4,7 +4,7 @@
 // their own through the scoped form. Without one no store is made.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

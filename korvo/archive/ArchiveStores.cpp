@@ -1,11 +1,11 @@
 // The program's archive store factories.
 #include "korvo/archive/ArchiveStores.h"
 
-#include "korvo/archive/ArchiveServerInterface.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/archive/KorvoDatabase.h"
-#include "korvo/archive/KorvoFileDatabase.h"
-#include "korvo/archive/MirtanClient.h"
+#include "korvo/archive/detail/ArchiveServerInterface.h"
+#include "korvo/archive/detail/KorvoFileDatabase.h"
+#include "korvo/archive/detail/MirtanClient.h"
 #include "korvo/model/ArchiveSettings.h"
 
 namespace

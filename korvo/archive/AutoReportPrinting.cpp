@@ -1,5 +1,5 @@
 // Automatic report printing after a shift.
-#include "korvo/archive/AutoReportPrinting.h"
+#include "korvo/archive/detail/AutoReportPrinting.h"
 
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/ProjectPath.h"

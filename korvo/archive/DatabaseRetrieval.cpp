@@ -1,4 +1,4 @@
-#include "korvo/archive/DatabaseRetrieval.h"
+#include "korvo/archive/detail/DatabaseRetrieval.h"
 
 #include "korvo/model/ArchiveSettings.h"
 #include "korvo/model/PMaker.h"

@@ -8,7 +8,7 @@
 // the report generator's reader shares; the header names access levels 2 to 19.
 #pragma once
 
-#include "korvo/archive/ArchiveRecordBuffers.h"
+#include "korvo/archive/detail/ArchiveRecordBuffers.h"
 #include "korvo/util/DayFileFormat.h"
 
 #include "platform/base/String.h"
@@ -48,8 +48,8 @@ public:
 // The options of a run that the day file follows.
 struct DayFileRunOptions
 {
-    BOOL dayFile = FALSE;        // the day archive file is written
-    BOOL reRecordEvents = FALSE; // record every active event again at the start of a file
+    BOOL dayFile = FALSE;             // the day archive file is written
+    BOOL reRecordEvents = FALSE;      // record every active event again at the start of a file
     BOOL fullImageAfterHeader = TRUE; // record every value again in the pass after a shift start
     ArchiveRecordRunOptions database;
 };

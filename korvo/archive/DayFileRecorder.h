@@ -6,7 +6,7 @@
 // run with the day-file option logs that it runs without one).
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
@@ -23,12 +23,12 @@ struct DayFileRunContext
     BOOL dayFile = FALSE;           // the day-file option
     BOOL database = FALSE;          // the database option
     BOOL groupArchiving = FALSE;
-    BOOL fileArchive = FALSE;    // the file-archive option
-    BOOL eventsRaised = FALSE;   // the first event option: raised events to the database
-    BOOL eventsComments = FALSE; // the second: acknowledgements and comments to the database
-    BOOL reRecordEvents = FALSE; // every active event recorded again at the start of a file
+    BOOL fileArchive = FALSE;         // the file-archive option
+    BOOL eventsRaised = FALSE;        // the first event option: raised events to the database
+    BOOL eventsComments = FALSE;      // the second: acknowledgements and comments to the database
+    BOOL reRecordEvents = FALSE;      // every active event recorded again at the start of a file
     BOOL fullImageAfterHeader = TRUE; // every value recorded again in the pass after a shift start
-    CString dataFolder;          // system form, no trailing backslash
+    CString dataFolder;               // system form, no trailing backslash
 };
 
 class DayFileRecorder

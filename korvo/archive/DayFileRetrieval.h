@@ -8,7 +8,7 @@
 // count, length and offset is checked, and a file that breaks one is left with a log line.
 #pragma once
 
-#include "korvo/archive/ArchiveReplayHost.h"
+#include "korvo/archive/detail/ArchiveReplayHost.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

@@ -3,8 +3,8 @@
 // database's tables. Writing is in KorvoDatabaseWrite.cpp.
 #include "korvo/archive/KorvoDatabase.h"
 
-#include "korvo/archive/ArchiveConnection.h"
-#include "korvo/archive/KorvoDatabaseColumns.h"
+#include "korvo/archive/detail/ArchiveConnection.h"
+#include "korvo/archive/detail/KorvoDatabaseColumns.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "platform/db/SqlIdentifier.h"

@@ -16,9 +16,9 @@
 // and written again row by row, counting such rows as written.
 #pragma once
 
-#include "korvo/archive/ArchiveConnection.h"
 #include "korvo/archive/KorDatabase.h"
 #include "korvo/archive/KorvoFieldInfo.h"
+#include "korvo/archive/detail/ArchiveConnection.h"
 #include "korvo/model/ArchiveSettings.h"
 
 #include <map>

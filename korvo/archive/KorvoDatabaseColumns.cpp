@@ -1,5 +1,5 @@
 // Roles, names and types of the archive tables' columns.
-#include "korvo/archive/KorvoDatabaseColumns.h"
+#include "korvo/archive/detail/KorvoDatabaseColumns.h"
 
 #include <cstdlib>
 

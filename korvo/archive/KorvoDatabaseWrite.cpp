@@ -10,7 +10,7 @@
 // again after a failure or from a backup file finds its earlier rows there).
 #include "korvo/archive/ArchiveTransaction.h"
 #include "korvo/archive/KorvoDatabase.h"
-#include "korvo/archive/KorvoDatabaseColumns.h"
+#include "korvo/archive/detail/KorvoDatabaseColumns.h"
 #include "korvo/model/ArchiveEventEntry.h"
 #include "korvo/model/ArchiveValueRecord.h"
 
@@ -515,8 +515,8 @@ HSTMT CKorvoDatabase::PrepareMultiRow(int kind, std::size_t power)
             ColumnArray& array = tables.arrays[i];
             const auto parameter = static_cast<SQLUSMALLINT>(row * width + i + 1);
             bound = CheckOdbcResult(
-                SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, column.m_nBindingType, column.m_nDataType,
-                                 column.m_nColumnSize, column.m_nDecimalDigits,
+                SQLBindParameter(statement, parameter, SQL_PARAM_INPUT, column.m_nBindingType,
+                                 column.m_nDataType, column.m_nColumnSize, column.m_nDecimalDigits,
                                  array.values.data() + row * static_cast<SQLULEN>(array.elementSize),
                                  array.elementSize, &array.lengths[row]),
                 statement);

@@ -1,5 +1,5 @@
 // The file store: one file per value transaction in the archive folder.
-#include "korvo/archive/KorvoFileDatabase.h"
+#include "korvo/archive/detail/KorvoFileDatabase.h"
 
 #include "korvo/archive/ArchiveTransaction.h"
 #include "korvo/model/ArchiveValueRecord.h"

@@ -1,5 +1,5 @@
 // The external archive server's client.
-#include "korvo/archive/MirtanClient.h"
+#include "korvo/archive/detail/MirtanClient.h"
 
 #include "korvo/archive/ArchiveTransaction.h"
 #include "korvo/model/ArchiveSettings.h"

@@ -1,5 +1,5 @@
 // Removing old day archive files.
-#include "korvo/archive/OldDayFiles.h"
+#include "korvo/archive/detail/OldDayFiles.h"
 
 #include "korvo/util/ProgramLog.h"
 

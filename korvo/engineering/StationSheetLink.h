@@ -5,7 +5,7 @@
 // then every answer is "none" (no stations, no database, no search).
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

@@ -11,7 +11,7 @@
 // configuration error names (ShowFoundObject).
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"

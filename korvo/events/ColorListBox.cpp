@@ -1,5 +1,5 @@
 // The alarm window's list: its lines and its marks.
-#include "korvo/events/ColorListBox.h"
+#include "korvo/events/detail/ColorListBox.h"
 
 #include "korvo/events/ErrorMessModel.h"
 #include "korvo/events/ErrorMessOut.h"

@@ -4,7 +4,7 @@
 
 #include "korvo/events/AlarmServices.h"
 #include "korvo/events/EventOutput.h"
-#include "korvo/events/EventProgram.h"
+#include "korvo/events/detail/EventProgram.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/RunCycleState.h"

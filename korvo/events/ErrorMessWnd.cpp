@@ -3,8 +3,8 @@
 
 #include "korvo/events/AlarmServices.h"
 #include "korvo/events/EventComment.h"
-#include "korvo/events/ExplanationDlg.h"
-#include "korvo/events/GroupsDlg.h"
+#include "korvo/events/detail/ExplanationDlg.h"
+#include "korvo/events/detail/GroupsDlg.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/util/LocaleTime.h"

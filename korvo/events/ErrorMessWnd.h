@@ -7,8 +7,8 @@
 // acknowledgement and lets the model repeat the reminders.
 #pragma once
 
-#include "korvo/events/ColorListBox.h"
 #include "korvo/events/ErrorMessModel.h"
+#include "korvo/events/detail/ColorListBox.h"
 
 #include "platform/base/Rect.h"
 #include "platform/ui/Dialog.h"

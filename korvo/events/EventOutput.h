@@ -14,7 +14,7 @@
 #pragma once
 
 #include "korvo/model/ExternalWriteLog.h"
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -80,8 +80,8 @@ public:
     // the line switches say, since access levels do not guard these writes and the log is
     // where they show; the output switches still decide where it goes. The output records
     // these writes from its construction to its end (CSeam<ExternalWriteLog>).
-    void RecordExternalWrite(const CPMaker& variable, const char* channel, const char* peer, const char* before,
-                             const char* written) override;
+    void RecordExternalWrite(const CPMaker& variable, const char* channel, const char* peer,
+                             const char* before, const char* written) override;
 
     // "<archive folder>\events.log".
     CString GetEventLogPath() const;

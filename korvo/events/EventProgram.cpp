@@ -1,5 +1,5 @@
 // Event programs: the template's pieces, the argument vector and the start.
-#include "korvo/events/EventProgram.h"
+#include "korvo/events/detail/EventProgram.h"
 
 #include "korvo/model/PMaker.h"
 #include "korvo/util/DisplayMask.h"

@@ -5,7 +5,7 @@
 // import reports its failure message at once and changes nothing).
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

@@ -1,5 +1,5 @@
 // The explanation of an event.
-#include "korvo/events/ExplanationDlg.h"
+#include "korvo/events/detail/ExplanationDlg.h"
 
 #include "lang/ids/Events.h"
 

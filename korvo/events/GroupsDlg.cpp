@@ -1,5 +1,5 @@
 // The event groups the alarm window shows.
-#include "korvo/events/GroupsDlg.h"
+#include "korvo/events/detail/GroupsDlg.h"
 
 #include "lang/ids/Events.h"
 

@@ -1,7 +1,7 @@
 // The schedule list's twelve columns.
-#include "korvo/events/PMCalendarColumn.h"
+#include "korvo/events/detail/PMCalendarColumn.h"
 
-#include "korvo/events/PMakerCalendarValuesDlg.h"
+#include "korvo/events/detail/PMakerCalendarValuesDlg.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 

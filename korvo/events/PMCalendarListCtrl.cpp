@@ -1,6 +1,6 @@
 // The schedule lists: rows of the working copy, the refill and day-name commands, telling the
 // dialog of changes, and the edit row's alignment and drawing.
-#include "korvo/events/PMCalendarListCtrl.h"
+#include "korvo/events/detail/PMCalendarListCtrl.h"
 
 #include "korvo/model/MapWeekDayNameToIndex.h"
 #include "korvo/model/PMCalendarItemSetArray.h"

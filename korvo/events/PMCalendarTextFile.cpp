@@ -1,5 +1,5 @@
 // The schedules' text file.
-#include "korvo/events/PMCalendarTextFile.h"
+#include "korvo/events/detail/PMCalendarTextFile.h"
 
 #include "korvo/model/MainFrameState.h"
 #include "korvo/util/ProgramLog.h"

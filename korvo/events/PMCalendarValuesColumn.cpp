@@ -1,5 +1,5 @@
 // The values dialog's columns.
-#include "korvo/events/PMCalendarValuesColumn.h"
+#include "korvo/events/detail/PMCalendarValuesColumn.h"
 
 #include "lang/Resource.h"
 

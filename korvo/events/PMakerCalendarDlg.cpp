@@ -1,8 +1,8 @@
 // The scheduling calendar dialog.
 #include "korvo/events/PMakerCalendarDlg.h"
 
-#include "korvo/events/PMCalendarTextFile.h"
-#include "korvo/events/PMakerCalendarValuesDlg.h"
+#include "korvo/events/detail/PMCalendarTextFile.h"
+#include "korvo/events/detail/PMakerCalendarValuesDlg.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"

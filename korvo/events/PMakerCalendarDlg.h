@@ -5,10 +5,10 @@
 // it; it goes with the project.
 #pragma once
 
-#include "korvo/events/PMCalendarColumn.h"
-#include "korvo/events/PMCalendarListCtrl.h"
-#include "korvo/events/PMCalendarTextFile.h"
 #include "korvo/events/PMakerCalendarTestDlg.h"
+#include "korvo/events/detail/PMCalendarColumn.h"
+#include "korvo/events/detail/PMCalendarListCtrl.h"
+#include "korvo/events/detail/PMCalendarTextFile.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/tools/ButtonChg.h"
 #include "korvo/tools/EditClock.h"

@@ -1,5 +1,5 @@
 // The values dialog of a periodic schedule item.
-#include "korvo/events/PMakerCalendarValuesDlg.h"
+#include "korvo/events/detail/PMakerCalendarValuesDlg.h"
 
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/tools/ResString.h"

@@ -5,7 +5,7 @@
 // and no event is found to end.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Types.h"
 

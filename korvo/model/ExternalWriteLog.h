@@ -3,7 +3,7 @@
 // while its output lives. Without one nothing is recorded.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 class CPMaker;
 

@@ -6,7 +6,7 @@
 // installation kept it in the program profile.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Object.h"
@@ -173,7 +173,8 @@ private:
     LONG WriteToKey(HKEY key) const;
     // The string values of the subkey, "Type" first ("VariantCount" is a number), each handed
     // to `put` with its name (valid during the call only).
-    void ForEachRegistryText(const std::function<void(std::string_view name, std::string_view text)>& put) const;
+    void
+    ForEachRegistryText(const std::function<void(std::string_view name, std::string_view text)>& put) const;
     void ReportSaveError(LONG error, BOOL* showError) const;
 
     CString m_name;

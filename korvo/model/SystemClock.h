@@ -4,7 +4,7 @@
 // change and every refusal is written to the program log.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Types.h"
 

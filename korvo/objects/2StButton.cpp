@@ -1,13 +1,13 @@
 // The two-state button: look selection, drawing, operator input, the font that follows the
 // zoom, copies and the stored form with its older layouts.
 #include "korvo/objects/2StButton.h"
-#include "korvo/objects/2StButtonPropDlg.h"
+#include "korvo/objects/detail/2StButtonPropDlg.h"
 
-#include "korvo/objects/AlignBitmapInRect.h"
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/AlignBitmapInRect.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "korvo/objects/KisRect.h"
-#include "korvo/objects/VariableSlots.h"
+#include "korvo/objects/detail/VariableSlots.h"
 
 #include "platform/base/Array.h"
 

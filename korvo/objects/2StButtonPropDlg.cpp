@@ -1,9 +1,9 @@
 // The two-state button's property dialog: every control edits the working copy, most of them
 // the look that the test value and the pressed box select.
-#include "korvo/objects/2StButtonPropDlg.h"
+#include "korvo/objects/detail/2StButtonPropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/PickObjectFont.h"
+#include "korvo/objects/detail/PickObjectFont.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PickDialogs.h"

@@ -1,5 +1,5 @@
 // Bitmap alignment in a rectangle, one axis at a time.
-#include "korvo/objects/AlignBitmapInRect.h"
+#include "korvo/objects/detail/AlignBitmapInRect.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // work is in the archive layer behind the main window, which installs it.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

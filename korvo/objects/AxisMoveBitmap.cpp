@@ -3,10 +3,10 @@
 #include "korvo/objects/AxisMoveBitmap.h"
 #include "korvo/objects/ObjectArchive.h"
 
-#include "korvo/objects/AxisMoveBitmapPropDlg.h"
-#include "korvo/objects/ClippedBitmap.h"
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/detail/AxisMoveBitmapPropDlg.h"
+#include "korvo/objects/detail/ClippedBitmap.h"
+#include "korvo/objects/detail/EditWithDialog.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/NumberText.h"

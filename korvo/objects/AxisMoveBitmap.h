@@ -5,7 +5,7 @@
 #pragma once
 
 #include "korvo/model/LongOrFloat.h"
-#include "korvo/objects/EnableVarObject.h"
+#include "korvo/objects/detail/EnableVarObject.h"
 
 // A double reaching a pixel coordinate: truncated toward zero, limited to 32 bits; a value
 // that is no finite number gives `fallback`.

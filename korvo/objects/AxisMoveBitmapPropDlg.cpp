@@ -1,5 +1,5 @@
 // The one-axis moving bitmaps' property dialog.
-#include "korvo/objects/AxisMoveBitmapPropDlg.h"
+#include "korvo/objects/detail/AxisMoveBitmapPropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/NumberText.h"

@@ -1,7 +1,7 @@
 // The bar indicators' shared part: slots, orientation and value positions.
 #include "korvo/objects/BarIndicator.h"
 
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PenBrushCache.h"
 #include "korvo/util/StoredObjects.h"

@@ -6,7 +6,7 @@
 
 #include "korvo/model/LongOrFloat.h"
 #include "korvo/objects/KisRect.h"
-#include "korvo/objects/VariableSlots.h"
+#include "korvo/objects/detail/VariableSlots.h"
 
 #include "platform/base/Array.h"
 

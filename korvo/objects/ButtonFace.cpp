@@ -1,9 +1,9 @@
 // Drawing the button face: fill, bitmap, caption, frame and the invalid overlay, in that order.
 #include "korvo/objects/ButtonFace.h"
 
-#include "korvo/objects/AlignBitmapInRect.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/detail/AlignBitmapInRect.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PenBrushCache.h"
 

@@ -1,10 +1,10 @@
 // The button face controls: what they show, what is enabled, and what each one edits.
-#include "korvo/objects/ButtonFaceControls.h"
+#include "korvo/objects/detail/ButtonFaceControls.h"
 
 #include "korvo/objects/ButtonFace.h"
-#include "korvo/objects/FaceButton.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/PickObjectFont.h"
+#include "korvo/objects/detail/FaceButton.h"
+#include "korvo/objects/detail/PickObjectFont.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"

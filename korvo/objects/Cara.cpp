@@ -1,9 +1,9 @@
 // The line object: its stored form, drawing, hit test and layout by end points.
 #include "korvo/objects/Cara.h"
 
-#include "korvo/objects/CaraPropDlg.h"
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/LineGeometry.h"
+#include "korvo/objects/detail/CaraPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"

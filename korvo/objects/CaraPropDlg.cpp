@@ -1,5 +1,5 @@
 // The line object's property dialog.
-#include "korvo/objects/CaraPropDlg.h"
+#include "korvo/objects/detail/CaraPropDlg.h"
 
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"

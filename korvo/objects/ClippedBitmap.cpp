@@ -1,5 +1,5 @@
 // Clipping and drawing a bitmap placed by value.
-#include "korvo/objects/ClippedBitmap.h"
+#include "korvo/objects/detail/ClippedBitmap.h"
 
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/DrawPrimitives.h"

@@ -1,5 +1,5 @@
 // The XY graph's colour table dialog.
-#include "korvo/objects/ColorsPropDlg.h"
+#include "korvo/objects/detail/ColorsPropDlg.h"
 
 #include "korvo/objects/ProperDlg.h"
 #include "korvo/util/PickDialogs.h"

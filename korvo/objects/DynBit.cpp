@@ -2,8 +2,6 @@
 // stored form with its older layouts.
 #include "korvo/objects/DynBit.h"
 
-#include "korvo/objects/DynBitPropDlg.h"
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/DrawPrimitives.h"

@@ -1,5 +1,5 @@
 // The dynamic bitmap's property dialog.
-#include "korvo/objects/DynBitPropDlg.h"
+#include "korvo/objects/detail/DynBitPropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/NumberText.h"

@@ -2,8 +2,6 @@
 // and the stored form with its older layouts.
 #include "korvo/objects/DynKecy.h"
 
-#include "korvo/objects/DynKecyPropDlg.h"
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/DrawPrimitives.h"

@@ -1,7 +1,7 @@
 // The text chosen by value's property dialog.
-#include "korvo/objects/DynKecyPropDlg.h"
+#include "korvo/objects/detail/DynKecyPropDlg.h"
 
-#include "korvo/objects/PickObjectFont.h"
+#include "korvo/objects/detail/PickObjectFont.h"
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"

@@ -2,13 +2,13 @@
 // in-place entry, drawing, the font that follows the zoom, copies and the stored form with its
 // older layouts.
 #include "korvo/objects/DynText.h"
-#include "korvo/objects/DynTextPropDlg.h"
+#include "korvo/objects/detail/DynTextPropDlg.h"
 
 #include "korvo/model/PMaker.h"
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/DisplayMask.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"

@@ -1,9 +1,9 @@
 // The dynamic text's property dialog: every control edits the working copy; numbers that are
 // not numbers or break a rule leave the field as it was.
-#include "korvo/objects/DynTextPropDlg.h"
+#include "korvo/objects/detail/DynTextPropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/PickObjectFont.h"
+#include "korvo/objects/detail/PickObjectFont.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/LocaleFormats.h"
 #include "korvo/util/NumberText.h"

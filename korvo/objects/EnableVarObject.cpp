@@ -1,8 +1,8 @@
 // Slots, value state, enable rule and value texts of the objects with an enable variable.
-#include "korvo/objects/EnableVarObject.h"
+#include "korvo/objects/detail/EnableVarObject.h"
 
 #include "korvo/model/LongOrFloat.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/StoredObjects.h"
 #include "lang/ids/Objects.h"
 

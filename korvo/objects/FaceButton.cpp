@@ -1,5 +1,5 @@
 // The face buttons' shared looks, font and bitmaps.
-#include "korvo/objects/FaceButton.h"
+#include "korvo/objects/detail/FaceButton.h"
 
 #include "korvo/objects/ObjectLinks.h"
 

@@ -1,5 +1,5 @@
 // The dialogs of the trend graph's value axis, time axis, plot area and legend.
-#include "korvo/objects/FullGraphPartDlgs.h"
+#include "korvo/objects/detail/FullGraphPartDlgs.h"
 
 #include "korvo/objects/FullGraph.h"
 #include "korvo/objects/ProperDlg.h"

@@ -2,14 +2,14 @@
 // dialog entries: EditProperties and the run-time dialog of the tool strip's middle button.
 #include "korvo/objects/FullGraphPropDlg.h"
 
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/FullGraphPartDlgs.h"
-#include "korvo/objects/FullGraphRuntimeDlg.h"
 #include "korvo/objects/GraphTimeSource.h"
 #include "korvo/objects/GraphTimes.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/XAxis.h"
 #include "korvo/objects/YAxis.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/FullGraphPartDlgs.h"
+#include "korvo/objects/detail/FullGraphRuntimeDlg.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/LocaleFormats.h"
 #include "korvo/util/LocaleTimeSpan.h"

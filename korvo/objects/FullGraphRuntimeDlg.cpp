@@ -1,5 +1,5 @@
 // The trend graph's run-time dialog.
-#include "korvo/objects/FullGraphRuntimeDlg.h"
+#include "korvo/objects/detail/FullGraphRuntimeDlg.h"
 
 #include "korvo/objects/FullGraph.h"
 #include "korvo/objects/FullGraphPropDlg.h"

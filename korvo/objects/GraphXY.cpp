@@ -1,10 +1,10 @@
 // The XY graph: its groups of variables and their slot numbering, preview data, value types,
 // the stored record, drawing with clipping, and the run-time refresh.
 #include "korvo/objects/GraphXY.h"
-#include "korvo/objects/GraphXYPropDlg.h"
+#include "korvo/objects/detail/GraphXYPropDlg.h"
 
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PenBrushCache.h"
 #include "korvo/util/StoredObjects.h"

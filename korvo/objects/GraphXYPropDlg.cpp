@@ -1,7 +1,7 @@
 // The XY graph's property dialog.
-#include "korvo/objects/GraphXYPropDlg.h"
+#include "korvo/objects/detail/GraphXYPropDlg.h"
 
-#include "korvo/objects/ColorsPropDlg.h"
+#include "korvo/objects/detail/ColorsPropDlg.h"
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"
 #include "lang/ids/Screens.h"

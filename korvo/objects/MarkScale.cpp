@@ -1,9 +1,9 @@
 // The scales: their marks from the counts and the rectangle, drawing and the stored form.
 #include "korvo/objects/MarkScale.h"
 
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/MarkScaleDlg.h"
-#include "korvo/objects/RoundCoordinate.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/MarkScaleDlg.h"
+#include "korvo/objects/detail/RoundCoordinate.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PenBrushCache.h"
 

@@ -1,5 +1,5 @@
 // The scales' property dialog.
-#include "korvo/objects/MarkScaleDlg.h"
+#include "korvo/objects/detail/MarkScaleDlg.h"
 
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PickDialogs.h"

@@ -2,10 +2,10 @@
 // drawing, refresh and the stored form.
 #include "korvo/objects/Meas.h"
 
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/MeasProperDlg.h"
-#include "korvo/objects/RoundCoordinate.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/MeasProperDlg.h"
+#include "korvo/objects/detail/RoundCoordinate.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"

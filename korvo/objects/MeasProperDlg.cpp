@@ -1,5 +1,5 @@
 // The meters' property dialog.
-#include "korvo/objects/MeasProperDlg.h"
+#include "korvo/objects/detail/MeasProperDlg.h"
 
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PickDialogs.h"

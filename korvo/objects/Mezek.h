@@ -5,7 +5,7 @@
 // float) tells how they are read, and the owner passes it to every lookup.
 #pragma once
 
-#include "korvo/objects/FloatArray.h"
+#include "korvo/objects/detail/FloatArray.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Object.h"

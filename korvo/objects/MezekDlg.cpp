@@ -1,5 +1,5 @@
 // The threshold colour table dialog: bands, their bounds, the value range and the mode.
-#include "korvo/objects/MezekDlg.h"
+#include "korvo/objects/detail/MezekDlg.h"
 
 #include "korvo/objects/ProperDlg.h"
 #include "korvo/util/NumberText.h"

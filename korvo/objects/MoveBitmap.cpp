@@ -2,11 +2,11 @@
 // older layouts.
 #include "korvo/objects/MoveBitmap.h"
 
-#include "korvo/objects/ClippedBitmap.h"
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/MoveBitmapPropDlg.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/detail/ClippedBitmap.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/MoveBitmapPropDlg.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"

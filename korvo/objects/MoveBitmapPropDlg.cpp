@@ -1,5 +1,5 @@
 // The moving bitmap's property dialog.
-#include "korvo/objects/MoveBitmapPropDlg.h"
+#include "korvo/objects/detail/MoveBitmapPropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/NumberText.h"

@@ -3,8 +3,8 @@
 #include "korvo/objects/NewBar.h"
 
 #include "korvo/model/PMaker.h"
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/NewBarDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/NewBarDlg.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"

@@ -1,5 +1,5 @@
 // The newer bars' property dialog.
-#include "korvo/objects/NewBarDlg.h"
+#include "korvo/objects/detail/NewBarDlg.h"
 
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PickDialogs.h"

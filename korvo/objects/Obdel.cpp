@@ -1,8 +1,8 @@
 // The rectangle: its stored form and drawing.
 #include "korvo/objects/Obdel.h"
 
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/ObdelPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/ObdelPropDlg.h"
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"

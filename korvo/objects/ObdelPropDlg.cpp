@@ -1,5 +1,5 @@
 // The rectangle's property dialog.
-#include "korvo/objects/ObdelPropDlg.h"
+#include "korvo/objects/detail/ObdelPropDlg.h"
 
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"

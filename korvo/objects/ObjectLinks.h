@@ -7,7 +7,7 @@
 // is missing.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"

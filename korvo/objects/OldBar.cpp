@@ -1,10 +1,10 @@
 // The older bar indicators: drawing by their colour table, operator setting, refresh and the
 // stored form with its older layouts.
-#include "korvo/objects/OldBar.h"
+#include "korvo/objects/detail/OldBar.h"
 
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
-#include "korvo/objects/OldBarDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/OldBarDlg.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/NumberText.h"
 

@@ -1,7 +1,7 @@
 // The older bars' property dialog.
-#include "korvo/objects/OldBarDlg.h"
+#include "korvo/objects/detail/OldBarDlg.h"
 
-#include "korvo/objects/MezekDlg.h"
+#include "korvo/objects/detail/MezekDlg.h"
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"

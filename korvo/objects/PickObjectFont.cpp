@@ -1,5 +1,5 @@
 // The object dialogs' font button.
-#include "korvo/objects/PickObjectFont.h"
+#include "korvo/objects/detail/PickObjectFont.h"
 
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/DrawPrimitives.h"

@@ -1,8 +1,8 @@
 // The connector: its stored form and drawing.
 #include "korvo/objects/Propoj.h"
 
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/PropojPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/PropojPropDlg.h"
 
 #include "korvo/util/PenBrushCache.h"
 

@@ -1,5 +1,5 @@
 // The connector's property dialog.
-#include "korvo/objects/PropojPropDlg.h"
+#include "korvo/objects/detail/PropojPropDlg.h"
 
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"

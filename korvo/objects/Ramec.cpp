@@ -1,8 +1,8 @@
 // The frame: its stored form and drawing in its looks.
 #include "korvo/objects/Ramec.h"
 
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/RamecPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/RamecPropDlg.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PenBrushCache.h"
 

@@ -1,5 +1,5 @@
 // The frame's property dialog.
-#include "korvo/objects/RamecPropDlg.h"
+#include "korvo/objects/detail/RamecPropDlg.h"
 
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"

@@ -2,11 +2,11 @@
 #include "korvo/objects/ReceiptText.h"
 
 #include "korvo/model/MainFrameState.h"
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/ReceiptTextPropDlg.h"
 #include "korvo/objects/Text.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/ReceiptTextPropDlg.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"

@@ -1,9 +1,9 @@
 // The recipe text's property dialog.
-#include "korvo/objects/ReceiptTextPropDlg.h"
+#include "korvo/objects/detail/ReceiptTextPropDlg.h"
 
-#include "korvo/objects/PickObjectFont.h"
 #include "korvo/objects/Text.h"
-#include "korvo/objects/TextStyleControls.h"
+#include "korvo/objects/detail/PickObjectFont.h"
+#include "korvo/objects/detail/TextStyleControls.h"
 #include "lang/ids/Objects.h"
 
 #include "platform/ui/StandardIds.h"

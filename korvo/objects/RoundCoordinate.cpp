@@ -1,4 +1,4 @@
-#include "korvo/objects/RoundCoordinate.h"
+#include "korvo/objects/detail/RoundCoordinate.h"
 
 #include <climits>
 #include <cmath>

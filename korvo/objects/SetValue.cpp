@@ -1,13 +1,13 @@
 // The set-value button: the press, the enable rule, the face, the font that follows the zoom,
 // copies and the stored form.
 #include "korvo/objects/SetValue.h"
-#include "korvo/objects/SetValuePropDlg.h"
+#include "korvo/objects/detail/SetValuePropDlg.h"
 
 #include "korvo/model/PMaker.h"
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PickDialogs.h"
 #include "korvo/util/StoredObjects.h"

@@ -1,5 +1,5 @@
 // The set-value button's property dialog: the value written and the shared face controls.
-#include "korvo/objects/SetValuePropDlg.h"
+#include "korvo/objects/detail/SetValuePropDlg.h"
 
 #include "korvo/util/NumberText.h"
 #include "lang/ids/Objects.h"

@@ -1,7 +1,7 @@
 // The one-variable objects' binding, value state and refresh.
-#include "korvo/objects/SingleVarObject.h"
+#include "korvo/objects/detail/SingleVarObject.h"
 
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/StoredObjects.h"
 
 #include "engine/evalcore/ArgLFBase.h"

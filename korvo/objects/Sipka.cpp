@@ -1,8 +1,8 @@
 // The arrow: its stored form and drawing.
 #include "korvo/objects/Sipka.h"
 
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/SipkaPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/SipkaPropDlg.h"
 #include "korvo/util/PenBrushCache.h"
 
 #include "platform/base/Archive.h"

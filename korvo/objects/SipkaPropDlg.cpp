@@ -1,5 +1,5 @@
 // The arrow's property dialog.
-#include "korvo/objects/SipkaPropDlg.h"
+#include "korvo/objects/detail/SipkaPropDlg.h"
 
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"

@@ -1,11 +1,11 @@
 // The spin control: the step into the range, the press that pauses off the button, the arrow,
 // copies and the stored form.
 #include "korvo/objects/Spin.h"
-#include "korvo/objects/SpinDlg.h"
+#include "korvo/objects/detail/SpinDlg.h"
 
 #include "korvo/model/PMaker.h"
-#include "korvo/objects/EditWithDialog.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/NumberText.h"

@@ -1,6 +1,6 @@
 // The spin control's property dialog: every handled command recomputes the working copy's
 // arrow before the controls and the preview show it.
-#include "korvo/objects/SpinDlg.h"
+#include "korvo/objects/detail/SpinDlg.h"
 
 #include "korvo/util/NumberText.h"
 #include "lang/ids/Objects.h"

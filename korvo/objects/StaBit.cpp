@@ -2,9 +2,9 @@
 #include "korvo/objects/StaBit.h"
 #include "korvo/objects/ObjectArchive.h"
 
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/StaBitPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/StaBitPropDlg.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/StoredObjects.h"
 

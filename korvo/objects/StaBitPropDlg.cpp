@@ -1,5 +1,5 @@
 // The static bitmap's property dialog.
-#include "korvo/objects/StaBitPropDlg.h"
+#include "korvo/objects/detail/StaBitPropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/PickDialogs.h"

@@ -2,10 +2,10 @@
 // and the stored form with its older layouts.
 #include "korvo/objects/StateBitmap.h"
 
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/StateBitmapPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/StateBitmapPropDlg.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/NumberText.h"

@@ -4,8 +4,8 @@
 // largest bitmap and keeps it when the page is rescaled.
 #pragma once
 
-#include "korvo/objects/FloatArray.h"
-#include "korvo/objects/SingleVarObject.h"
+#include "korvo/objects/detail/FloatArray.h"
+#include "korvo/objects/detail/SingleVarObject.h"
 
 #include "platform/base/Array.h"
 

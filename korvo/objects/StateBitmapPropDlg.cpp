@@ -1,6 +1,6 @@
 // The state bitmap's property dialog: the selected state's limits, bitmap and transparency,
 // the number of states, the value type and the frame.
-#include "korvo/objects/StateBitmapPropDlg.h"
+#include "korvo/objects/detail/StateBitmapPropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/NumberText.h"

@@ -2,9 +2,9 @@
 // its older layouts.
 #include "korvo/objects/StateColor.h"
 
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
-#include "korvo/objects/StateColorPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/StateColorPropDlg.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PenBrushCache.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "korvo/objects/Mezek.h"
-#include "korvo/objects/SingleVarObject.h"
+#include "korvo/objects/detail/SingleVarObject.h"
 
 class CStateColor : public CSingleVarObject
 {

@@ -1,7 +1,7 @@
 // The state colour's property dialog.
-#include "korvo/objects/StateColorPropDlg.h"
+#include "korvo/objects/detail/StateColorPropDlg.h"
 
-#include "korvo/objects/MezekDlg.h"
+#include "korvo/objects/detail/MezekDlg.h"
 #include "korvo/util/NumberText.h"
 #include "lang/ids/Objects.h"
 

@@ -1,13 +1,13 @@
 // The step button: stepping with and without wrap-around, the looks of the states, the press,
 // the font that follows the zoom, copies and the stored form with its older layouts.
 #include "korvo/objects/StepButton.h"
-#include "korvo/objects/StepButtonPropDlg.h"
+#include "korvo/objects/detail/StepButtonPropDlg.h"
 
 #include "korvo/model/PMaker.h"
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
 #include "lang/ids/Objects.h"

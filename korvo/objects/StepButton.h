@@ -5,8 +5,8 @@
 // allows or forbids it. Its faces are the shared button face.
 #pragma once
 
-#include "korvo/objects/FaceButton.h"
-#include "korvo/objects/VariableSlots.h"
+#include "korvo/objects/detail/FaceButton.h"
+#include "korvo/objects/detail/VariableSlots.h"
 
 #include "platform/base/Array.h"
 #include "platform/ui/Gdi.h"

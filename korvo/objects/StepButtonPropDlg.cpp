@@ -1,6 +1,6 @@
 // The step button's property dialog: the states and the shared face controls of the look the
 // current state selects.
-#include "korvo/objects/StepButtonPropDlg.h"
+#include "korvo/objects/detail/StepButtonPropDlg.h"
 
 #include "korvo/util/NumberText.h"
 #include "lang/ids/Objects.h"

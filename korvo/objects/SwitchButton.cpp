@@ -1,5 +1,5 @@
 // The switches' shared looks, press and target page.
-#include "korvo/objects/SwitchButton.h"
+#include "korvo/objects/detail/SwitchButton.h"
 
 // ---- Looks ----
 

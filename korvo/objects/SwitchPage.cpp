@@ -3,9 +3,9 @@
 #include "korvo/objects/SwitchPage.h"
 #include "korvo/objects/SwitchPagePropDlg.h"
 
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/detail/EditWithDialog.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
 

@@ -4,7 +4,7 @@
 // pressed look.
 #pragma once
 
-#include "korvo/objects/SwitchButton.h"
+#include "korvo/objects/detail/SwitchButton.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"

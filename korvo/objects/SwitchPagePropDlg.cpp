@@ -3,7 +3,7 @@
 #include "korvo/objects/SwitchPagePropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/SwitchTargetChoice.h"
+#include "korvo/objects/detail/SwitchTargetChoice.h"
 #include "lang/ids/Objects.h"
 
 #include "platform/ui/ComboBox.h"

@@ -2,9 +2,9 @@
 // one or two looks, the look being edited and its face.
 #pragma once
 
-#include "korvo/objects/ButtonFaceControls.h"
 #include "korvo/objects/ProperDlg.h"
 #include "korvo/objects/SwitchPage.h"
+#include "korvo/objects/detail/ButtonFaceControls.h"
 
 class CSwitchPagePropDlg : public CProperDlg
 {

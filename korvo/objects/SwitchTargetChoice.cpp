@@ -1,5 +1,5 @@
 // The switch dialogs' chosen target page.
-#include "korvo/objects/SwitchTargetChoice.h"
+#include "korvo/objects/detail/SwitchTargetChoice.h"
 
 #include "lang/ids/Objects.h"
 

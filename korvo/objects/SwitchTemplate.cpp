@@ -5,9 +5,9 @@
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/SwitchTemplatePropDlg.h"
 
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
 #include "lang/ids/Objects.h"

@@ -5,8 +5,8 @@
 // look, or a released and a pressed look, as the page switch's.
 #pragma once
 
-#include "korvo/objects/SwitchButton.h"
 #include "korvo/objects/TemplateSwitchLists.h"
+#include "korvo/objects/detail/SwitchButton.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"

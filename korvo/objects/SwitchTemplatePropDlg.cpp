@@ -5,7 +5,7 @@
 #include "korvo/objects/SwitchTemplatePropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/SwitchTargetChoice.h"
+#include "korvo/objects/detail/SwitchTargetChoice.h"
 #include "lang/ids/Objects.h"
 
 #include "platform/ui/ComboBox.h"

@@ -3,9 +3,9 @@
 // looks, the look being edited and its face.
 #pragma once
 
-#include "korvo/objects/ButtonFaceControls.h"
 #include "korvo/objects/ProperDlg.h"
 #include "korvo/objects/SwitchTemplate.h"
+#include "korvo/objects/detail/ButtonFaceControls.h"
 
 class CListCtrl;
 

@@ -2,11 +2,11 @@
 // refresh and the stored form with its older layouts.
 #include "korvo/objects/TermoMetr.h"
 
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
-#include "korvo/objects/RoundCoordinate.h"
-#include "korvo/objects/TermoMetrDlg.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/RoundCoordinate.h"
+#include "korvo/objects/detail/TermoMetrDlg.h"
+#include "korvo/objects/detail/VariableStates.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/NumberText.h"

@@ -1,7 +1,7 @@
 // The thermometer's property dialog.
-#include "korvo/objects/TermoMetrDlg.h"
+#include "korvo/objects/detail/TermoMetrDlg.h"
 
-#include "korvo/objects/MezekDlg.h"
+#include "korvo/objects/detail/MezekDlg.h"
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"

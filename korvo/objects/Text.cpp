@@ -1,10 +1,10 @@
 // The text object: its stored form, drawing and font layout.
 #include "korvo/objects/Text.h"
 
-#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/TextPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
+#include "korvo/objects/detail/TextPropDlg.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"

@@ -1,9 +1,9 @@
 // The text object's property dialog.
-#include "korvo/objects/TextPropDlg.h"
+#include "korvo/objects/detail/TextPropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/objects/PickObjectFont.h"
-#include "korvo/objects/TextStyleControls.h"
+#include "korvo/objects/detail/PickObjectFont.h"
+#include "korvo/objects/detail/TextStyleControls.h"
 #include "lang/ids/Objects.h"
 
 #include "platform/ui/ComboBox.h"

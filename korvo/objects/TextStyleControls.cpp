@@ -1,5 +1,5 @@
 // The text style controls: what they show, what is enabled, and what each one edits.
-#include "korvo/objects/TextStyleControls.h"
+#include "korvo/objects/detail/TextStyleControls.h"
 
 #include "korvo/objects/Text.h"
 #include "korvo/util/PickDialogs.h"

@@ -1,5 +1,5 @@
 // Value states, blink settings and enable rules of the variables bound to object slots.
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/VariableStates.h"
 
 #include "korvo/model/PMaker.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "korvo/model/LongOrFloat.h"
-#include "korvo/objects/EnableVarObject.h"
+#include "korvo/objects/detail/EnableVarObject.h"
 
 class CXYMoveBitmap : public CEnableVarObject
 {

@@ -1,5 +1,5 @@
 // The two-axis moving bitmap's property dialog.
-#include "korvo/objects/XYMoveBitmapPropDlg.h"
+#include "korvo/objects/detail/XYMoveBitmapPropDlg.h"
 
 #include "korvo/objects/AxisMoveBitmap.h"
 #include "korvo/objects/ObjectLinks.h"

@@ -7,7 +7,7 @@
 // event group names are kept here.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"

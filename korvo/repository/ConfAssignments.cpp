@@ -11,7 +11,7 @@
 #include "korvo/model/DbsConfObject.h"
 #include "korvo/model/RegistrySize.h"
 #include "korvo/model/TypeObject.h"
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 
 #include <map>
 #include <memory>

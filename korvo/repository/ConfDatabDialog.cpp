@@ -1,7 +1,7 @@
 #include "korvo/repository/ConfDatabDialog.h"
 
 #include "korvo/repository/ConfDatabase.h"
-#include "korvo/repository/ProjectProp.h"
+#include "korvo/repository/detail/ProjectProp.h"
 #include "korvo/util/FileVersions.h"
 
 #include "lang/Resource.h"

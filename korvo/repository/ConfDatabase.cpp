@@ -3,7 +3,7 @@
 // from the user or the database never become part of a statement.
 #include "korvo/repository/ConfDatabase.h"
 
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Path.h"

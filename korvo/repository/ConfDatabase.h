@@ -5,10 +5,10 @@
 #pragma once
 
 #include "korvo/repository/ConfSchema.h"
-#include "korvo/repository/ConfStatementCache.h"
-#include "korvo/repository/ConfVersionProperties.h"
-#include "korvo/repository/ProjectProp.h"
-#include "korvo/repository/PropertyNumbers.h"
+#include "korvo/repository/detail/ConfStatementCache.h"
+#include "korvo/repository/detail/ConfVersionProperties.h"
+#include "korvo/repository/detail/ProjectProp.h"
+#include "korvo/repository/detail/PropertyNumbers.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Map.h"

@@ -3,7 +3,7 @@
 #include "korvo/repository/ConfDatabase.h"
 
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 
 #include <memory>
 #include <set>

@@ -9,7 +9,7 @@
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 #include "korvo/screens/OnePage.h"
 
 #include "platform/db/Diagnostics.h"

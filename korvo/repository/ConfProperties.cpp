@@ -5,7 +5,7 @@
 
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMakerConf.h"
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 
 #include "platform/db/Diagnostics.h"
 

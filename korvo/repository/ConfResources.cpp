@@ -3,8 +3,8 @@
 // gaps from 0 and as long as they say, members inside their list, fonts of their 60 bytes.
 #include "korvo/repository/ConfDatabase.h"
 
-#include "korvo/repository/ConfSettings.h"
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfSettings.h"
+#include "korvo/repository/detail/ConfStep.h"
 
 #include "platform/db/Diagnostics.h"
 

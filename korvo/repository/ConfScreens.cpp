@@ -3,7 +3,7 @@
 // page back uses the project file version the caller has set for the version being read.
 #include "korvo/repository/ConfDatabase.h"
 
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 #include "korvo/screens/OnePage.h"
 
 #include "platform/base/Archive.h"

@@ -1,7 +1,7 @@
 // The numbered settings. Numbers the table names by their meaning keep it; the others carry the
 // archive switches and the script options, each assigned by its default (the table's default
 // and the field's agree for every number).
-#include "korvo/repository/ConfSettings.h"
+#include "korvo/repository/detail/ConfSettings.h"
 
 #include "korvo/model/ArchiveSettings.h"
 

@@ -1,5 +1,5 @@
 // The prepared statements of the project database's connection.
-#include "korvo/repository/ConfStatementCache.h"
+#include "korvo/repository/detail/ConfStatementCache.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"

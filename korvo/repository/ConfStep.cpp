@@ -1,5 +1,5 @@
 // One database step of the repository.
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 
 #include "korvo/repository/ConfDatabase.h"
 

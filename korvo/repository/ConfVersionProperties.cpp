@@ -1,8 +1,8 @@
 // A version's properties read a table at a time.
-#include "korvo/repository/ConfVersionProperties.h"
+#include "korvo/repository/detail/ConfVersionProperties.h"
 
 #include "korvo/repository/ConfDatabase.h"
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 
 #include "platform/db/Diagnostics.h"
 

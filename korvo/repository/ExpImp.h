@@ -7,7 +7,7 @@
 // and hands them over only when the whole table has been read.
 #pragma once
 
-#include "korvo/repository/ExpImpTables.h"
+#include "korvo/repository/detail/ExpImpTables.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"

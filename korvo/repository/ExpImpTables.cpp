@@ -1,4 +1,4 @@
-#include "korvo/repository/ExpImpTables.h"
+#include "korvo/repository/detail/ExpImpTables.h"
 
 #include "korvo/archive/KorvoDatabase.h"
 #include "korvo/archive/KorvoFieldInfo.h"

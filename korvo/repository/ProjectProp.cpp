@@ -1,5 +1,5 @@
 // The project list records.
-#include "korvo/repository/ProjectProp.h"
+#include "korvo/repository/detail/ProjectProp.h"
 
 CAllProjectProp::~CAllProjectProp()
 {

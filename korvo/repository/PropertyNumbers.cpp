@@ -2,7 +2,7 @@
 // own field alone; a field that is 0, clear or empty has no row. Stored rows are checked as
 // file data are: a number the table does not know, a text where a number belongs (or the
 // other way round) or a number that no 32-bit field can hold fails the object.
-#include "korvo/repository/PropertyNumbers.h"
+#include "korvo/repository/detail/PropertyNumbers.h"
 
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMArchSimple.h"

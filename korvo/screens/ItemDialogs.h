@@ -4,7 +4,7 @@
 // its own property dialog, CCaraGlPropDlg.)
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Types.h"
 
@@ -18,7 +18,8 @@ public:
     virtual ~ItemDialogs() = default;
     // Runs the item join dialog over the copy (the item's page given); TRUE on OK, with the
     // dialog's two change flags.
-    virtual BOOL JoinItem(CWnd* parent, COnePage* page, COneItem& copy, BOOL& firstChange, BOOL& secondChange) = 0;
+    virtual BOOL JoinItem(CWnd* parent, COnePage* page, COneItem& copy, BOOL& firstChange,
+                          BOOL& secondChange) = 0;
 };
 
 // The installed dialogs (not owned), or none (the program's state reset removes them).

@@ -8,7 +8,7 @@
 // CPageViewDocument, which a view finds as its document.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Types.h"
 #include "platform/ui/Gdi.h"

@@ -5,7 +5,7 @@
 // it when it closes; without one a drop goes nowhere.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Types.h"
 

@@ -1,4 +1,4 @@
-#include "korvo/tools/AppendDlg.h"
+#include "korvo/tools/detail/AppendDlg.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"

@@ -4,7 +4,7 @@
 // leaves out.
 #pragma once
 
-#include "korvo/tools/StaticCBArrow.h"
+#include "korvo/tools/detail/StaticCBArrow.h"
 
 #include "platform/base/Array.h"
 #include "platform/ui/Button.h"

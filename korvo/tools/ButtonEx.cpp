@@ -1,4 +1,4 @@
-#include "korvo/tools/ButtonEx.h"
+#include "korvo/tools/detail/ButtonEx.h"
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/WindowMessage.h"

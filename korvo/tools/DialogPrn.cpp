@@ -1,7 +1,7 @@
 #include "korvo/tools/DialogPrn.h"
 
-#include "korvo/tools/PrintDialogEx.h"
-#include "korvo/tools/PrintingDialogDlg.h"
+#include "korvo/tools/detail/PrintDialogEx.h"
+#include "korvo/tools/detail/PrintingDialogDlg.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/DC.h"

@@ -1,4 +1,4 @@
-#include "korvo/tools/EditEx.h"
+#include "korvo/tools/detail/EditEx.h"
 
 #include "platform/ui/VirtualKeys.h"
 

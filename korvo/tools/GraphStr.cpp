@@ -1,5 +1,5 @@
 // The graph definition: what the run cycle's graph phase asks of an open trend graph window.
-#include "korvo/tools/GraphStr.h"
+#include "korvo/tools/detail/GraphStr.h"
 
 #include "korvo/tools/GraphSplitter.h"
 #include "korvo/tools/GraphWnd.h"

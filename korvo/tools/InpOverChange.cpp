@@ -1,4 +1,4 @@
-#include "korvo/tools/InpOverChange.h"
+#include "korvo/tools/detail/InpOverChange.h"
 
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"

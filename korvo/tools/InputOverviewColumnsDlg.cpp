@@ -1,4 +1,4 @@
-#include "korvo/tools/InputOverviewColumnsDlg.h"
+#include "korvo/tools/detail/InputOverviewColumnsDlg.h"
 
 #include "lang/ids/Tools.h"
 

@@ -2,10 +2,10 @@
 
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/tools/InpOverChange.h"
-#include "korvo/tools/InputOverviewColumnsDlg.h"
-#include "korvo/tools/InputOverviewDlgSort.h"
 #include "korvo/tools/ResString.h"
+#include "korvo/tools/detail/InpOverChange.h"
+#include "korvo/tools/detail/InputOverviewColumnsDlg.h"
+#include "korvo/tools/detail/InputOverviewDlgSort.h"
 #include "korvo/util/ControlPos.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/SharedUtilities.h"

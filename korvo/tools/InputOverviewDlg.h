@@ -7,10 +7,10 @@
 #include "korvo/model/PSortObArray.h"
 #include "korvo/tools/ButtonChg.h"
 #include "korvo/tools/DialogPrn.h"
-#include "korvo/tools/EditEx.h"
-#include "korvo/tools/PMColumn.h"
-#include "korvo/tools/PMListCtrl.h"
-#include "korvo/tools/PMSort.h"
+#include "korvo/tools/detail/EditEx.h"
+#include "korvo/tools/detail/PMColumn.h"
+#include "korvo/tools/detail/PMListCtrl.h"
+#include "korvo/tools/detail/PMSort.h"
 
 #include "platform/base/Array.h"
 

@@ -1,6 +1,6 @@
-#include "korvo/tools/InputOverviewDlgSort.h"
+#include "korvo/tools/detail/InputOverviewDlgSort.h"
 
-#include "korvo/tools/PMSort.h"
+#include "korvo/tools/detail/PMSort.h"
 
 #include "lang/ids/Tools.h"
 

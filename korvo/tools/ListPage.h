@@ -4,7 +4,7 @@
 // clipboard keys that hand the selected row to the control's Copy, Paste, Cut and Delete.
 #pragma once
 
-#include "korvo/tools/TabChild.h"
+#include "korvo/tools/detail/TabChild.h"
 
 #include "platform/ui/ListCtrl.h"
 

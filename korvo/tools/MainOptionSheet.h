@@ -3,7 +3,7 @@
 // rights predicates of the user at the sheet's construction.
 #pragma once
 
-#include "korvo/tools/MainOptions.h"
+#include "korvo/tools/detail/MainOptions.h"
 
 #include "platform/base/String.h"
 #include "platform/ui/PropertyPage.h"

@@ -1,4 +1,4 @@
-#include "korvo/tools/MainOptions.h"
+#include "korvo/tools/detail/MainOptions.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "korvo/tools/MathOption.h"
 
-#include "korvo/tools/MainOptions.h"
+#include "korvo/tools/detail/MainOptions.h"
 
 #include "lang/Resource.h"
 

@@ -7,7 +7,7 @@
 // control gives meaning.
 #pragma once
 
-#include "korvo/tools/TabChild.h"
+#include "korvo/tools/detail/TabChild.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Rect.h"

@@ -1,11 +1,11 @@
-#include "korvo/tools/PMColumn.h"
+#include "korvo/tools/detail/PMColumn.h"
 
 #include "korvo/model/Dbs.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/ValueTexts.h"
-#include "korvo/tools/InpOverChange.h"
+#include "korvo/tools/detail/InpOverChange.h"
 #include "korvo/util/LocaleTime.h"
 #include "korvo/util/SharedUtilities.h"
 

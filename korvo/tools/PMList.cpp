@@ -1,6 +1,6 @@
 // CPMList. Selecting an item and making it the top row is done top row first: a selection
 // made first would post a scroll that, arriving after, moves the item to the page's bottom.
-#include "korvo/tools/PMList.h"
+#include "korvo/tools/detail/PMList.h"
 
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"

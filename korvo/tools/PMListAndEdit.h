@@ -3,7 +3,7 @@
 // name (or comment) into the box. Each side's notify flag keeps the two from echoing each other.
 #pragma once
 
-#include "korvo/tools/PMList.h"
+#include "korvo/tools/detail/PMList.h"
 
 #include "platform/ui/Edit.h"
 

@@ -1,4 +1,4 @@
-#include "korvo/tools/PMListCtrl.h"
+#include "korvo/tools/detail/PMListCtrl.h"
 
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PSortObArray.h"

@@ -1,4 +1,4 @@
-#include "korvo/tools/PMSort.h"
+#include "korvo/tools/detail/PMSort.h"
 
 #include "lang/ids/Tools.h"
 

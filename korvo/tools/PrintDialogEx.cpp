@@ -1,4 +1,4 @@
-#include "korvo/tools/PrintDialogEx.h"
+#include "korvo/tools/detail/PrintDialogEx.h"
 
 #include "lang/Resource.h"
 

@@ -1,4 +1,4 @@
-#include "korvo/tools/PrintingDialogDlg.h"
+#include "korvo/tools/detail/PrintingDialogDlg.h"
 
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/StandardIds.h"

@@ -1,5 +1,5 @@
 // The drop-down arrow of the choice button.
-#include "korvo/tools/StaticCBArrow.h"
+#include "korvo/tools/detail/StaticCBArrow.h"
 
 #include "korvo/util/PenBrushCache.h"
 

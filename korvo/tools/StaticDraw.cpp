@@ -1,5 +1,5 @@
 // Static controls that draw themselves.
-#include "korvo/tools/StaticDraw.h"
+#include "korvo/tools/detail/StaticDraw.h"
 
 #include "platform/ui/DC.h"
 #include "platform/ui/Paint.h"

@@ -1,5 +1,5 @@
 // CTabChild: the defaults of the page operations and the helpers the pages share.
-#include "korvo/tools/TabChild.h"
+#include "korvo/tools/detail/TabChild.h"
 
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"

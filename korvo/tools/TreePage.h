@@ -5,7 +5,7 @@
 // control's Copy, Paste, Cut and Delete.
 #pragma once
 
-#include "korvo/tools/TabChild.h"
+#include "korvo/tools/detail/TabChild.h"
 
 #include "platform/base/List.h"
 #include "platform/ui/TreeCtrl.h"

@@ -3,7 +3,7 @@
 // of the main window (TrendGraphHost, installed by the main window while it lives).
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

@@ -4,7 +4,7 @@
 // and stops when the user has cancelled.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Object.h"
 #include "platform/ui/Dialog.h"

@@ -4,7 +4,7 @@
 // (nothing stored, nothing posted) until the main window installs its link.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 #include "platform/base/Types.h"
 
 class CFrameWnd;

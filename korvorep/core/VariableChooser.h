@@ -3,7 +3,7 @@
 // provides it; while none is, the property dialogs keep that button disabled.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

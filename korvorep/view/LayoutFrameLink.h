@@ -8,7 +8,7 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 class CFrameWnd;
 class CView;

@@ -4,17 +4,16 @@
 // by a writer that died is stale and is removed by the next save.
 #include "platform/base/LockedFile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+template <> CSeam<LockedFileSaveHook>::Slot CSeam<LockedFileSaveHook>::s_slot{};
+
 namespace
 {
-std::atomic<LockedFileSaveHook> g_saveHook{nullptr};
-
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -260,8 +259,8 @@ int LockedFile::Save(std::string_view text, LockedFileStamp* newStamp)
         return err;
     }
 
-    if (LockedFileSaveHook hook = g_saveHook.load())
-        hook(m_path);
+    if (LockedFileSaveHook* hook = CSeam<LockedFileSaveHook>::Get())
+        hook->BeforeReplace(m_path);
 
     // Counted before the rename: a crash in between only costs others a needless re-read.
     const std::uint64_t generation = Generation() + 1;
@@ -291,9 +290,4 @@ int CheckLockedFileWritable(const std::string& hostPath)
     if (int err = CheckTargetWritable(hostPath))
         return err;
     return CheckFolderWritable(FolderOf(hostPath));
-}
-
-void SetLockedFileSaveHookForTest(LockedFileSaveHook hook)
-{
-    g_saveHook.store(hook);
 }

@@ -4,6 +4,8 @@
 // crash at any point leaves the old file or the new one, never none and never a mixture.
 #pragma once
 
+#include "platform/base/Seam.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,7 +69,12 @@ private:
 // written or created); 0 when it could. Used where write access is asked for up front.
 int CheckLockedFileWritable(const std::string& hostPath);
 
-// Tests only: called in every save after the temporary file is complete and flushed and
-// before it replaces the target, so that a test can stop a process at the worst moment.
-using LockedFileSaveHook = void (*)(const std::string& hostPath);
-void SetLockedFileSaveHookForTest(LockedFileSaveHook hook);
+// Called in every save after the temporary file is complete and flushed and before it replaces
+// the target, so that a test can stop a process at the worst moment. None in the program.
+class LockedFileSaveHook
+{
+public:
+    virtual ~LockedFileSaveHook() = default;
+    virtual void BeforeReplace(const std::string& hostPath) = 0;
+};
+template <> CSeam<LockedFileSaveHook>::Slot CSeam<LockedFileSaveHook>::s_slot;

@@ -5,13 +5,10 @@
 #include "platform/base/Exception.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <unistd.h>
 
 namespace
 {
-std::mutex g_exeMutex;
-CString g_exeFolderOverride;
 
 CString EnvFolder(const char* variable, const char* homeFallback)
 {
@@ -37,7 +34,8 @@ bool HasDriveOrNetworkRoot(std::string_view winPath)
     if (winPath.size() >= 2 && winPath[1] == ':' &&
         ((winPath[0] >= 'a' && winPath[0] <= 'z') || (winPath[0] >= 'A' && winPath[0] <= 'Z')))
         return true;
-    if (winPath.size() >= 2 && (winPath[0] == '\\' || winPath[0] == '/') && (winPath[1] == '\\' || winPath[1] == '/'))
+    if (winPath.size() >= 2 && (winPath[0] == '\\' || winPath[0] == '/') &&
+        (winPath[1] == '\\' || winPath[1] == '/'))
         return true;
     return false;
 }
@@ -90,28 +88,34 @@ CString SystemPath(std::string_view posixPath)
     return *win;
 }
 
+namespace
+{
+// The folder of the file the running process was started from.
+class CRunningProgramLocation final : public ExecutableLocation
+{
+public:
+    CString Folder() const override
+    {
+        char buffer[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        if (n <= 0)
+            return CString();
+        std::string path(buffer, static_cast<std::size_t>(n));
+        const std::size_t slash = path.rfind('/');
+        path = slash == 0 ? std::string("/") : path.substr(0, slash);
+        auto win = PosixToWin(path);
+        return win ? *win : CString();
+    }
+};
+
+CRunningProgramLocation g_runningProgram;
+} // namespace
+
+template <> CSeam<ExecutableLocation>::Slot CSeam<ExecutableLocation>::s_slot{&g_runningProgram};
+
 CString GetExecutableFolder()
 {
-    {
-        std::lock_guard lock(g_exeMutex);
-        if (!g_exeFolderOverride.IsEmpty())
-            return g_exeFolderOverride;
-    }
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return CString();
-    std::string path(buffer, static_cast<std::size_t>(n));
-    const std::size_t slash = path.rfind('/');
-    path = slash == 0 ? std::string("/") : path.substr(0, slash);
-    auto win = PosixToWin(path);
-    return win ? *win : CString();
-}
-
-void SetExecutableFolderForTest(const char* winFolder)
-{
-    std::lock_guard lock(g_exeMutex);
-    g_exeFolderOverride = winFolder;
+    return CSeam<ExecutableLocation>::Get()->Folder();
 }
 
 CString GetInstallationFolder()

@@ -3,6 +3,7 @@
 // enter the system (arguments, environment, settings) turn into Windows form.
 #pragma once
 
+#include "platform/base/Seam.h"
 #include "platform/base/String.h"
 
 #include <optional>
@@ -32,8 +33,16 @@ bool HasDriveOrNetworkRoot(std::string_view winPath);
 // The folder of the running program, in the system's form and without a trailing "\":
 // script packages and language libraries are looked for here.
 CString GetExecutableFolder();
-// Sets the executable folder explicitly (tests, and programs started from a build tree).
-void SetExecutableFolderForTest(const char* winFolder);
+// Where GetExecutableFolder looks; the default is the running program's own file. Tests put
+// a folder of their choosing in place, where the programs a launcher starts are stand-ins.
+class ExecutableLocation
+{
+public:
+    virtual ~ExecutableLocation() = default;
+    // The folder in the system's form, without a trailing "\".
+    virtual CString Folder() const = 0;
+};
+template <> CSeam<ExecutableLocation>::Slot CSeam<ExecutableLocation>::s_slot;
 
 // The folder of the registry hives, the INI profiles and the credentials file:
 // $KORVO_REGISTRY, else $XDG_CONFIG_HOME/korvo, else ~/.config/korvo. System form.

@@ -7,7 +7,7 @@
 // as a fresh installation has them, and no project.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 

@@ -5,7 +5,7 @@
 // switch off and no main window.
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 #include "platform/base/Types.h"
 
 class OpcClientEnvironment

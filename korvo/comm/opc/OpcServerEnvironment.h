@@ -6,7 +6,7 @@
 // and main window state (and lists nothing).
 #pragma once
 
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Types.h"

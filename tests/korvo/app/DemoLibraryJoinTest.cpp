@@ -2,7 +2,7 @@
 // Demo.klb inserted, double-clicked, its level bar and value text joined to the level in the
 // variable join dialog, the project saved, and the tank showing the live level in run mode.
 #include "demo/DemoPlant.h"
-#include "korvo/app/KorvoDocTemplate.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/engineering/JoinParamDlg.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/objects/BarIndicator.h"

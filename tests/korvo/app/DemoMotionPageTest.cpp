@@ -3,9 +3,9 @@
 // point following the inflow and the outflow, the set point slider dragged and the pump's
 // mode picked with the mouse in run mode in a page window of the main window.
 #include "demo/DemoPlant.h"
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/objects/AxisMoveBitmap.h"
 #include "korvo/objects/MoveBitmap.h"

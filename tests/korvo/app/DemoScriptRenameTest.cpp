@@ -3,8 +3,8 @@
 // compiler's message, and the script mended there and taken into the project compiles. The
 // screens' objects that showed the old name are joined to the new one in the page editor, and
 // run mode drives the renamed variable.
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/engineering/EditorFrame.h"
 #include "korvo/engineering/EditorView.h"
 #include "korvo/engineering/StationSheet.h"

@@ -1,6 +1,6 @@
 // The main window's command rules as one table: each case names a command, the situation and
 // whether the item (and its submenu entry, its check mark) is offered.
-#include "korvo/app/FrameCommandRules.h"
+#include "korvo/app/detail/FrameCommandRules.h"
 
 #include <gtest/gtest.h>
 

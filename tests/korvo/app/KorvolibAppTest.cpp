@@ -16,10 +16,10 @@
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectFiles.h"
 
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/screens/RecipeRecords.h"
 #include "lang/Resource.h"
 

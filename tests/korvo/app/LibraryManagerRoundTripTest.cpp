@@ -5,7 +5,7 @@
 // the tank on a copy of the demo's Overview with the insert command, shows it in run mode, and
 // the saved project reads back with the tank and both of its objects.
 #include "demo/DemoPlant.h"
-#include "korvo/app/KorvoDocTemplate.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/engineering/JoinParamDlg.h"
 #include "korvo/objects/BarIndicator.h"
 #include "korvo/objects/DynText.h"

@@ -2,9 +2,9 @@
 // however it arrives, the update handler follows the rule table, the bars' commands keep their
 // switches, and the open-page command keeps to the page window limit.
 #include "korvo/app/ArchDbsOptionSheet.h"
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/events/EventSettingDlg.h"
 #include "korvo/events/ShiftTemplateDlg.h"

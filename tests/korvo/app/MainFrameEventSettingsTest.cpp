@@ -3,7 +3,7 @@
 // and import through the main window's gateway link and the real exchange dialog bring back the
 // same definitions from a table of SQLite and of PostgreSQL.
 #include "korvo/app/MainFrame.h"
-#include "korvo/app/MainFrameEventLink.h"
+#include "korvo/app/detail/MainFrameEventLink.h"
 #include "korvo/events/EventSettingDlg.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMaker.h"

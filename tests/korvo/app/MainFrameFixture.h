@@ -6,7 +6,7 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/ShellSeams.h"
-#include "korvo/app/TrendGraphList.h"
+#include "korvo/app/detail/TrendGraphList.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"

@@ -4,9 +4,9 @@
 // main window with two page windows.
 #include "korvo/app/KorvolibApp.h"
 
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/KorvoMDIChildWnd.h"
 #include "korvo/screens/KorvolibView.h"

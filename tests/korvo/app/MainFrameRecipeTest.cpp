@@ -5,8 +5,8 @@
 // names them any more, the choose mode whose OK waits for a variant with a file, the data file
 // commands through the recipe list while free file choice is off, and the commands' rules.
 #include "korvo/app/MainFrame.h"
-#include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/RecipeCatalogue.h"
+#include "korvo/app/detail/MainFrameProjectLink.h"
 #include "korvo/events/MainGrList.h"
 #include "korvo/events/MainGrPro.h"
 #include "korvo/events/ProjectList.h"

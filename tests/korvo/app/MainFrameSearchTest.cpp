@@ -2,11 +2,11 @@
 // kind, the walk through the hits on the real main window (page windows, the mark, the question
 // at the ends), the search dialog, the instance channel's find under the search's rule, the
 // active page, and the project information's counts that close only once they are shown.
-#include "korvo/app/FindDlg.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/ObjectSearch.h"
 #include "korvo/app/ProjectInfo.h"
+#include "korvo/app/detail/FindDlg.h"
 #include "korvo/events/AlarmServices.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/objects/DynText.h"

@@ -5,10 +5,10 @@
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
-#include "korvo/app/PageListDialogs.h"
-#include "korvo/app/ReportWindowLink.h"
 #include "korvo/app/RunServices.h"
-#include "korvo/app/TrendGraphList.h"
+#include "korvo/app/detail/PageListDialogs.h"
+#include "korvo/app/detail/ReportWindowLink.h"
+#include "korvo/app/detail/TrendGraphList.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/KorvolibView.h"

@@ -3,9 +3,9 @@
 // the release with good quality, a pick writes the index of the nearest place, and an enable
 // variable at 0 refuses the press. The run cycle's refresh then shows the new values: the
 // bitmap where the value puts it, the state bitmap and the state colour of the new states.
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/objects/AxisMoveBitmap.h"
 #include "korvo/objects/MoveBitmap.h"

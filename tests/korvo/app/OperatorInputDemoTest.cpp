@@ -3,10 +3,10 @@
 // window of the real main window. The pressed button shows the new value, the release writes
 // it with good quality, the day archive file being written gets the value change and
 // events.log the line.
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/archive/ArchiveDayFileRecorder.h"
 #include "korvo/archive/DayFile.h"
 #include "korvo/model/PMaker.h"

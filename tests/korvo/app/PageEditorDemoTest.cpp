@@ -2,7 +2,7 @@
 // development mode and edited with the mouse and keys as an engineer edits it (select, drag,
 // size, add with Ctrl, band, keyboard move, delete, lines, swap, zoom, rename, Tab), the project
 // saved, and the page read back in a fresh main window with the same items.
-#include "korvo/app/KorvoDocTemplate.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
@@ -54,7 +54,6 @@ protected:
         AfxPumpWaitingMessages();
         return dynamic_cast<CKorvolibView*>(Overview()->m_pView);
     }
-
 
     // Whether the main window's menu would offer the command now.
     BOOL Offered(UINT id)

@@ -6,7 +6,7 @@
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
-#include "korvo/app/PageListDialogs.h"
+#include "korvo/app/detail/PageListDialogs.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/SwitchTemplate.h"
 #include "korvo/project/KorvolibDoc.h"

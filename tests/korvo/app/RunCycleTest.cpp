@@ -3,7 +3,7 @@
 // the flush and day-change timers, and the redraw region's simplification.
 #include "korvo/app/MainFrame.h"
 
-#include "korvo/app/MainFrameProjectLink.h"
+#include "korvo/app/detail/MainFrameProjectLink.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMaker.h"

@@ -3,10 +3,10 @@
 // counts its variable once per cycle, limit alarms open the alarm window, which its command
 // brings back once hidden, and a script that does not end is stopped while the program goes
 // on.
-#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
+#include "korvo/app/detail/KorvoDocTemplate.h"
 #include "korvo/comm/opc/OpcSHandler.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/MathPM.h"

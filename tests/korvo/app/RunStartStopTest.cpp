@@ -777,7 +777,7 @@ TEST_F(RunStartStopTest, ARunArchivingEventsAloneStartsTheRecordsWithBothEventOp
 }
 } // namespace
 
-#include "korvo/app/MainFrameRetrievalLink.h"
+#include "korvo/app/detail/MainFrameRetrievalLink.h"
 #include "korvo/objects/FullGraph.h"
 #include "korvo/objects/XAxis.h"
 #include "korvo/util/MyArrays.h"

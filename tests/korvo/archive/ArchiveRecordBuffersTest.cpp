@@ -3,7 +3,7 @@
 // without a time, event entries (a 124-byte entry, an acknowledgement without comment, a
 // cleared event's stamp), start records, time marks and the heartbeat, whole groups in one
 // block, and the event buffer handed on before 6000 bytes.
-#include "korvo/archive/ArchiveRecordBuffers.h"
+#include "korvo/archive/detail/ArchiveRecordBuffers.h"
 
 #include "korvo/archive/ArchiveQueue.h"
 #include "korvo/archive/DayFile.h"

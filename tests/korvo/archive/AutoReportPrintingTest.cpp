@@ -2,11 +2,12 @@
 // one start of a stand-in report generator per enabled report of the group with its argument
 // vector (blanks in paths stay inside their arguments), and a print that stays pending when
 // the document cannot be read or the report generator cannot start.
-#include "korvo/archive/AutoReportPrinting.h"
+#include "korvo/archive/detail/AutoReportPrinting.h"
 
 #include "platform/base/Path.h"
 
 #include "tests/support/ArchiveBytes.h"
+#include "tests/support/ExecutableFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,13 +24,6 @@ using korvo::test::Bytes;
 
 namespace
 {
-class ExecutableFolder
-{
-public:
-    explicit ExecutableFolder(const std::string& host) { SetExecutableFolderForTest(SystemPath(host)); }
-    ~ExecutableFolder() { SetExecutableFolderForTest(""); }
-};
-
 // A report document of the version: header, the skipped settings, the ignored string, the
 // group names and the enabled flags.
 Bytes ReportDocument(int version, const std::vector<std::string>& groups, const std::vector<unsigned>& flags)
@@ -85,7 +79,7 @@ TEST(AutoReportPrintingTest, OneStartPerEnabledReportOfTheGroup)
     std::filesystem::create_directories(project + "/reports");
     korvo::test::WriteBytes(project + "/reports/Shift report.KRP",
                             ReportDocument(323, {"Shift", "Other", "Shift", "Shift"}, {1, 1, 0, 7}));
-    ExecutableFolder program(bin);
+    const korvo::test::CScopedExecutableFolder program(SystemPath(bin));
 
     AutoPrintRequest request;
     request.archiveFolder = SystemPath(host + "/day files");

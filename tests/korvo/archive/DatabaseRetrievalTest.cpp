@@ -3,14 +3,14 @@
 // that stop marking, heartbeats, the two-minute rule without time marks, the end moved to
 // now, names refused by the identifier rule and the error flag that stops later retrievals.
 // Also the graph sampling shared with the day files.
-#include "korvo/archive/DatabaseRetrieval.h"
-#include "korvo/archive/ArchiveConnection.h"
+#include "korvo/archive/detail/DatabaseRetrieval.h"
 #include "korvo/archive/ArchiveRetriever.h"
 #include "korvo/archive/ArchiveTransaction.h"
 #include "korvo/archive/DayFile.h"
 #include "korvo/archive/DayFileRetrieval.h"
 #include "korvo/archive/KorvoDatabase.h"
 #include "korvo/archive/RetrievalSampling.h"
+#include "korvo/archive/detail/ArchiveConnection.h"
 
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMaker.h"

@@ -1,4 +1,4 @@
-#include "korvo/archive/KorvoDatabaseColumns.h"
+#include "korvo/archive/detail/KorvoDatabaseColumns.h"
 
 #include <gtest/gtest.h>
 

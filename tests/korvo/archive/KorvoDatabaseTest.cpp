@@ -4,9 +4,9 @@
 // identifier case, the upsert look-up, the embedded database, and the store as the writer
 // makes it.
 #include "korvo/archive/KorvoDatabase.h"
-#include "korvo/archive/ArchiveConnection.h"
 #include "korvo/archive/ArchiveStores.h"
 #include "korvo/archive/ArchiveWriter.h"
+#include "korvo/archive/detail/ArchiveConnection.h"
 #include "korvo/model/RunCycleState.h"
 
 #include "platform/base/Registry.h"

@@ -3,7 +3,7 @@
 // data comes last; the marker file; connecting as the database store does with the folder in
 // place of a data source; a write that fails and what the writer then does; events refused
 // for this store at the writer's start.
-#include "korvo/archive/KorvoFileDatabase.h"
+#include "korvo/archive/detail/KorvoFileDatabase.h"
 
 #include "korvo/archive/ArchiveStores.h"
 #include "korvo/archive/ArchiveTransaction.h"

@@ -4,7 +4,7 @@
 // server receives of each transaction type, byte for byte; the computer names; a server
 // whose first or second operation fails; a remote computer and a system without the COM
 // entries; and the writer's own thread as the server's apartment.
-#include "korvo/archive/MirtanClient.h"
+#include "korvo/archive/detail/MirtanClient.h"
 
 #include "korvo/archive/ArchiveStores.h"
 #include "korvo/archive/ArchiveTransaction.h"

@@ -1,6 +1,6 @@
 // Removing old day archive files: the limit day's files and later ones stay, as do folders,
 // read-only files and names of another form.
-#include "korvo/archive/OldDayFiles.h"
+#include "korvo/archive/detail/OldDayFiles.h"
 
 #include "platform/base/Path.h"
 #include "platform/base/TimeZone.h"

@@ -1,7 +1,7 @@
 // Event programs: templates become exact argument vectors (text pieces, value pieces with their
 // masks, the "||" escape, plain command lines), values can neither add, split nor join arguments
 // nor name the program, and a real start hands the stand-in program exactly those arguments.
-#include "korvo/events/EventProgram.h"
+#include "korvo/events/detail/EventProgram.h"
 
 #include "korvo/model/PMaker.h"
 #include "korvo/util/LocaleFormats.h"
@@ -9,8 +9,8 @@
 #include "platform/base/Path.h"
 #include "platform/base/Profile.h"
 
-#include "tests/support/TestSupport.h"
 #include "tests/support/ArgvRecord.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

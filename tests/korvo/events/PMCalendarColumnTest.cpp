@@ -1,11 +1,11 @@
 // The schedule list's columns on real items of a real tree: every column's text, the edits
 // that re-file an item or re-index its set, the type change that trims values and count, the
 // count's texts, choices by exact text, and the run-mode rules of enable and hardness.
-#include "korvo/events/PMCalendarColumn.h"
+#include "korvo/events/detail/PMCalendarColumn.h"
 
 #include "korvo/model/MainFrameState.h"
 
-#include "korvo/events/PMakerCalendarValuesDlg.h"
+#include "korvo/events/detail/PMakerCalendarValuesDlg.h"
 
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/ModalSteps.h"

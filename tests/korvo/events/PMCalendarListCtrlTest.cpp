@@ -1,9 +1,9 @@
 // The schedule lists over a real tree: rows of the working copy (all, or one variable's), an
 // edit that changes other cells of its row, the pop-up menu's day-name switch, and the edit
 // row that follows the item list's column widths and sideways scrolling.
-#include "korvo/events/PMCalendarListCtrl.h"
+#include "korvo/events/detail/PMCalendarListCtrl.h"
 
-#include "korvo/events/PMCalendarColumn.h"
+#include "korvo/events/detail/PMCalendarColumn.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/MapWeekDayNameToIndex.h"
 

@@ -1,7 +1,7 @@
 // The schedules' text file: written and read back, files of older versions, headers in other
 // cases and with bad digits, comments, lines longer than a read, failed lines in one message,
 // and an import the user may not make.
-#include "korvo/events/PMCalendarTextFile.h"
+#include "korvo/events/detail/PMCalendarTextFile.h"
 
 #include "korvo/model/MainFrameState.h"
 

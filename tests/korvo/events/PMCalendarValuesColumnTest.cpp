@@ -1,5 +1,5 @@
 // The values dialog's columns: the time since the occurrence, the value texts and their edits.
-#include "korvo/events/PMCalendarValuesColumn.h"
+#include "korvo/events/detail/PMCalendarValuesColumn.h"
 
 #include "tests/support/EnglishLanguage.h"
 

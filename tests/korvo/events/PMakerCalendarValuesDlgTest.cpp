@@ -1,7 +1,7 @@
 // The values dialog over a real periodic item: its rows at period steps, the count applied
 // both ways (the question before rows go: No keeps them, Yes removes them), a count that is no
 // number, and OK handing the edited values to the item.
-#include "korvo/events/PMakerCalendarValuesDlg.h"
+#include "korvo/events/detail/PMakerCalendarValuesDlg.h"
 
 #include "korvo/model/MainFrameState.h"
 

@@ -1,7 +1,7 @@
 // The two-state button's property dialog (123), run offscreen from the English library: the
 // look the test value and the pressed box select is the one edited, every control's command,
 // the rules of what is enabled, OK and Cancel on the working copy, and a picture.
-#include "korvo/objects/2StButtonPropDlg.h"
+#include "korvo/objects/detail/2StButtonPropDlg.h"
 
 #include "lang/ids/Objects.h"
 

@@ -1,7 +1,7 @@
 // Placing a bitmap in a rectangle: narrower bitmaps move their rectangle's left (top) edge,
 // wider ones keep it and show their right part or their middle; the vertical alignment only
 // when asked for; alignment 0 changes nothing.
-#include "korvo/objects/AlignBitmapInRect.h"
+#include "korvo/objects/detail/AlignBitmapInRect.h"
 
 #include <gtest/gtest.h>
 

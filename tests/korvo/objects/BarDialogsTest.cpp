@@ -2,8 +2,8 @@
 // control's command, what is shown and enabled by colour mode and mode, the colour table
 // opened from the older bars' dialog, the value type conversion, the test value, OK and Cancel
 // on the working copy, and a picture of each dialog.
-#include "korvo/objects/NewBarDlg.h"
-#include "korvo/objects/OldBarDlg.h"
+#include "korvo/objects/detail/NewBarDlg.h"
+#include "korvo/objects/detail/OldBarDlg.h"
 
 #include "lang/ids/Objects.h"
 

@@ -1,7 +1,7 @@
 // The XY graph's colour table dialog (145): the length 1 … 1000 with black new entries, the
 // current index held to the table, the arrows (a typed index taken first), the colour picked,
 // Cancel, and a picture.
-#include "korvo/objects/ColorsPropDlg.h"
+#include "korvo/objects/detail/ColorsPropDlg.h"
 
 #include "lang/ids/Objects.h"
 

@@ -2,7 +2,7 @@
 // and transparent and cut at its edges, the stored forms of every version, and its property
 // dialog.
 #include "korvo/objects/DynBit.h"
-#include "korvo/objects/DynBitPropDlg.h"
+#include "korvo/objects/detail/DynBitPropDlg.h"
 
 #include "korvo/util/FileVersions.h"
 #include "lang/ids/Objects.h"

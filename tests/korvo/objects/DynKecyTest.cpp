@@ -2,7 +2,7 @@
 // the backgrounds and texts, the font that follows the zoom, the stored forms of every
 // version, and its property dialog.
 #include "korvo/objects/DynKecy.h"
-#include "korvo/objects/DynKecyPropDlg.h"
+#include "korvo/objects/detail/DynKecyPropDlg.h"
 
 #include "korvo/util/FileVersions.h"
 #include "lang/ids/Objects.h"

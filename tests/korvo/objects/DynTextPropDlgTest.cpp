@@ -1,7 +1,7 @@
 // The dynamic text's property dialog (109), run offscreen from the English library: every
 // control and its enable rule, the limits that must stay ordered, the clamped small numbers,
 // the mask, the preview, OK and Cancel, and a picture.
-#include "korvo/objects/DynTextPropDlg.h"
+#include "korvo/objects/detail/DynTextPropDlg.h"
 
 #include "lang/ids/Objects.h"
 

@@ -2,9 +2,9 @@
 // entries, curve count, divider and enabling rules with its preview, the dialogs of the axes,
 // the plot area and the legend opened from it, the run-time dialog's start and its OK that
 // waits for a change, and EditProperties taking the copy only on OK. Pictures of each.
-#include "korvo/objects/FullGraphPartDlgs.h"
 #include "korvo/objects/FullGraphPropDlg.h"
-#include "korvo/objects/FullGraphRuntimeDlg.h"
+#include "korvo/objects/detail/FullGraphPartDlgs.h"
+#include "korvo/objects/detail/FullGraphRuntimeDlg.h"
 
 #include "korvo/objects/XAxis.h"
 #include "korvo/objects/YAxis.h"

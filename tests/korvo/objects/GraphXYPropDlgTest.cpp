@@ -2,9 +2,9 @@
 // and its enabling rule, the segment count's limits and what it refills, the range fields by
 // value type, line width and pen style, the colour table dialog opened from it, OK and Cancel,
 // and a picture.
-#include "korvo/objects/GraphXYPropDlg.h"
+#include "korvo/objects/detail/GraphXYPropDlg.h"
 
-#include "korvo/objects/ColorsPropDlg.h"
+#include "korvo/objects/detail/ColorsPropDlg.h"
 #include "lang/ids/Objects.h"
 #include "lang/ids/Screens.h"
 

@@ -1,7 +1,7 @@
 // The scales: their marks from counts, alignment and rectangle, the stored form with its count
 // bytes, drawing with and without background and frame, and their property dialog.
 #include "korvo/objects/MarkScale.h"
-#include "korvo/objects/MarkScaleDlg.h"
+#include "korvo/objects/detail/MarkScaleDlg.h"
 
 #include "lang/ids/Objects.h"
 

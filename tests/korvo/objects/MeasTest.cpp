@@ -2,7 +2,7 @@
 // and values that are no numbers, the stored form with its older layout, refresh from the
 // variable, drawing (shadow, invalid overlay) and the property dialog.
 #include "korvo/objects/Meas.h"
-#include "korvo/objects/MeasProperDlg.h"
+#include "korvo/objects/detail/MeasProperDlg.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/LocaleFormats.h"

@@ -2,7 +2,7 @@
 // limits ascending, range ends refused or held 1e-34 apart, range ends by value type, the mode
 // switches and their colours, the band arrows taking a typed number first, what is enabled,
 // the dialog's own copy, and a picture.
-#include "korvo/objects/MezekDlg.h"
+#include "korvo/objects/detail/MezekDlg.h"
 
 #include "lang/ids/Objects.h"
 

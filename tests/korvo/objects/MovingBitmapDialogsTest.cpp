@@ -2,9 +2,9 @@
 // (126) with its arrows; the range, margins, overhangs, direction and alignment of the
 // one-axis bitmaps (124, 125); the bitmap, flags and colour; OK and Cancel on the working
 // copy; and a picture of each dialog with its preview.
-#include "korvo/objects/AxisMoveBitmapPropDlg.h"
-#include "korvo/objects/MoveBitmapPropDlg.h"
-#include "korvo/objects/XYMoveBitmapPropDlg.h"
+#include "korvo/objects/detail/AxisMoveBitmapPropDlg.h"
+#include "korvo/objects/detail/MoveBitmapPropDlg.h"
+#include "korvo/objects/detail/XYMoveBitmapPropDlg.h"
 
 #include "lang/ids/Objects.h"
 

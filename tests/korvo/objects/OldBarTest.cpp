@@ -2,7 +2,7 @@
 // table's range, the value type conversion, the stored form with its table (an archived table
 // in files before version 235, 16-bit values widened), and drawing by step, bands and
 // gradient.
-#include "korvo/objects/OldBar.h"
+#include "korvo/objects/detail/OldBar.h"
 
 #include "korvo/util/FileVersions.h"
 

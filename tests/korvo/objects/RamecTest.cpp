@@ -1,7 +1,7 @@
 // The frame: its stored form, the width held to the rectangle, dashed gaps opaque or left,
 // the looks square and round, and its property dialog with its enabling rules.
 #include "korvo/objects/Ramec.h"
-#include "korvo/objects/RamecPropDlg.h"
+#include "korvo/objects/detail/RamecPropDlg.h"
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PenBrushCache.h"

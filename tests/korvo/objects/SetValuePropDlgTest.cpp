@@ -1,7 +1,7 @@
 // The set-value button's property dialog (141), run offscreen from the English library: the
 // preset and source choice, the value types and the preset read again in them, the face
 // controls and their enable rules, OK and Cancel, and a picture.
-#include "korvo/objects/SetValuePropDlg.h"
+#include "korvo/objects/detail/SetValuePropDlg.h"
 
 #include "lang/ids/Objects.h"
 

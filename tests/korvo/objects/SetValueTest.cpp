@@ -3,7 +3,7 @@
 // and their slots, the stored form, bitmap alignment and the face in every state.
 #include "korvo/objects/SetValue.h"
 
-#include "korvo/objects/AlignBitmapInRect.h"
+#include "korvo/objects/detail/AlignBitmapInRect.h"
 #include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"

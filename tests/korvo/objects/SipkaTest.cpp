@@ -1,7 +1,7 @@
 // The arrow: its stored form, the strokes of each direction with their end points left out,
 // and its property dialog with the size kept even.
 #include "korvo/objects/Sipka.h"
-#include "korvo/objects/SipkaPropDlg.h"
+#include "korvo/objects/detail/SipkaPropDlg.h"
 
 #include "lang/ids/Objects.h"
 

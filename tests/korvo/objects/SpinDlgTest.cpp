@@ -1,7 +1,7 @@
 // The spin control's dialog: the direction, the range whose ends cannot cross, the step, the
 // value type converting every number, the layout button by mode, Cancel, and what OK gives the
 // object back.
-#include "korvo/objects/SpinDlg.h"
+#include "korvo/objects/detail/SpinDlg.h"
 
 #include "lang/ids/Objects.h"
 #include "lang/ids/Screens.h"

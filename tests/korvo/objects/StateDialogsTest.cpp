@@ -2,8 +2,8 @@
 // state and its limits, the number of states, the bitmap and transparency of a state, the
 // value type conversion, the colour table opened without the band mode, the test value, OK and
 // Cancel on the working copy, and a picture of each dialog with its preview.
-#include "korvo/objects/StateBitmapPropDlg.h"
-#include "korvo/objects/StateColorPropDlg.h"
+#include "korvo/objects/detail/StateBitmapPropDlg.h"
+#include "korvo/objects/detail/StateColorPropDlg.h"
 
 #include "lang/ids/Objects.h"
 

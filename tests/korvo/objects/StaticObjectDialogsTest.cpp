@@ -1,12 +1,12 @@
 // The property dialogs of the line, the connector and the rectangle: what they enable, the
 // edits they take into the working copy and what OK hands back to the object.
-#include "korvo/objects/CaraPropDlg.h"
-#include "korvo/objects/ObdelPropDlg.h"
-#include "korvo/objects/PropojPropDlg.h"
-#include "korvo/objects/ReceiptTextPropDlg.h"
-#include "korvo/objects/StaBitPropDlg.h"
 #include "korvo/objects/Text.h"
-#include "korvo/objects/TextPropDlg.h"
+#include "korvo/objects/detail/CaraPropDlg.h"
+#include "korvo/objects/detail/ObdelPropDlg.h"
+#include "korvo/objects/detail/PropojPropDlg.h"
+#include "korvo/objects/detail/ReceiptTextPropDlg.h"
+#include "korvo/objects/detail/StaBitPropDlg.h"
+#include "korvo/objects/detail/TextPropDlg.h"
 
 #include "lang/ids/Objects.h"
 #include "lang/ids/Screens.h"

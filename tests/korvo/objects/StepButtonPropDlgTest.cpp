@@ -2,7 +2,7 @@
 // state), two looks a state on and off, the pressed look edited apart, the current state (typed
 // or by the up-down control) choosing the look the face controls edit, the stepping switches,
 // and what OK and Cancel give the object back.
-#include "korvo/objects/StepButtonPropDlg.h"
+#include "korvo/objects/detail/StepButtonPropDlg.h"
 
 #include "lang/ids/Objects.h"
 #include "lang/ids/Screens.h"

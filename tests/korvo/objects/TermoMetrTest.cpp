@@ -2,7 +2,7 @@
 // step, bands and gradient, the outline of an unknown mode, the stored form with its older
 // layouts, refresh from the variable and the property dialog with its colour table.
 #include "korvo/objects/TermoMetr.h"
-#include "korvo/objects/TermoMetrDlg.h"
+#include "korvo/objects/detail/TermoMetrDlg.h"
 
 #include "korvo/util/FileVersions.h"
 #include "lang/ids/Objects.h"

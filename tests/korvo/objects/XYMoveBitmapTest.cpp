@@ -2,7 +2,7 @@
 // value state of both variables, refresh of either, the slot lines, copies, the stored form
 // with its older layout, and the drawing.
 #include "korvo/objects/XYMoveBitmap.h"
-#include "korvo/objects/VariableStates.h"
+#include "korvo/objects/detail/VariableStates.h"
 
 #include "korvo/util/FileVersions.h"
 

@@ -10,7 +10,7 @@
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 #include "korvo/screens/OnePage.h"
 
 #include "tests/korvo/repository/ConfDatabaseFixture.h"

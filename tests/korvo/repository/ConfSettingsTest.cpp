@@ -1,5 +1,5 @@
 // The project's archive settings and script options as numbered settings.
-#include "korvo/repository/ConfSettings.h"
+#include "korvo/repository/detail/ConfSettings.h"
 
 #include "korvo/model/ArchiveSettings.h"
 

@@ -1,7 +1,7 @@
 // The connection's prepared statements on both databases: steps of one text each keep their own
 // cursor, a closed connection takes its statements with it, and a text that failed to prepare
 // is prepared again once it can be.
-#include "korvo/repository/ConfStep.h"
+#include "korvo/repository/detail/ConfStep.h"
 
 #include "tests/korvo/repository/ConfDatabaseFixture.h"
 

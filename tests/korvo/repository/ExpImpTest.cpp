@@ -1,7 +1,7 @@
 // The exchange tables: their type names, format marker and home computer lists, and the
 // export and import of event definitions through real tables on SQLite and PostgreSQL.
 #include "korvo/repository/ExpImp.h"
-#include "korvo/repository/ExpImpTables.h"
+#include "korvo/repository/detail/ExpImpTables.h"
 
 #include "korvo/model/ErrorMessage.h"
 

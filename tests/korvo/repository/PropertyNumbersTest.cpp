@@ -1,6 +1,6 @@
 // The numbered properties of variables and event definitions: what is stored, what comes
 // back, the percent forms and the rows a reader refuses.
-#include "korvo/repository/PropertyNumbers.h"
+#include "korvo/repository/detail/PropertyNumbers.h"
 
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMArchSimple.h"

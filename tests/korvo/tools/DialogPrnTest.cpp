@@ -4,7 +4,7 @@
 // the document away; the main window is off while the pages are sent and on again afterwards.
 #include "korvo/tools/DialogPrn.h"
 
-#include "korvo/tools/PrintDialogEx.h"
+#include "korvo/tools/detail/PrintDialogEx.h"
 
 #include "lang/Resource.h"
 

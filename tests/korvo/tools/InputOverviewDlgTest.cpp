@@ -7,9 +7,9 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"
-#include "korvo/tools/InpOverChange.h"
-#include "korvo/tools/InputOverviewColumnsDlg.h"
-#include "korvo/tools/PrintDialogEx.h"
+#include "korvo/tools/detail/InpOverChange.h"
+#include "korvo/tools/detail/InputOverviewColumnsDlg.h"
+#include "korvo/tools/detail/PrintDialogEx.h"
 #include "korvo/util/InPlaceEdit.h"
 #include "korvo/util/ProgramLog.h"
 

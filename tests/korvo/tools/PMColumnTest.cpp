@@ -1,15 +1,15 @@
 // The process-variable columns over real variables: the thirteen columns' captions and texts,
 // the value column's text, style, editing rights, parsing of typed values and writes with their
 // read-back check, the three change records and the eight sort orders.
-#include "korvo/tools/PMColumn.h"
+#include "korvo/tools/detail/PMColumn.h"
 
 #include "korvo/model/Dbs.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"
 #include "korvo/model/Station.h"
-#include "korvo/tools/InpOverChange.h"
-#include "korvo/tools/PMSort.h"
+#include "korvo/tools/detail/InpOverChange.h"
+#include "korvo/tools/detail/PMSort.h"
 #include "korvo/util/LocaleFormats.h"
 #include "korvo/util/LocaleTime.h"
 

@@ -2,7 +2,7 @@
 // with 15 mm and portrait to start, the orientation buttons acting as the mouse goes down and
 // swapping the pictures, and OK refusing a margin that is not a number with a beep and the
 // focus on it.
-#include "korvo/tools/PrintDialogEx.h"
+#include "korvo/tools/detail/PrintDialogEx.h"
 
 #include "lang/Resource.h"
 

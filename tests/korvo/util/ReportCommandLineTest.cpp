@@ -6,6 +6,7 @@
 #include "platform/base/Path.h"
 #include "platform/base/Time.h"
 
+#include "tests/support/ExecutableFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,14 +22,6 @@
 namespace
 {
 using Tokens = std::vector<std::string>;
-
-// The executable folder stands in for the installation for a test's time.
-class ExecutableFolder
-{
-public:
-    explicit ExecutableFolder(const std::string& host) { SetExecutableFolderForTest(SystemPath(host)); }
-    ~ExecutableFolder() { SetExecutableFolderForTest(""); }
-};
 
 Tokens ToTokens(const std::vector<CString>& argv)
 {
@@ -101,7 +94,7 @@ protected:
 // that look like tokens: each path stays one argument, and the reader gets back what was meant.
 TEST_F(ReportCommandLineTest, GoldenVectorsOfEveryFormReadBack)
 {
-    ExecutableFolder program("/opt/korvo bin");
+    const korvo::test::CScopedExecutableFolder program(SystemPath("/opt/korvo bin"));
     const LONGLONG from = CTime(2024, 3, 5, 6, 30, 0).GetTime();
     const CString document = SystemPath("/srv/my reports/PRINT 3 Daily.KRP");
     const CString data = SystemPath("/srv/day files PREVIEW 0");
@@ -629,7 +622,7 @@ TEST_F(ReportCommandLineTest, TheReportGeneratorStartsWithItsArgumentVector)
     korvo::test::LogCapture log;
     const std::string bin = korvo::test::NewTestFolder() + "/korvo bin";
     std::filesystem::create_directories(bin);
-    ExecutableFolder program(bin);
+    const korvo::test::CScopedExecutableFolder program(SystemPath(bin));
     std::vector<CString> argv;
     ReportSheetChoice choice;
     choice.database = TRUE;

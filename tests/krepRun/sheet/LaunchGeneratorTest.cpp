@@ -6,6 +6,7 @@
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
 #include "tests/support/ArgvRecord.h"
+#include "tests/support/ExecutableFolder.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/PdfPages.h"
 
@@ -87,7 +88,7 @@ TEST_F(LaunchTest, TheReportGeneratorPrintsTheReportTheLauncherChose)
     std::filesystem::copy_file(std::string(KORVO_BIN_DIR) + "/korvo_argv_recorder", programs + "/korvorep");
     const std::string record = NewTestFolder() + "/argv";
     ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", record.c_str(), 1), 0);
-    SetExecutableFolderForTest(SystemPath(programs));
+    const korvo::test::CScopedExecutableFolder programFolder(SystemPath(programs));
 
     CLaunchSheet sheet;
     ModalSteps steps;
@@ -113,7 +114,6 @@ TEST_F(LaunchTest, TheReportGeneratorPrintsTheReportTheLauncherChose)
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_TRUE(steps.Done());
-    SetExecutableFolderForTest("");
     ::unsetenv("KORVO_ARGV_RECORD");
 
     Tokens tokens = WaitForRecord(record);

@@ -4,6 +4,7 @@
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
 #include "tests/support/ArgvRecord.h"
+#include "tests/support/ExecutableFolder.h"
 
 #include <chrono>
 #include <filesystem>
@@ -132,7 +133,7 @@ TEST_F(LaunchTest, ViewStartsTheReportGeneratorBesideTheProgram)
     std::filesystem::copy_file(std::string(KORVO_BIN_DIR) + "/korvo_argv_recorder", programs + "/korvorep");
     const std::string record = NewTestFolder() + "/argv";
     ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", record.c_str(), 1), 0);
-    SetExecutableFolderForTest(SystemPath(programs));
+    const korvo::test::CScopedExecutableFolder programFolder(SystemPath(programs));
     CLaunchSheet sheet;
     sheet.m_documentPath = SystemPath("/reports/a b.krp");
     sheet.m_databaseSource = TRUE;
@@ -142,7 +143,6 @@ TEST_F(LaunchTest, ViewStartsTheReportGeneratorBesideTheProgram)
     sheet.OnView();
     EXPECT_EQ(WaitForRecord(record), (Tokens{programs + "/korvorep", "d", "/reports/a b.krp", "PREVIEW", "3",
                                              "1", "1000000000", "60", "0"}));
-    SetExecutableFolderForTest("");
     ::unsetenv("KORVO_ARGV_RECORD");
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
 #include "tests/support/ArgvRecord.h"
+#include "tests/support/ExecutableFolder.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
@@ -296,7 +297,7 @@ TEST_F(LaunchWindowTest, ViewTakesTheValueTypedLast)
     std::filesystem::copy_file(std::string(KORVO_BIN_DIR) + "/korvo_argv_recorder", programs + "/korvorep");
     const std::string record = NewTestFolder() + "/argv";
     ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", record.c_str(), 1), 0);
-    SetExecutableFolderForTest(SystemPath(programs));
+    const korvo::test::CScopedExecutableFolder programFolder(SystemPath(programs));
     CLaunchSheet sheet;
     ModalSteps steps;
     steps.Add([&] { sheet.SetActivePage(1); });
@@ -315,7 +316,6 @@ TEST_F(LaunchWindowTest, ViewTakesTheValueTypedLast)
     EXPECT_EQ(tokens[1], m_data + "/20000105.1");
     EXPECT_EQ(tokens[2], m_document);
     EXPECT_EQ((Tokens{tokens[3], tokens[4], tokens[5], tokens[6]}), (Tokens{"PREVIEW", "5", "195", "1"}));
-    SetExecutableFolderForTest("");
     ::unsetenv("KORVO_ARGV_RECORD");
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/Path.h"
 
+#include "tests/support/ExecutableFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,18 +72,11 @@ public:
 private:
     int m_module = 0;
 };
-
-// Restores the real executable folder after a test that pretends another one.
-struct ExecutableFolderOverride
-{
-    explicit ExecutableFolderOverride(const char* folder) { SetExecutableFolderForTest(folder); }
-    ~ExecutableFolderOverride() { SetExecutableFolderForTest(""); }
-};
 } // namespace
 
 TEST(DynamicLibraryTest, ModuleNamesMapToLibrariesOfTheExecutableFolder)
 {
-    ExecutableFolderOverride folder("\\opt\\korvo\\bin");
+    const korvo::test::CScopedExecutableFolder folder("\\opt\\korvo\\bin");
     const struct
     {
         const char* name;
@@ -165,7 +159,8 @@ TEST(DynamicLibraryTest, ALibraryFilesEntryPointsAreReadWithoutLoadingIt)
     char hostText[] = "/tmp/korvo-not-a-library-XXXXXX";
     const int fd = ::mkstemp(hostText);
     ASSERT_GE(fd, 0);
-    const char bytes[] = "\x7f" "ELF but only text\n";
+    const char bytes[] = "\x7f"
+                         "ELF but only text\n";
     ASSERT_EQ(::write(fd, bytes, sizeof bytes - 1), static_cast<ssize_t>(sizeof bytes - 1));
     ::close(fd);
     const auto windowsText = PosixToWin(hostText);
@@ -177,14 +172,14 @@ TEST(DynamicLibraryTest, ALibraryFilesEntryPointsAreReadWithoutLoadingIt)
         const char* name;
         int result;
     } cases[] = {
-        {module, "_GetMathDLL@0", 1},  // by its decoration, as the loader asks
-        {module, "GetMathDLL", 1},     // as it is exported
-        {module, "_Plain", 1},         // an underscore that is part of the name
-        {module, "_Missing@0", 0},     // not defined
-        {module, "dlopen", 0},         // a system function, not defined here
-        {text, "GetMathDLL", -1},      // no library at all: the caller must try
+        {module, "_GetMathDLL@0", 1}, // by its decoration, as the loader asks
+        {module, "GetMathDLL", 1},    // as it is exported
+        {module, "_Plain", 1},        // an underscore that is part of the name
+        {module, "_Missing@0", 0},    // not defined
+        {module, "dlopen", 0},        // a system function, not defined here
+        {text, "GetMathDLL", -1},     // no library at all: the caller must try
         {JoinPath(folder, "libnone-such.so"), "GetMathDLL", -1},
-        {folder, "GetMathDLL", -1},    // a folder
+        {folder, "GetMathDLL", -1}, // a folder
     };
     for (const auto& c : cases)
     {

@@ -21,8 +21,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -922,18 +922,23 @@ namespace
 {
 int g_savesBeforeKill = 0;
 
-void KillOnSave(const std::string&)
+class KillOnSave : public LockedFileSaveHook
 {
-    if (--g_savesBeforeKill == 0)
-        ::raise(SIGKILL);
-}
+public:
+    void BeforeReplace(const std::string&) override
+    {
+        if (--g_savesBeforeKill == 0)
+            ::raise(SIGKILL);
+    }
+};
 } // namespace
 
 TEST_F(RegistryTest, ProcessKilledBetweenWritingAndRenamingLeavesTheOldHive)
 {
     ASSERT_EQ(WaitFor(Spawn([] {
                   g_savesBeforeKill = 3;
-                  SetLockedFileSaveHookForTest(KillOnSave);
+                  KillOnSave kill;
+                  const CSeam<LockedFileSaveHook>::CScoped killing(&kill);
                   for (DWORD i = 1; i <= 3; ++i)
                       SetDword(HKEY_CURRENT_USER, ("V" + std::to_string(i)).c_str(), i);
                   return 0; // not reached: the third save is killed before its rename
@@ -1066,7 +1071,8 @@ TEST_F(RegistryTest, ABatchReplacesAKeysContentsWholeOrNotAtAll)
     named.SetString("Type", "O");
     named.SetDword("VariantCount", 3);
     named.SetString("TYPE", "D");
-    ASSERT_EQ(RegReplaceKeyContents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Servers", std::move(twice)), ERROR_SUCCESS);
+    ASSERT_EQ(RegReplaceKeyContents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Servers", std::move(twice)),
+              ERROR_SUCCESS);
     replaced = ReadText(HivePath("HKEY_LOCAL_MACHINE"));
     EXPECT_NE(replaced.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Servers\\New]\n\"Type\"=\"D\"\n"
                             "\"VariantCount\"=dword:00000003\n"),

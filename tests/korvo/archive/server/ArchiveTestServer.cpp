@@ -3,7 +3,7 @@
 // its second keeps every transaction it is given.
 #include "tests/korvo/archive/server/ArchiveTestServer.h"
 
-#include "korvo/archive/ArchiveServerInterface.h"
+#include "korvo/archive/detail/ArchiveServerInterface.h"
 
 #include "platform/base/Sync.h"
 #include "platform/com/ClassFactory.h"

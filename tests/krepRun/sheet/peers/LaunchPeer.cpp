@@ -16,6 +16,7 @@
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
 #include "tests/support/ArgvRecord.h"
+#include "tests/support/ExecutableFolder.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
@@ -89,7 +90,8 @@ CTime DayOf(const std::string& text)
 
 void Press(HWND window, int id)
 {
-    ::SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(window, id)));
+    ::SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(window, id)));
     AfxPumpWaitingMessages();
 }
 } // namespace
@@ -110,7 +112,7 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
     const std::string programs = NewTestFolder() + "/programs";
     std::filesystem::create_directories(programs);
     std::filesystem::copy_file(std::string(KORVO_BIN_DIR) + "/korvo_argv_recorder", programs + "/korvorep");
-    SetExecutableFolderForTest(SystemPath(programs));
+    const korvo::test::CScopedExecutableFolder programFolder(SystemPath(programs));
     const std::string dayRecord = records + "/day.argv";
     const std::string databaseRecord = records + "/database.argv";
     const std::string scanRecord = records + "/scan.argv";
@@ -230,7 +232,8 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
             ASSERT_NE(dynamic_cast<CLaunchTypePage*>(type), nullptr);
             EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(type->m_hWnd, IDC_LAUNCH_ALL_TRIGGERS)));
             EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(type->m_hWnd, IDC_LAUNCH_WHOLE_FILE)));
-            type->CheckRadioButton(IDC_LAUNCH_WHOLE_SHIFT, IDC_LAUNCH_TRIGGER_NUMBER, IDC_LAUNCH_ALL_TRIGGERS);
+            type->CheckRadioButton(IDC_LAUNCH_WHOLE_SHIFT, IDC_LAUNCH_TRIGGER_NUMBER,
+                                   IDC_LAUNCH_ALL_TRIGGERS);
             Press(type->m_hWnd, IDC_LAUNCH_ALL_TRIGGERS);
             EXPECT_EQ(sheet.m_action, 4);
             SaveScreenshot(sheet.m_hWnd, "launch-e2e-scan-type.png");
@@ -247,6 +250,5 @@ TEST_F(LaunchTest, TheRunsReportIsLaunchedOverTheDayFilesAndTheDatabase)
     EXPECT_TRUE(steps.Done());
     SetFileDialogHook({});
     SetFolderDialogHook({});
-    SetExecutableFolderForTest("");
     ::unsetenv("KORVO_ARGV_RECORD");
 }

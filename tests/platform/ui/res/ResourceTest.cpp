@@ -8,6 +8,7 @@
 #include "platform/base/Path.h"
 #include "platform/ui/GdiObject.h"
 #include "tests/platform/ui/ResourceFixtures.h"
+#include "tests/support/ExecutableFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -54,13 +55,6 @@ BEGIN
     5 "from the second library"
 END
 )";
-
-// Pretends another executable folder and puts the real one back afterwards.
-struct ExecutableFolderOverride
-{
-    explicit ExecutableFolderOverride(const CString& folder) { SetExecutableFolderForTest(folder); }
-    ~ExecutableFolderOverride() { SetExecutableFolderForTest(""); }
-};
 
 // A language library compiled into the test's folder and registered by its name.
 struct Library
@@ -359,7 +353,7 @@ TEST(ResourceTest, ResourceFileOfAModuleFile)
     WriteText(folder + "/libnumset.res", "");
     WriteText(folder + "/KorvoRepENG.res", "");
     const CString base = SystemForm(folder);
-    const ExecutableFolderOverride executable(base);
+    const korvo::test::CScopedExecutableFolder executable(base);
     const struct
     {
         CString module;
@@ -390,7 +384,7 @@ TEST(ResourceTest, ResourceFilesOfTheExecutableFolderBecomeLoadableLibraries)
     WriteText(folder + "/korvoprog", "a program");
     CompileModule(folder, "libpkg", kSecondScript);
     WriteText(folder + "/libpkg.so", "a library");
-    const ExecutableFolderOverride executable(SystemForm(folder));
+    const korvo::test::CScopedExecutableFolder executable(SystemForm(folder));
     EXPECT_EQ(RegisterResourceLibraries(), 1);
     HMODULE module = LoadLibrary("KorvoAAA.DLL");
     ASSERT_NE(module, nullptr) << GetLastError();

@@ -2,9 +2,9 @@
 // writes (its preset in a value type, or a source variable) and its face.
 #pragma once
 
-#include "korvo/objects/ButtonFaceControls.h"
 #include "korvo/objects/ProperDlg.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/detail/ButtonFaceControls.h"
 
 class CSetValuePropDlg : public CProperDlg
 {

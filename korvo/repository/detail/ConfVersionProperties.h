@@ -5,7 +5,7 @@
 // row that fails its check fails only its own object, when that object is asked for.
 #pragma once
 
-#include "korvo/repository/PropertyNumbers.h"
+#include "korvo/repository/detail/PropertyNumbers.h"
 
 #include "platform/base/String.h"
 

@@ -3,8 +3,8 @@
 // and orientation start at 15 mm and portrait for every dialog.
 #pragma once
 
-#include "korvo/tools/AppendDlg.h"
-#include "korvo/tools/ButtonEx.h"
+#include "korvo/tools/detail/AppendDlg.h"
+#include "korvo/tools/detail/ButtonEx.h"
 #include "korvo/util/ListCtrlSorted.h"
 
 #include "platform/ui/Button.h"

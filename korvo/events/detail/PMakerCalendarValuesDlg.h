@@ -3,7 +3,7 @@
 // copies; OK hands them to the item, Cancel leaves the item as it was.
 #pragma once
 
-#include "korvo/events/PMCalendarValuesColumn.h"
+#include "korvo/events/detail/PMCalendarValuesColumn.h"
 #include "korvo/util/ControlPos.h"
 #include "korvo/util/ListCtrlSorted.h"
 

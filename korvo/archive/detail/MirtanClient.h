@@ -9,8 +9,8 @@
 // A write the server refuses fails, so that the kind goes into its backup.
 #pragma once
 
-#include "korvo/archive/ArchiveServerInterface.h"
 #include "korvo/archive/KorDatabase.h"
+#include "korvo/archive/detail/ArchiveServerInterface.h"
 
 class CMirtanClient : public CKorDatabase
 {

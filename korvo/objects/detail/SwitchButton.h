@@ -4,7 +4,7 @@
 // bitmap that stays in place and no value.
 #pragma once
 
-#include "korvo/objects/FaceButton.h"
+#include "korvo/objects/detail/FaceButton.h"
 
 #include "platform/base/String.h"
 

@@ -3,8 +3,8 @@
 // dialog (button 9).
 #pragma once
 
-#include "korvo/objects/OldBar.h"
 #include "korvo/objects/ProperDlg.h"
+#include "korvo/objects/detail/OldBar.h"
 
 class COldBarDlg : public CProperDlg
 {

@@ -8,8 +8,8 @@
 // the identifier rule. Rows are fetched as they are replayed.
 #pragma once
 
-#include "korvo/archive/ArchiveReplayHost.h"
-#include "korvo/util/Seam.h"
+#include "korvo/archive/detail/ArchiveReplayHost.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

@@ -2,7 +2,7 @@
 // and a downward triangle, in the system colours, like the arrow of a combo box.
 #pragma once
 
-#include "korvo/tools/StaticDraw.h"
+#include "korvo/tools/detail/StaticDraw.h"
 
 class CStaticCBArrow : public CStaticDraw
 {

@@ -5,7 +5,7 @@
 // stores is read for the credentials file.
 #pragma once
 
-#include "korvo/repository/PropertyNumbers.h"
+#include "korvo/repository/detail/PropertyNumbers.h"
 
 struct ArchiveSettings;
 

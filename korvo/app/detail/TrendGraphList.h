@@ -6,7 +6,7 @@
 #pragma once
 
 #include "korvo/tools/TrendGraphDefinition.h"
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Types.h"
 

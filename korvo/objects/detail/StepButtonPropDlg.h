@@ -3,9 +3,9 @@
 // with two looks a state, the pressed switch) selects.
 #pragma once
 
-#include "korvo/objects/ButtonFaceControls.h"
 #include "korvo/objects/ProperDlg.h"
 #include "korvo/objects/StepButton.h"
+#include "korvo/objects/detail/ButtonFaceControls.h"
 
 class CStepButtonPropDlg : public CProperDlg
 {

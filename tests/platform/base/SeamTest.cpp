@@ -1,7 +1,7 @@
 // The one form of the program's seams: the default answers until something is installed, an
 // install hands back what it replaced, a scope puts back what was there, and an owner that goes
 // takes out only its own installation.
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include <gtest/gtest.h>
 

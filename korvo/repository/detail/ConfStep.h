@@ -6,7 +6,7 @@
 // step instead of being cut.
 #pragma once
 
-#include "korvo/repository/ConfStatementCache.h"
+#include "korvo/repository/detail/ConfStatementCache.h"
 
 #include "platform/base/String.h"
 #include "platform/db/Odbc.h"

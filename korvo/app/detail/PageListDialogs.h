@@ -6,7 +6,7 @@
 #pragma once
 
 #include "korvo/events/PageList.h"
-#include "korvo/util/Seam.h"
+#include "platform/base/Seam.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"

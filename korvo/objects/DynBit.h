@@ -3,7 +3,7 @@
 // pure indicator of the size of its largest bitmap.
 #pragma once
 
-#include "korvo/objects/SingleVarObject.h"
+#include "korvo/objects/detail/SingleVarObject.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"

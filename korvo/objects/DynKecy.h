@@ -3,7 +3,7 @@
 // value 1 the second, …). A pure indicator: no enable variable, no operator action.
 #pragma once
 
-#include "korvo/objects/SingleVarObject.h"
+#include "korvo/objects/detail/SingleVarObject.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"

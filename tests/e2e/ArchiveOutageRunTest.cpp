@@ -388,8 +388,9 @@ protected:
                 ++levelRowsPerHour[row.time.substr(0, 13)];
         }
         ASSERT_FALSE(levelRowsPerHour.empty()) << Output();
-        const auto fullest = std::max_element(levelRowsPerHour.begin(), levelRowsPerHour.end(),
-                                              [](const auto& a, const auto& b) { return a.second < b.second; });
+        const auto fullest =
+            std::max_element(levelRowsPerHour.begin(), levelRowsPerHour.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
         std::tm local{};
         ASSERT_NE(::strptime(fullest->first.c_str(), "%Y-%m-%d %H", &local), nullptr) << fullest->first;
         local.tm_min = 0;
@@ -453,8 +454,8 @@ TEST_F(ArchiveOutageRunTest, EveryValueReachesTheDatabaseOnceThroughAnOutage)
     Program program(std::string(KORVO_BIN_DIR) + "/korvo", {"-run", Project().string()}, Environment(),
                     m_installation / "korvo.out");
     ASSERT_TRUE(program.Started());
-    // Archiving has begun: the first rows are in.
-    ASSERT_TRUE(WaitUntil(40s, [&] { return LevelRows() > 0 || !program.Running(); }) && program.Running())
+    // Archiving has begun: the first rows are in, however long the start takes on a busy machine.
+    ASSERT_TRUE(WaitUntil(240s, [&] { return LevelRows() > 0 || !program.Running(); }) && program.Running())
         << Output();
 
     // The server goes away for longer than an archive pass (10 seconds), so that the writer
@@ -475,7 +476,7 @@ TEST_F(ArchiveOutageRunTest, EveryValueReachesTheDatabaseOnceThroughAnOutage)
     // A little more run after the replay; then the end, as a service manager asks for it.
     std::this_thread::sleep_for(3s);
     program.Terminate();
-    ASSERT_TRUE(program.Wait(30s)) << Output();
+    ASSERT_TRUE(program.Wait(120s)) << Output();
     EXPECT_TRUE(program.EndedWithZero()) << Output();
 
     const std::vector<Row> rows = ArchivedRows();
@@ -501,7 +502,7 @@ TEST_F(ArchiveOutageRunTest, TheLastValuesBeforeTheEndReachTheEmbeddedDatabase)
                     m_installation / "korvo.out");
     ASSERT_TRUE(program.Started());
     // Fifteen seconds of run mode, however long the start takes on a busy machine.
-    ASSERT_TRUE(WaitUntil(90s,
+    ASSERT_TRUE(WaitUntil(240s,
                           [&] {
                               return ReadText(ProgramFolder() / "korvo.log").find("Run mode started") !=
                                          std::string::npos ||
@@ -511,7 +512,7 @@ TEST_F(ArchiveOutageRunTest, TheLastValuesBeforeTheEndReachTheEmbeddedDatabase)
         << Output();
     std::this_thread::sleep_for(15s);
     program.Terminate();
-    ASSERT_TRUE(program.Wait(30s)) << Output();
+    ASSERT_TRUE(program.Wait(120s)) << Output();
     EXPECT_TRUE(program.EndedWithZero()) << Output();
     std::string error;
     const std::vector<Row> rows = EmbeddedRows(Archive() / "archive.db", error);

@@ -1,5 +1,6 @@
 #include "korvo/archive/ArchiveConnectionCheck.h"
 
+#include "korvo/archive/detail/ArchiveConnection.h"
 #include "korvo/model/ArchiveSettings.h"
 #include "korvo/util/ArchiveSheetLogin.h"
 #include "korvo/util/ProgramLog.h"

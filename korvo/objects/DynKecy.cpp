@@ -4,6 +4,8 @@
 
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/detail/DynKecyPropDlg.h"
+#include "korvo/objects/detail/EditWithDialog.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"
